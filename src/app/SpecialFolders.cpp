@@ -1,0 +1,51 @@
+#include "app/SpecialFolders.h"
+
+#include "app/PathHelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString GetAppDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString GetDocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString GetTempFolder()
+{
+    return AddTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+}
+
+QString ProgramFolder()
+{
+    if (!QCoreApplication::instance())
+        return QString();
+    return AddTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString HelpFolder()
+{
+    const QString beside = ProgramFolder();
+    if (QFileInfo::exists(beside + QStringLiteral("nembrel help.html")))
+        return beside;
+    const QString installed = QDir::cleanPath(beside + QStringLiteral("../share/nembrel"));
+    if (QFileInfo::exists(JoinPath(installed, QStringLiteral("nembrel help.html"))))
+        return AddTrailingSeparator(installed);
+    return beside;
+}
+
+QString SettingsFolder()
+{
+    return JoinPath(JoinPath(GetAppDataFolder(), QStringLiteral("Brackwin")), QStringLiteral("Nembrel"));
+}
+
+bool IsDeveloperMachine()
+{
+    return QFileInfo::exists(JoinPath(SettingsFolder(), QStringLiteral("developer-mode")));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Each returns empty text when the system cannot tell.
+QString GetAppDataFolder();
+QString GetDocumentsFolder();
+// Ends with a separator.
+QString GetTempFolder();
+// The folder of the program file, ending with a separator.
+QString ProgramFolder();
+// Where the help files live: beside the program, else the installed data folder.
+QString HelpFolder();
+// The folder of the program's settings file (application data / Brackwin / Nembrel).
+QString SettingsFolder();
+// Developer mode: the file "developer-mode" exists in the settings folder.
+bool IsDeveloperMachine();
+// Decides between modern and classic dialogs; always true on this platform.
+constexpr bool IsVersion6OrLater()
+{
+    return true;
+}

@@ -1,0 +1,52 @@
+#include "RecordingPlatform.h"
+
+QStringList RecordingPlatform::kinds() const
+{
+    QStringList result;
+    for (const Call &c : calls)
+        result << c.kind;
+    return result;
+}
+
+QString RecordingPlatform::ShellOpen(const QString &file, const QString &parameters, const QString &folder,
+                                     bool elevated)
+{
+    calls << Call{QStringLiteral("open"), {file, parameters, folder, elevated ? "elevated" : ""}};
+    return std::exchange(nextError, QString());
+}
+
+QString RecordingPlatform::RunAndWait(const QString &program, const QString &parameters, bool elevated,
+                                      const QString &folder)
+{
+    calls << Call{QStringLiteral("run"), {program, parameters, folder, elevated ? "elevated" : ""}};
+    return std::exchange(nextError, QString());
+}
+
+QString RecordingPlatform::FindAssociatedProgram(const QString &file)
+{
+    calls << Call{QStringLiteral("find"), {file}};
+    return associatedProgram;
+}
+
+void RecordingPlatform::ShowFileProperties(const QString &file)
+{
+    calls << Call{QStringLiteral("properties"), {file}};
+}
+
+void RecordingPlatform::CopyFilesToClipboard(const QStringList &paths)
+{
+    calls << Call{QStringLiteral("copyfiles"), paths};
+    clipboardFiles = paths;
+}
+
+void RecordingPlatform::CopyTextToClipboard(const QString &text)
+{
+    calls << Call{QStringLiteral("copytext"), {text}};
+    clipboardText = text;
+}
+
+void RecordingPlatform::CopyImageToClipboard(const QImage &image)
+{
+    calls << Call{QStringLiteral("copyimage"), {}};
+    clipboardImage = image;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary folder tree for tests: files with given contents and times.
+class TempTree
+{
+public:
+    TempTree();
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    // Full path of a relative name.
+    QString file(const QString &relative) const;
+    // Creates the file (and its folders) and returns its full path.
+    QString write(const QString &relative, const QByteArray &contents = QByteArray(),
+                  const QDateTime &modified = QDateTime());
+    QString mkdir(const QString &relative);
+
+private:
+    QTemporaryDir m_dir;
+};
