@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/NembrelError.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <cstdint>
+
+class Prompter;
+
+// Raised when a state is read from an empty list.
+class EUndoRedoException : public NembrelError
+{
+public:
+    using NembrelError::NembrelError;
+};
+
+using TMax_Undo = uint8_t; // 0..100
+
+// Two bounded lists of saved states. A state is an opaque byte stream (see TSaveImageRec
+// below for what the image view puts into one); the lists own their entries.
+class TUndoRedoLists
+{
+public:
+    // prompter receives "Error adding backup stream" when a state cannot be stored; may be null.
+    explicit TUndoRedoLists(Prompter *prompter = nullptr);
+    ~TUndoRedoLists();
+    TUndoRedoLists(const TUndoRedoLists &) = delete;
+    TUndoRedoLists &operator=(const TUndoRedoLists &) = delete;
+
+    // Takes a new state; drops the oldest beyond MaxUndo and ends every redo.
+    void Save(QByteArray stream);
+    // The state an undo replaced goes to the redo list; the undo entry just used is dropped.
+    void UnDone(QByteArray stream);
+    // The state a redo replaced goes to the undo list; the redo entry just used is dropped.
+    void ReDone(QByteArray stream);
+    void Reset();
+
+    bool CanUndo() const { return !FUndoList.isEmpty(); }
+    bool CanRedo() const { return !FRedoList.isEmpty(); }
+    // Newest undo / redo entry, not removed. Throw EUndoRedoException when the list is empty.
+    const QByteArray &Prior() const;
+    const QByteArray &Next() const;
+
+    TMax_Undo MaxUndo() const { return FMaxUndo; }
+    // Values above 100 are taken as 100.
+    void SetMaxUndo(int value);
+
+    int UndoCount() const { return int(FUndoList.size()); }
+    int RedoCount() const { return int(FRedoList.size()); }
+
+private:
+    void trimUndo();
+
+    QList<QByteArray> FUndoList; // oldest first
+    QList<QByteArray> FRedoList; // most recently undone last
+    TMax_Undo FMaxUndo = 20;
+    Prompter *m_prompter;
+};
+
+// The 20-byte little-endian header in front of every saved image state.
+struct TSaveImageRec {
+    int32_t saveimage = 0; // reserved, always written as 0
+    double savezoom = 100;
+    int32_t savevertscrollpos = 0;
+    int32_t savehorzscrollpos = 0;
+};
+
+constexpr int SaveImageRecSize = 20;
+
+// A complete state: the header, then the image as PNG (zlib level 1) or as BMP.
+QByteArray WriteUndoStream(const TSaveImageRec &rec, const QImage &image, bool compress);
+
+// Reads a state written by WriteUndoStream. The image comes back 32-bit (Format_ARGB32)
+// when it was stored with an alpha channel, else 24-bit (Format_BGR888).
+// False, with rec and image untouched, for a stream that is too short or holds no readable image.
+bool ReadUndoStream(const QByteArray &stream, TSaveImageRec &rec, QImage &image, bool compress);
+// Only the header; false when the stream is shorter than 20 bytes.
+bool ReadUndoHeader(const QByteArray &stream, TSaveImageRec &rec);
