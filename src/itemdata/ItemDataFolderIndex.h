@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
-#include <QSet>
+#include "itemdata/FileNameList.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +21,9 @@ QString FindItemDataFolder(const QString &folder);
 //
 // Data files of an item are the files whose name matches base + ".*" without
 // regard to ASCII case (base: the item's name without its last extension);
-// the note is base + ".txt", the image base + ".jpg". Folders never count,
-// hidden and special files do.
+// the note is base + ".txt", the image base + ".jpg", each a file of exactly
+// that name, as it is opened by that name. Folders never count, hidden and
+// special files do.
 //
 // Uses QtCore only and is immutable after construction, so one index may be
 // built and queried from a worker thread.
@@ -38,7 +39,7 @@ public:
     // Full path of the data folder (which need not exist).
     QString dataFolder() const { return m_dataFolder; }
     bool dataFolderExists() const { return m_exists; }
-    bool isEmpty() const { return m_entries.isEmpty(); }
+    bool isEmpty() const { return m_files.isEmpty(); }
 
     bool hasData(const QString &fileName) const;
     bool hasText(const QString &fileName) const;
@@ -46,23 +47,11 @@ public:
     // Names of the item's data files as they are on disk, in ASCII-case-blind name order.
     QStringList dataFilesOf(const QString &fileName) const;
     // Names of all files in the data folder.
-    QStringList fileNames() const;
-
-    // Whether fileName is one of the data files of an item with the given base.
-    static bool MatchesItemBase(const QString &fileName, const QString &itemBase);
+    QStringList fileNames() const { return m_files.names(); }
+    const TFileNameList &files() const { return m_files; }
 
 private:
-    struct Entry {
-        QString folded; // ASCII upper case, the sort key
-        QString name;
-    };
-
-    void list();
-    // Index of the first entry whose folded name starts with the folded prefix.
-    qsizetype lowerBound(const QString &foldedPrefix) const;
-
     QString m_dataFolder;
     bool m_exists = false;
-    QList<Entry> m_entries;
-    QSet<QString> m_names;
+    TFileNameList m_files;
 };

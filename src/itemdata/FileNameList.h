@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// The names of the files in one folder (hidden and special files included,
+// folders never), listed once, for the wildcard look-ups of item data:
+// base + ".*" matched without regard to ASCII case.
+// Immutable after construction; QtCore only, so usable from any thread.
+class TFileNameList
+{
+public:
+    TFileNameList() = default;
+    explicit TFileNameList(const QString &folder);
+
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    qsizetype size() const { return m_entries.size(); }
+    // Whether a file of exactly this name is listed.
+    bool contains(const QString &name) const { return m_names.contains(name); }
+    // Whether any name matches base + ".*".
+    bool anyMatchesBase(const QString &base) const;
+    // The names that match base + ".*", in ASCII-case-blind order.
+    QStringList matchesOfBase(const QString &base) const;
+    QStringList names() const;
+
+    // Whether one name matches base + ".*".
+    static bool MatchesBase(const QString &name, const QString &base);
+
+private:
+    struct Entry {
+        QString folded; // ASCII upper case, the sort key
+        QString name;
+    };
+    qsizetype firstWithPrefix(const QString &foldedPrefix) const;
+
+    QList<Entry> m_entries;
+    QSet<QString> m_names;
+};

@@ -1,0 +1,38 @@
+#include "itemdata/LocationList.h"
+
+#include "app/PathHelpers.h"
+#include "app/SpecialFolders.h"
+#include "itemdata/NoteFile.h"
+#include "itemdata/TextFileCodec.h"
+
+#include <QFile>
+
+QStringList DefaultLocations()
+{
+    return {NoLocationName(), QStringLiteral("Bedroom"), QStringLiteral("Garage"), QStringLiteral("Kitchen"),
+            QStringLiteral("Shed")};
+}
+
+QString LocationListFileName()
+{
+    return JoinPath(SettingsFolder(), QStringLiteral("locations.txt"));
+}
+
+QStringList LoadLocationList(const QString &path)
+{
+    QStringList list;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QStringList lines = SplitTextLines(DecodeTextFile(file.readAll()).text);
+        for (const QString &line : lines) {
+            // Names are compared with the trimmed names read from location
+            // lines; a blank line names nothing a note could hold.
+            const QString name = TNoteFile::TrimName(line);
+            if (!name.isEmpty())
+                list.append(name);
+        }
+    }
+    if (!list.isEmpty() && list.first() != NoLocationName())
+        list.prepend(NoLocationName());
+    return list;
+}

@@ -1,0 +1,130 @@
+#include "itemdata/NoteFile.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const QString kLocationPrefix = QStringLiteral("Loc:");
+
+bool isBlankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20 || c.category() == QChar::Other_Control;
+}
+
+} // namespace
+
+QString TNoteFile::TrimName(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlankOrControl(text.at(first)))
+        ++first;
+    while (last > first && isBlankOrControl(text.at(last - 1)))
+        --last;
+    return text.mid(first, last - first);
+}
+
+bool TNoteFile::ParseLocationLine(const QString &line, QString *name)
+{
+    if (!line.startsWith(kLocationPrefix, Qt::CaseSensitive))
+        return false;
+    if (name)
+        *name = TrimName(line.mid(kLocationPrefix.size()));
+    return true;
+}
+
+bool TNoteFile::load(const QString &path)
+{
+    QFile file(path);
+    QByteArray bytes;
+    bool ok = file.open(QIODevice::ReadOnly);
+    if (ok) {
+        bytes = file.readAll();
+        ok = file.error() == QFileDevice::NoError;
+    }
+    m_error = ok ? QString() : file.errorString();
+    decode(ok ? bytes : QByteArray());
+    return ok;
+}
+
+bool TNoteFile::save(const QString &path)
+{
+    const QByteArray bytes = encode();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        m_error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    m_error.clear();
+    return true;
+}
+
+void TNoteFile::decode(const QByteArray &bytes)
+{
+    TDecodedText decoded = DecodeTextFile(bytes);
+    m_format = decoded.format;
+    setLines(SplitTextLines(decoded.text));
+}
+
+QByteArray TNoteFile::encode() const
+{
+    TTextFileFormat format = m_format;
+    return EncodeTextFile(JoinTextLines(lines()), format);
+}
+
+QStringList TNoteFile::lines() const
+{
+    QStringList result = m_noteLines;
+    if (m_hasLocation)
+        result.append(kLocationPrefix + m_location);
+    return result;
+}
+
+void TNoteFile::setLines(const QStringList &lines)
+{
+    m_noteLines = lines;
+    m_hasLocation = !lines.isEmpty() && ParseLocationLine(lines.last(), &m_location);
+    if (m_hasLocation)
+        m_noteLines.removeLast();
+    else
+        m_location.clear();
+}
+
+void TNoteFile::setNoteLines(const QStringList &lines)
+{
+    // A line may not smuggle in a line break of its own.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    m_noteLines.clear();
+    for (const QString &line : lines)
+        m_noteLines.append(line.split(lineBreak));
+}
+
+QString TNoteFile::noteText() const
+{
+    return m_noteLines.join(QLatin1Char('\n'));
+}
+
+void TNoteFile::setNoteText(const QString &text)
+{
+    m_noteLines = SplitTextLines(text);
+}
+
+void TNoteFile::setLocation(const QString &name)
+{
+    const QString trimmed = TrimName(name);
+    if (trimmed.isEmpty() || trimmed == QLatin1String("None")) {
+        clearLocation();
+        return;
+    }
+    m_hasLocation = true;
+    m_location = trimmed;
+}
+
+void TNoteFile::clearLocation()
+{
+    m_hasLocation = false;
+    m_location.clear();
+}

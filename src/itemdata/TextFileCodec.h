@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringConverter>
+#include <QStringList>
+
+// How a text file was stored, so that it can be written back the same way.
+struct TTextFileFormat {
+    // Utf8, Utf16LE, Utf16BE, System (the locale's encoding) or Latin1 (the
+    // bytes of a file without a mark that is not valid in the locale's encoding,
+    // kept one character per byte so that they survive a save unchanged).
+    QStringConverter::Encoding encoding = QStringConverter::System;
+    bool byteOrderMark = false;
+
+    friend bool operator==(const TTextFileFormat &, const TTextFileFormat &) = default;
+};
+
+struct TDecodedText {
+    QString text;
+    TTextFileFormat format;
+};
+
+// Reads a byte-order mark (UTF-8, UTF-16 LE or BE); without one, the locale's
+// encoding, falling back to one character per byte for bytes invalid there.
+TDecodedText DecodeTextFile(const QByteArray &bytes);
+// Encodes text in the given format, with its byte-order mark. A character the
+// format cannot hold makes a file without a mark fall back to the locale's
+// encoding rather than be written as a substitute; format is updated to match.
+QByteArray EncodeTextFile(const QString &text, TTextFileFormat &format);
+
+// Splits text into lines at CR LF, LF or CR; a break at the very end does not
+// start another line, so "" has no lines and "\r\n" one empty line.
+QStringList SplitTextLines(const QString &text);
+// Every line, the last included, ended by CR LF.
+QString JoinTextLines(const QStringList &lines);
