@@ -4,6 +4,7 @@
 #include <QRect>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // Integer rules shared by every pixel operation.
 
@@ -94,4 +95,19 @@ inline QRect ClipSelection(const QImage &img, const QRect &halfOpen)
 {
     return ClipSelection(img, halfOpen.left(), halfOpen.top(), halfOpen.left() + halfOpen.width(),
                          halfOpen.top() + halfOpen.height());
+}
+
+// Copies area (half-open, already on both pictures) of source onto the same place of target,
+// converting to target's layout. The pictures must be of the same size.
+inline void CopyArea(QImage &target, const QImage &source, const QRect &area)
+{
+    const QRect r = area.intersected(target.rect()).intersected(source.rect());
+    if (r.isEmpty())
+        return;
+    const QImage part = source.copy(r).convertToFormat(target.format());
+    const int bytes = part.bytesPerLine() < r.width() * (target.depth() / 8) ? part.bytesPerLine()
+                                                                             : r.width() * (target.depth() / 8);
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(target.scanLine(r.top() + y) + r.left() * (target.depth() / 8), part.constScanLine(y),
+                    size_t(bytes));
 }

@@ -1,0 +1,258 @@
+#include "imaging/ColorCorrections.h"
+
+#include "imaging/KernelFilters.h"
+#include "imaging/ParallelRows.h"
+#include "imaging/PixelMath.h"
+#include "imaging/Transforms.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+TLut ToneCurveLUT(int b, int c, int gp, int l, int m, int h, int ol, int oh)
+{
+    const float B = float(b) / 100, C = float(c) / 100;
+    const float G = std::pow(10.0f, float(gp) / 200);
+    const float L = float(l) / 255, M = float(m) / 255, H = float(h) / 255;
+    const float OL = float(ol) / 255, OH = float(oh) / 255;
+    TLut lut;
+    for (int i = 0; i < 256; ++i) {
+        const float x = float(i) / 255;
+        float o;
+        if (x < L) {
+            o = 0;
+        } else if (x > H) {
+            o = 1;
+        } else {
+            const float u = x < M ? (x - L) / 2 / (M - L) : (x - M) / 2 / (H - M) + 0.5f;
+            const float v = std::pow(u, G);
+            o = (v - 0.5f) * (1 + C) + 0.5f + B;
+        }
+        if (o < OL)
+            o = OL;
+        if (o > OH)
+            o = OH;
+        const float scaled = o * 255;
+        // A degenerate curve (equal input levels) yields no number; such entries stay black.
+        lut[size_t(i)] = std::isfinite(scaled) ? ClampByte(RoundHalfEven(double(scaled))) : 0;
+    }
+    return lut;
+}
+
+TLut ChannelBalanceLUT(int v)
+{
+    TLut lut;
+    for (int i = 0; i < 256; ++i)
+        lut[size_t(i)] = ClampByte(RoundHalfEven(double(i) * v / 128));
+    return lut;
+}
+
+// Runs op(b, g, r) over every pixel of the area; bytes in memory order, fourth byte set to 255.
+template <typename Op>
+static void ForEachPixel(QImage &picture, const std::optional<QRect> &selection, Op op)
+{
+    if (picture.isNull())
+        return;
+    if (!Is24Bit(picture) && !Is32Bit(picture))
+        picture = picture.hasAlphaChannel() ? To32Bit(picture) : To24Bit(picture);
+    const QRect r = selection ? ClipSelection(picture, *selection) : picture.rect();
+    if (r.isEmpty())
+        return;
+    const int bpp = picture.depth() / 8;
+    uchar *bits = picture.bits();
+    const qsizetype bpl = picture.bytesPerLine();
+    ParallelRows(r.height(), (long long)r.width() * 20, [&](int a, int b) {
+        for (int y = r.top() + a; y < r.top() + b; ++y) {
+            uchar *p = bits + bpl * y + r.left() * bpp;
+            for (int x = 0; x < r.width(); ++x, p += bpp) {
+                op(p[0], p[1], p[2]);
+                if (bpp == 4)
+                    p[3] = 255;
+            }
+        }
+    });
+}
+
+void ApplyLUT(QImage &picture, const TLut &red, const TLut &green, const TLut &blue,
+              const std::optional<QRect> &selection)
+{
+    ForEachPixel(picture, selection, [&](uchar &b, uchar &g, uchar &r) {
+        b = blue[b];
+        g = green[g];
+        r = red[r];
+    });
+}
+
+void AdjustHSLPixel(int &R, int &G, int &B, int dh, int ds, int dl)
+{
+    const int mx = std::max({R, G, B}), mn = std::min({R, G, B});
+    int H = 0, S = 0;
+    int L = (mx + mn) / 2;
+    if (mx != mn) {
+        const int d = mx - mn;
+        S = L <= 127 ? d * 255 / (mx + mn) : d * 255 / (510 - mx - mn);
+        if (R == mx)
+            H = (G - B) * 65025 / (d * 1530);
+        else if (G == mx)
+            H = (B - R) * 65025 / (d * 1530) + 85;
+        else
+            H = (R - G) * 65025 / (d * 1530) + 170;
+        if (H < 0)
+            H = (H + 510) % 256;
+    }
+    H = ((H + dh) % 256 + 256) % 256;
+    S = ds > 0 ? ClampInt(S + ds, 0, 255) : ClampInt(S + S * ds / 255, 0, 255);
+    L = ClampInt(L + dl, 0, 255);
+    const int V = L <= 127 ? L * (256 + S) / 256 : L + S - int((long long)L * S * 32897 / (1 << 23));
+    if (V <= 0) {
+        R = G = B = L;
+        return;
+    }
+    const int m = 2 * L - V;
+    const int f = (V - m) * ((6 * H) % 256) / 256;
+    const int a = m + f, b = V - f;
+    switch ((6 * H) / 256) {
+    case 0: R = V; G = a; B = m; break;
+    case 1: R = b; G = V; B = m; break;
+    case 2: R = m; G = V; B = a; break;
+    case 3: R = m; G = b; B = V; break;
+    case 4: R = a; G = m; B = V; break;
+    default: R = V; G = m; B = b; break;
+    }
+    R = ClampInt(R, 0, 255);
+    G = ClampInt(G, 0, 255);
+    B = ClampInt(B, 0, 255);
+}
+
+void AdjustHSL(QImage &picture, int dh, int ds, int dl, const std::optional<QRect> &selection)
+{
+    ForEachPixel(picture, selection, [&](uchar &b, uchar &g, uchar &r) {
+        int R = r, G = g, B = b;
+        AdjustHSLPixel(R, G, B, dh, ds, dl);
+        r = uchar(R);
+        g = uchar(G);
+        b = uchar(B);
+    });
+}
+
+void GrayscaleImage(QImage &picture, const std::optional<QRect> &selection)
+{
+    ForEachPixel(picture, selection, [](uchar &b, uchar &g, uchar &r) {
+        const uchar v = uchar((61 * r + 174 * g + 21 * b) / 256);
+        b = g = r = v;
+    });
+}
+
+void NegativeImage(QImage &picture, const std::optional<QRect> &selection)
+{
+    ForEachPixel(picture, selection, [](uchar &b, uchar &g, uchar &r) {
+        b = uchar(255 - b);
+        g = uchar(255 - g);
+        r = uchar(255 - r);
+    });
+}
+
+void EqualizeExposure(QImage &picture, double p)
+{
+    if (picture.isNull())
+        return;
+    picture = To24Bit(picture);
+    const int w = picture.width(), h = picture.height();
+    std::array<std::array<long long, 256>, 3> count{};
+    for (int y = 0; y < h; ++y) {
+        const uchar *s = picture.constScanLine(y);
+        for (int x = 0; x < w * 3; x += 3) {
+            ++count[0][s[x]];
+            ++count[1][s[x + 1]];
+            ++count[2][s[x + 2]];
+        }
+    }
+    std::array<TLut, 3> lut;
+    for (int c = 0; c < 3; ++c) {
+        std::array<double, 256> cum{};
+        double total = 0;
+        for (int i = 0; i < 256; ++i) {
+            total += count[size_t(c)][size_t(i)] ? std::pow(double(count[size_t(c)][size_t(i)]), p) : 0.0;
+            cum[size_t(i)] = total;
+        }
+        for (int i = 0; i < 256; ++i)
+            // 255 × c / W rather than (255 / W) × c: the fullest level then gives exactly 255.
+            lut[size_t(c)][size_t(i)] = total > 0 ? ClampByte(std::trunc(255.0 * cum[size_t(i)] / total)) : 0;
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar *s = picture.scanLine(y);
+        for (int x = 0; x < w * 3; x += 3) {
+            s[x] = lut[0][s[x]];
+            s[x + 1] = lut[1][s[x + 1]];
+            s[x + 2] = lut[2][s[x + 2]];
+        }
+    }
+}
+
+void AutoAdjustExposure(QImage &picture, const std::optional<QRect> &selection)
+{
+    if (picture.isNull())
+        return;
+    const QRect r = selection ? ClipSelection(picture, *selection) : picture.rect();
+    if (r.isEmpty())
+        return;
+    QImage work = To24Bit(picture.copy(r));
+    EqualizeExposure(work, 0.3);
+    QImage full = picture.format() == work.format() ? work : work.convertToFormat(picture.format());
+    if (!selection) {
+        picture = full;
+        return;
+    }
+    const int bpp = picture.depth() / 8;
+    for (int y = 0; y < r.height(); ++y) {
+        uchar *dst = picture.scanLine(r.top() + y) + r.left() * bpp;
+        std::memcpy(dst, full.constScanLine(y), size_t(r.width()) * bpp);
+        if (bpp == 4)
+            for (int x = 0; x < r.width(); ++x)
+                dst[x * 4 + 3] = 255;
+    }
+}
+
+void AutoEnhance(QImage &picture, bool more, const std::optional<QRect> &selection)
+{
+    if (picture.isNull())
+        return;
+    SharpenPicture(picture, selection);
+    const TLut tone = more ? ToneCurveLUT(-5, 25, 0, 0, 127, 255, 0, 255) : ToneCurveLUT(4, 7, 0, 0, 127, 255, 0, 255);
+    ApplyLUT(picture, tone, tone, tone, selection);
+    AdjustHSL(picture, 0, more ? 14 : 4, 0, selection);
+}
+
+QImage DoAllChanges(const QImage &orig, const TColorCorrectionValues &v)
+{
+    if (orig.isNull())
+        return QImage();
+    QImage dest = To32Bit(orig).copy();
+    const TLut tone = ToneCurveLUT(v.brightness, v.contrast, 0, 0, 127, 255, 0, 255);
+    const TLut red = ChannelBalanceLUT(v.red), green = ChannelBalanceLUT(v.green), blue = ChannelBalanceLUT(v.blue);
+    // Tone first, then the balance of each channel: one table per channel does both.
+    TLut r2, g2, b2;
+    for (size_t i = 0; i < 256; ++i) {
+        r2[i] = red[tone[i]];
+        g2[i] = green[tone[i]];
+        b2[i] = blue[tone[i]];
+    }
+    ApplyLUT(dest, r2, g2, b2);
+    AdjustHSL(dest, v.hue, v.saturation, v.luminance);
+    return dest;
+}
+
+void ApplyToSource(QImage &source, const QImage &dest, const std::optional<QRect> &selection)
+{
+    if (source.isNull() || dest.isNull())
+        return;
+    if (!selection) {
+        source = dest.convertToFormat(source.format());
+        return;
+    }
+    if (dest.size() != source.size())
+        return;
+    const QRect r = ClipSelection(source, *selection);
+    if (!r.isEmpty())
+        CopyArea(source, dest, r);
+}

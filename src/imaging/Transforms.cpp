@@ -1,0 +1,244 @@
+#include "imaging/Transforms.h"
+
+#include "imaging/KernelFilters.h"
+#include "imaging/ParallelRows.h"
+#include "imaging/PixelMath.h"
+
+#include <array>
+#include <exception>
+#include <vector>
+
+static inline int Luma(int r, int g, int b)
+{
+    return RoundHalfEven(0.3 * r + 0.59 * g + 0.11 * b);
+}
+
+QImage MedianBitmap(const QImage &source, int a, int b)
+{
+    const QImage src = To24Bit(source);
+    if (src.isNull())
+        return QImage();
+    const int w = src.width(), h = src.height();
+    const int hx = std::max(a, 1) - 1, hy = std::max(b, 1) - 1;
+    const long long n = (2LL * hx + 1) * (2LL * hy + 1);
+    const long long k = (n - 1) / 2;
+    std::vector<uint8_t> lum(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *p = src.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            lum[size_t(y) * w + x] = uint8_t(Luma(p[x * 3 + 2], p[x * 3 + 1], p[x * 3]));
+    }
+    QImage out(w, h, QImage::Format_BGR888);
+    if (out.isNull())
+        return QImage();
+    uchar *obits = out.bits();
+    const qsizetype obpl = out.bytesPerLine();
+    const uchar *sbits = src.constBits();
+    const qsizetype sbpl = src.bytesPerLine();
+
+    ParallelRows(h, (long long)w * (4 * hy + 2), [&](int r0, int r1) {
+        std::array<long long, 256> count;
+        std::array<uint32_t, 256> colour{}; // kept from row to row
+        auto Y = [&](int x, int y) -> int {
+            return (x < 0 || x >= w || y < 0 || y >= h) ? 0 : lum[size_t(y) * w + x];
+        };
+        auto C = [&](int x, int y) -> uint32_t {
+            if (x < 0 || x >= w || y < 0 || y >= h)
+                return 0;
+            const uchar *p = sbits + sbpl * y + x * 3;
+            return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+        };
+        for (int r = r0; r < r1; ++r) {
+            count.fill(0);
+            for (int y = r - hy; y <= r + hy; ++y)
+                for (int x = -hx; x <= hx; ++x) {
+                    const int l = Y(x, y);
+                    ++count[size_t(l)];
+                    colour[size_t(l)] = C(x, y);
+                }
+            int m = 0;
+            long long below = 0;
+            while (below + count[size_t(m)] <= k) {
+                below += count[size_t(m)];
+                ++m;
+            }
+            uchar *o = obits + obpl * r;
+            auto put = [&](int c) {
+                const uint32_t v = colour[size_t(m)];
+                o[c * 3] = uchar(v & 0xff);
+                o[c * 3 + 1] = uchar((v >> 8) & 0xff);
+                o[c * 3 + 2] = uchar((v >> 16) & 0xff);
+            };
+            put(0);
+            for (int c = 1; c < w; ++c) {
+                for (int y = r - hy; y <= r + hy; ++y) {
+                    const int lo = Y(c - hx - 1, y);
+                    if (count[size_t(lo)] > 0)
+                        --count[size_t(lo)];
+                    if (lo < m)
+                        --below;
+                    const int li = Y(c + hx, y);
+                    ++count[size_t(li)];
+                    colour[size_t(li)] = C(c + hx, y);
+                    if (li < m)
+                        ++below;
+                }
+                if (below > k) {
+                    while (below > k) {
+                        --m;
+                        below -= count[size_t(m)];
+                    }
+                } else {
+                    while (below + count[size_t(m)] <= k) {
+                        below += count[size_t(m)];
+                        ++m;
+                    }
+                }
+                put(c);
+            }
+        }
+    });
+    return out;
+}
+
+QImage PixelateBitmap(const QImage &source, int s)
+{
+    if (s <= 2 || source.isNull())
+        return QImage();
+    const QImage src = To24Bit(source);
+    QImage out = src.copy();
+    const int w = src.width(), h = src.height();
+    for (int x0 = 0; x0 < w; x0 += s) {
+        const int left = x0, right = std::min(x0 + s, w - 1);
+        if (right - left < 3)
+            continue;
+        for (int y0 = 0; y0 < h; y0 += s) {
+            const int top = y0, bottom = std::min(y0 + s, h - 1);
+            long long sum[3] = {0, 0, 0};
+            for (int y = top; y <= bottom; ++y) {
+                const uint8_t *p = src.constScanLine(y) + left * 3;
+                for (int i = 0; i < (right - left + 1) * 3; i += 3) {
+                    sum[0] += p[i];
+                    sum[1] += p[i + 1];
+                    sum[2] += p[i + 2];
+                }
+            }
+            const long long area = (long long)(right - left + 1) * (bottom - top + 1);
+            const uint8_t mean[3] = {uint8_t(sum[0] / area), uint8_t(sum[1] / area), uint8_t(sum[2] / area)};
+            for (int y = top; y <= bottom; ++y) {
+                uint8_t *p = out.scanLine(y) + left * 3;
+                for (int i = 0; i < (right - left + 1) * 3; i += 3) {
+                    p[i] = mean[0];
+                    p[i + 1] = mean[1];
+                    p[i + 2] = mean[2];
+                }
+            }
+        }
+    }
+    return out;
+}
+
+QImage PosterizeBitmap(const QImage &source, int s)
+{
+    QImage out = To24Bit(source).copy();
+    if (out.isNull() || s < 1)
+        return out;
+    std::array<uint8_t, 256> lut;
+    for (int v = 0; v < 256; ++v)
+        lut[size_t(v)] = uint8_t(std::min(255LL, (long long)s * RoundHalfEven(double(v) / s)));
+    for (int y = 0; y < out.height(); ++y) {
+        uint8_t *p = out.scanLine(y);
+        for (int i = 0; i < out.width() * 3; ++i)
+            p[i] = lut[p[i]];
+    }
+    return out;
+}
+
+void FlipImage(QImage &picture, const std::optional<QRect> &selection)
+{
+    if (picture.isNull())
+        return;
+    const QRect r = selection ? ClipSelection(picture, *selection) : picture.rect();
+    if (r.isEmpty())
+        return;
+    const int bpp = picture.depth() / 8;
+    if (bpp < 1) { // packed layouts: pixel by pixel
+        const QImage flipped = picture.copy(r).mirrored(true, false);
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x)
+                picture.setPixel(r.left() + x, r.top() + y, flipped.pixel(x, y));
+        return;
+    }
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        uint8_t *row = picture.scanLine(y);
+        for (int i = 0, j = r.width() - 1; i < j; ++i, --j)
+            for (int c = 0; c < bpp; ++c)
+                std::swap(row[(r.left() + i) * bpp + c], row[(r.left() + j) * bpp + c]);
+    }
+}
+
+void RotateBitmap(QImage &picture, int angle)
+{
+    if (picture.isNull() || (angle != 90 && angle != -90))
+        return;
+    const int w = picture.width(), h = picture.height();
+    const int bpp = picture.depth() / 8;
+    if (bpp < 1) {
+        picture = picture.transformed(QTransform().rotate(angle == 90 ? -90 : 90));
+        return;
+    }
+    QImage out(h, w, picture.format());
+    if (out.isNull())
+        return;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *src = picture.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            // left: (x, y) goes to (y, w - 1 - x); right: to (h - 1 - y, x)
+            const int nx = angle == 90 ? y : h - 1 - y;
+            const int ny = angle == 90 ? w - 1 - x : x;
+            std::memcpy(out.scanLine(ny) + nx * bpp, src + x * bpp, size_t(bpp));
+        }
+    }
+    picture = std::move(out);
+}
+
+bool ApplyFilterToPicture(QImage &picture, TImageBaseFilter &filter, const std::optional<QRect> &selection)
+{
+    if (picture.isNull())
+        return false;
+    QImage result;
+    try {
+        if (!filter.Apply(result, picture) || result.isNull())
+            return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (selection) {
+        const QRect r = ClipSelection(picture, *selection);
+        if (r.isEmpty())
+            return false;
+        CopyArea(picture, result, r);
+    } else {
+        picture = result.convertToFormat(picture.format());
+    }
+    return true;
+}
+
+bool SharpenPicture(QImage &picture, const std::optional<QRect> &selection)
+{
+    TUnsharpMaskFilter f;
+    return ApplyFilterToPicture(picture, f, selection);
+}
+
+bool SharpenMorePicture(QImage &picture, const std::optional<QRect> &selection)
+{
+    TUnsharpMaskFilter f;
+    f.SetRadius(3.0f);
+    return ApplyFilterToPicture(picture, f, selection);
+}
+
+bool SmoothPicture(QImage &picture, const std::optional<QRect> &selection)
+{
+    TSmoothFilter f;
+    return ApplyFilterToPicture(picture, f, selection);
+}
