@@ -1,0 +1,43 @@
+#pragma once
+
+#include "search/tfileinfotype.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+// What the Filename cell of a row is drawn from: pieces of text, some bold, some green.
+struct MarkupRun {
+    QString text;
+    bool bold = false;
+    bool green = false;
+    bool operator==(const MarkupRun &) const = default;
+};
+
+// The developer-mode archive excerpt shown beside the archive document's name.
+struct ArchiveNameContext {
+    bool developerMode = false;
+    bool searchingEbayArchive = false;
+    QString savedsearchresult;
+};
+
+// The name with its first character capitalised when it is 'a' to 'z'.
+QString DisplayNameOf(const QString &fileName);
+// The pieces of the Filename cell: every occurrence of the (upper-cased)
+// search text in bold, plus the archive excerpt in green where it applies.
+QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext, const ArchiveNameContext &archive);
+// The Filename cell's stored text, e.g. "<html>B<b>a</b>n<b>a</b>n<b>a</b></html>";
+// the plain display name when the search text is empty. typeCell receives the Type cell.
+QString BuildNameCells(const QString &fileName, const QString &searchtext, const ArchiveNameContext &archive,
+                       QString *typeCell = nullptr);
+// The mark-up of a run list as the Filename cell stores it.
+QString RunsToMarkup(const QList<MarkupRun> &runs, bool wrapInHtml);
+// The text of the runs without mark-up.
+QString RunsToPlainText(const QList<MarkupRun> &runs);
+// "-Info-", "Ebay", "Ali", "Amazon" or empty, by the first rule that applies.
+QString TypeCellOf(const QString &fileName);
+// The locale's short date, a blank and its long time (left out at exactly midnight).
+QString FormatHitDateTime(const QDateTime &dateTime, const QLocale &locale = QLocale());
+// "", "*" (data) or "**" (data and image).
+QString DataMarkOf(const tfileinfotype &hit);

@@ -1,0 +1,293 @@
+#include "search/SearchFolder.h"
+
+#include "app/NembrelError.h"
+#include "app/PathHelpers.h"
+#include "app/TextHelpers.h"
+#include "itemdata/ItemDataFolderIndex.h"
+#include "search/FileTimes.h"
+#include "search/SearchArchiveIndex.h"
+
+#include <QFile>
+
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kItemDataUpper = "___ITEMDATA___";
+
+void upperInto(const char *name, size_t len, std::string &buffer)
+{
+    buffer.resize(len);
+    for (size_t i = 0; i < len; ++i) {
+        const char c = name[i];
+        buffer[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    }
+}
+
+bool isItemDataName(const char *name, size_t len)
+{
+    if (len != kItemDataUpper.size())
+        return false;
+    std::string upper;
+    upperInto(name, len, upper);
+    return upper == kItemDataUpper;
+}
+
+struct FolderNode {
+    QByteArray path; // ends with '/'
+    bool isRoot = false;
+    fileinfolist hits;
+    std::vector<FolderNode *> children;
+    ArchiveLookup archive;
+};
+
+class Walk
+{
+public:
+    Walk(const SearchRequest &request, SearchControl &control)
+        : m_request(request), m_control(control), m_needle(request.searchtext.toUtf8())
+    {
+    }
+
+    void run(SearchOutcome &outcome)
+    {
+        const QString folder = SearchFolderOf(m_request.patternPath);
+        QByteArray rootPath = QFile::encodeName(folder);
+        if (!rootPath.endsWith('/'))
+            rootPath.append('/');
+        const QString last = FileNameOf(folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder);
+        if (AsciiUpper(last) == AsciiUpper(ItemDataFolderName()))
+            return;
+        FolderNode *root = newNode(rootPath);
+        root->isRoot = true;
+        m_stack.push_back(root);
+
+        const int helpers = qMax(1, m_request.threads) - 1;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < helpers; ++i)
+            threads.emplace_back([this] { work(); });
+        work();
+        for (std::thread &t : threads)
+            t.join();
+        collect(root, outcome);
+        outcome.error = m_error;
+        outcome.cancelled = m_control.escapesearch.load();
+    }
+
+private:
+    FolderNode *newNode(const QByteArray &path)
+    {
+        auto node = std::make_unique<FolderNode>();
+        node->path = path;
+        FolderNode *raw = node.get();
+        std::lock_guard lock(m_nodesMutex);
+        m_nodes.push_back(std::move(node));
+        return raw;
+    }
+
+    bool stopped() const { return m_control.escapesearch.load(std::memory_order_relaxed) || m_failed.load(); }
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_stack.empty() || m_busy == 0 || stopped(); });
+            if (stopped() || m_stack.empty()) {
+                m_wake.notify_all();
+                return;
+            }
+            FolderNode *node = m_stack.back();
+            m_stack.pop_back();
+            ++m_busy;
+            lock.unlock();
+            try {
+                scan(*node);
+            } catch (const NembrelError &e) {
+                fail(e.message());
+            } catch (const std::exception &e) {
+                fail(QString::fromLocal8Bit(e.what()));
+            }
+            lock.lock();
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+                m_stack.push_back(*it);
+            --m_busy;
+            m_wake.notify_all();
+        }
+    }
+
+    void fail(const QString &message)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_failed.exchange(true))
+            m_error = message;
+    }
+
+    void scan(FolderNode &node)
+    {
+        m_control.foldersExamined.fetch_add(1, std::memory_order_relaxed);
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (node.isRoot ? 0 : O_NOFOLLOW);
+        const int fd = open(node.isRoot ? node.path.constData() : node.path.chopped(1).constData(), flags);
+        if (fd < 0)
+            return;
+        DIR *dir = fdopendir(fd);
+        if (!dir) {
+            close(fd);
+            return;
+        }
+        const QString folder = QString::fromUtf8(node.path);
+        QByteArray dataFolderName;
+        std::string upper;
+        while (const dirent *entry = readdir(dir)) {
+            if (stopped())
+                break;
+            const char *name = entry->d_name;
+            const size_t len = std::strlen(name);
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                type = IFTODT(st.st_mode);
+            }
+            if (type == DT_DIR) {
+                if (name[0] == '.')
+                    continue;
+                if (isItemDataName(name, len)) {
+                    dataFolderName = QByteArray(name, qsizetype(len));
+                    continue;
+                }
+                if (m_request.recurse)
+                    node.children.push_back(newNode(node.path + QByteArray(name, qsizetype(len)) + '/'));
+                continue;
+            }
+            if (type != DT_REG && type != DT_LNK)
+                continue; // sockets, pipes and devices are system entries
+            m_control.filesExamined.fetch_add(1, std::memory_order_relaxed);
+            if (len == 0)
+                continue;
+            const auto filter = MarketplaceFilter(m_control.filter.load(std::memory_order_relaxed));
+            const bool needUpper = !m_needle.isEmpty() || filter != MarketplaceFilter::All;
+            if (needUpper)
+                upperInto(name, len, upper);
+            const QByteArrayView upperView(upper.data(), needUpper ? qsizetype(len) : 0);
+            if (!m_needle.isEmpty()
+                && !memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size())))
+                continue;
+            if (filter != MarketplaceFilter::All
+                && !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
+                continue;
+            addHit(node, fd, name, len, type, folder);
+        }
+        closedir(dir);
+        if (stopped())
+            return;
+        markItemData(node, folder, dataFolderName);
+        if (m_request.developerMode && m_request.searchingEbayArchive)
+            lookUpArchive(node, folder);
+    }
+
+    void addHit(FolderNode &node, int fd, const char *name, size_t len, unsigned char type, const QString &folder)
+    {
+        const bool byCreation = m_control.sortbycreationtime.load(std::memory_order_relaxed);
+        struct statx st;
+        const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);
+        const bool statted = statx(fd, name, AT_STATX_DONT_SYNC, mask, &st) == 0;
+        // A link is a file only when it leads to a regular file; links to
+        // folders are never followed and dangling links are system entries.
+        if (type == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
+            return;
+        tfileinfotype hit;
+        hit.filename = QString::fromUtf8(name, qsizetype(len));
+        hit.filepath = folder;
+        if (statted) {
+            const statx_timestamp &t = (byCreation && (st.stx_mask & STATX_BTIME)) ? st.stx_btime : st.stx_mtime;
+            hit.datetime = HitDateTimeFromMSecs(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
+        }
+        node.hits.push_back(std::move(hit));
+    }
+
+    void markItemData(FolderNode &node, const QString &folder, const QByteArray &dataFolderName)
+    {
+        // The data folder is listed once per folder, and only when the listing showed one.
+        if (dataFolderName.isEmpty() || node.hits.empty())
+            return;
+        const TItemDataFolderIndex index(folder, QString::fromUtf8(dataFolderName));
+        if (index.isEmpty())
+            return;
+        for (tfileinfotype &hit : node.hits) {
+            hit.hasdata = index.hasData(hit.filename);
+            hit.hasimage = hit.hasdata && index.hasImage(hit.filename);
+        }
+    }
+
+    void lookUpArchive(FolderNode &node, const QString &folder)
+    {
+        node.archive = SearchArchiveIndex(folder, m_request.searchtext);
+        if (!node.archive.found)
+            return;
+        tfileinfotype hit;
+        hit.filename = ArchiveDocumentName();
+        hit.filepath = folder;
+        hit.datetime = GetFileCreationTime(folder + ArchiveDocumentName()).toUTC();
+        node.hits.push_back(std::move(hit));
+    }
+
+    void collect(FolderNode *root, SearchOutcome &outcome)
+    {
+        size_t total = 0;
+        for (const auto &node : m_nodes)
+            total += node->hits.size();
+        outcome.hits.reserve(outcome.hits.size() + total);
+        std::vector<FolderNode *> pending{root};
+        while (!pending.empty()) {
+            FolderNode *node = pending.back();
+            pending.pop_back();
+            for (tfileinfotype &hit : node->hits)
+                outcome.hits.push_back(std::move(hit));
+            if (node->archive.readIndex) {
+                outcome.archiveIndexRead = true;
+                outcome.savedsearchresult = node->archive.excerpt;
+            }
+            if (node->archive.found)
+                outcome.archiveHit = true;
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+                pending.push_back(*it);
+        }
+    }
+
+    const SearchRequest &m_request;
+    SearchControl &m_control;
+    const QByteArray m_needle;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<FolderNode *> m_stack;
+    int m_busy = 0;
+    std::atomic<bool> m_failed{false};
+    QString m_error;
+
+    std::mutex m_nodesMutex;
+    std::vector<std::unique_ptr<FolderNode>> m_nodes;
+};
+
+} // namespace
+
+QString SearchFolderOf(const QString &patternPath)
+{
+    return FolderOf(patternPath);
+}
+
+void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOutcome &outcome)
+{
+    Walk walk(request, control);
+    walk.run(outcome);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "search/MarketplaceFilter.h"
+#include "search/tfileinfotype.h"
+
+#include <QString>
+
+#include <atomic>
+
+// What one search looks for; fixed when it starts.
+struct SearchRequest {
+    QString patternPath;    // the folder joined with "*.*"
+    QString searchtext;     // upper-cased ('a' to 'z' only)
+    bool recurse = false;
+    bool developerMode = false;
+    bool searchingEbayArchive = false;
+    int threads = 2;        // folders are listed by this many threads at once
+};
+
+// Shared by a running walk and the window. The filter and the time mode are
+// read anew for every file, so a change made during a search applies to the
+// files examined after it.
+struct SearchControl {
+    std::atomic<bool> escapesearch{false};
+    std::atomic<int> filter{int(MarketplaceFilter::All)};
+    std::atomic<bool> sortbycreationtime{true};
+    std::atomic<qint64> foldersExamined{0};
+    std::atomic<qint64> filesExamined{0};
+};
+
+struct SearchOutcome {
+    // In walk order: a folder's files as listed, its archive hit, then its
+    // subfolders depth-first.
+    fileinfolist hits;
+    bool archiveHit = false;
+    bool archiveIndexRead = false; // savedsearchresult is to be replaced by the one below
+    QString savedsearchresult;
+    QString error;                 // what ended the walk early; the hits found until then are kept
+    bool cancelled = false;        // escapesearch was set: the hits must not be listed
+};
+
+// Walks the folder of the pattern path (and its subfolders when recurse is
+// set) on the calling thread and helper threads; returns when done, cancelled
+// or failed. Reads only directory entries, plus times and associated-data
+// presence for hits. Never walks ___itemdata___ folders, folders whose names
+// begin with a full stop, or symbolic links to folders.
+void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOutcome &outcome);
+
+// The folder part of a pattern path, with its trailing separator.
+QString SearchFolderOf(const QString &patternPath);

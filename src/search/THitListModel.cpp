@@ -1,0 +1,315 @@
+#include "search/THitListModel.h"
+
+#include "app/PathHelpers.h"
+
+#include <QColor>
+#include <QFont>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+const QColor kGreen(0x00, 0x80, 0x00);
+
+// Type cells in the order "" < "-Info-" < "Ali" < "Amazon" < "Ebay".
+int typeRank(const QString &type)
+{
+    if (type.isEmpty())
+        return 0;
+    switch (type.at(0).unicode()) {
+    case '-':
+        return 1;
+    case 'A':
+        return type.size() == 3 ? 2 : 3;
+    default:
+        return 4;
+    }
+}
+
+qint64 dateKey(const tfileinfotype &hit)
+{
+    return hit.datetime.isValid() ? hit.datetime.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+int dataRank(const tfileinfotype &hit)
+{
+    return hit.hasdata ? (hit.hasimage ? 2 : 1) : 0;
+}
+
+} // namespace
+
+THitListModel::THitListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    qRegisterMetaType<QList<MarkupRun>>();
+}
+
+int THitListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int THitListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : (m_enableData ? 4 : 3);
+}
+
+const tfileinfotype *THitListModel::hit(int hitIndex) const
+{
+    return hitIndex >= 0 && hitIndex < hitCount() ? &m_hits[size_t(hitIndex)] : nullptr;
+}
+
+int THitListModel::hitIndexOfRow(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)] : -1;
+}
+
+int THitListModel::rowOfHit(int hitIndex) const
+{
+    const auto it = std::find(m_rows.begin(), m_rows.end(), hitIndex);
+    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+}
+
+QString THitListModel::cellText(const tfileinfotype &hit, int column) const
+{
+    switch (column) {
+    case TypeColumn:
+        return TypeCellOf(hit.filename);
+    case FilenameColumn:
+        return BuildNameCells(hit.filename, m_searchtext, m_archive);
+    case DateColumn:
+        return FormatHitDateTime(hit.datetime);
+    case DataColumn:
+        return DataMarkOf(hit);
+    }
+    return QString();
+}
+
+QVariant THitListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    const int hitIndex = m_rows[size_t(index.row())];
+    const tfileinfotype &h = m_hits[size_t(hitIndex)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(h, index.column());
+    case PlainTextRole:
+        if (index.column() == FilenameColumn)
+            return RunsToPlainText(NameCellRuns(h.filename, m_searchtext, m_archive));
+        return cellText(h, index.column());
+    case NameRunsRole:
+        if (index.column() == FilenameColumn)
+            return QVariant::fromValue(NameCellRuns(h.filename, m_searchtext, m_archive));
+        return QVariant();
+    case HitIndexRole:
+        return hitIndex;
+    case Qt::ForegroundRole:
+        if (index.column() == DataColumn && h.hasimage)
+            return kGreen;
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (index.column() == DataColumn)
+            return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return QVariant();
+}
+
+QVariant THitListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case TypeColumn:
+            return QStringLiteral("Type");
+        case FilenameColumn:
+            return QStringLiteral("Filename");
+        case DateColumn:
+            return m_byCreationTime ? QStringLiteral("Created") : QStringLiteral("Last Modified");
+        case DataColumn:
+            return QStringLiteral("Data");
+        }
+    }
+    if (role == Qt::FontRole && (section == TypeColumn || section == FilenameColumn)) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role == Qt::TextAlignmentRole && section == DataColumn)
+        return int(Qt::AlignCenter);
+    return QVariant();
+}
+
+void THitListModel::setHits(fileinfolist hits, const QString &searchtext, const ArchiveNameContext &archive)
+{
+    beginResetModel();
+    m_hits = std::move(hits);
+    m_searchtext = searchtext;
+    m_archive = archive;
+    m_sortColumn = DateColumn;
+    m_reversed = false;
+    m_rows.resize(m_hits.size());
+    std::iota(m_rows.begin(), m_rows.end(), 0);
+    sortRows(DateColumn, m_direction);
+    endResetModel();
+    Q_EMIT sortIndicatorChanged(m_sortColumn, m_direction);
+}
+
+void THitListModel::clear()
+{
+    beginResetModel();
+    m_hits.clear();
+    m_hits.shrink_to_fit();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    endResetModel();
+}
+
+void THitListModel::sortRows(int column, Qt::SortOrder order)
+{
+    // Every sort starts from list order, so rows that compare equal keep it.
+    std::sort(m_rows.begin(), m_rows.end());
+    if (column < 0 || column >= columnCount())
+        return;
+    const bool descending = order == Qt::DescendingOrder;
+    auto sortBy = [&](const auto &key) {
+        if (descending)
+            std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return key[size_t(b)] < key[size_t(a)]; });
+        else
+            std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return key[size_t(a)] < key[size_t(b)]; });
+    };
+    switch (column) {
+    case DateColumn: {
+        std::vector<qint64> keys(m_hits.size());
+        for (size_t i = 0; i < m_hits.size(); ++i)
+            keys[i] = dateKey(m_hits[i]);
+        sortBy(keys);
+        break;
+    }
+    case TypeColumn:
+    case DataColumn: {
+        std::vector<quint8> keys(m_hits.size());
+        for (size_t i = 0; i < m_hits.size(); ++i)
+            keys[i] = quint8(column == TypeColumn ? typeRank(TypeCellOf(m_hits[i].filename)) : dataRank(m_hits[i]));
+        sortBy(keys);
+        break;
+    }
+    case FilenameColumn: {
+        const auto less = [this](int a, int b) {
+            return QString::compare(m_hits[size_t(a)].filename, m_hits[size_t(b)].filename, Qt::CaseInsensitive) < 0;
+        };
+        if (descending)
+            std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return less(b, a); });
+        else
+            std::stable_sort(m_rows.begin(), m_rows.end(), less);
+        break;
+    }
+    }
+}
+
+void THitListModel::sort(int column, Qt::SortOrder order)
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> hitsBefore;
+    hitsBefore.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        hitsBefore.push_back(hitIndexOfRow(index.row()));
+
+    m_sortColumn = column;
+    m_direction = order;
+    sortRows(column, order);
+
+    std::vector<int> rowOf(m_hits.size(), -1);
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        rowOf[size_t(m_rows[row])] = int(row);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int hitIndex = hitsBefore[size_t(i)];
+        const int row = hitIndex >= 0 ? rowOf[size_t(hitIndex)] : -1;
+        after.append(row >= 0 ? index(row, before[i].column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void THitListModel::headerClicked(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    if (column != m_sortColumn) {
+        m_reversed = false;
+        sort(column, m_direction);
+    } else if (!m_reversed) {
+        m_reversed = true;
+        sort(column, m_direction == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    } else {
+        m_reversed = false;
+        sort(-1, m_direction);
+    }
+    Q_EMIT sortIndicatorChanged(m_sortColumn, m_direction);
+}
+
+void THitListModel::sortAfterSearch()
+{
+    m_reversed = false;
+    sort(DateColumn, m_direction);
+    Q_EMIT sortIndicatorChanged(m_sortColumn, m_direction);
+}
+
+void THitListModel::ShowHitRow(int row, int hitIndex)
+{
+    if (row < 0 || row >= rowCount() || !hit(hitIndex))
+        return;
+    m_rows[size_t(row)] = hitIndex;
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void THitListModel::hitChanged(int hitIndex)
+{
+    const int row = rowOfHit(hitIndex);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void THitListModel::removeHitRow(int hitIndex)
+{
+    const int row = rowOfHit(hitIndex);
+    if (row < 0)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+QString THitListModel::GetHitPath(int row) const
+{
+    const tfileinfotype *h = hit(hitIndexOfRow(row));
+    return h ? JoinPath(h->filepath, h->filename) : QString();
+}
+
+void THitListModel::setEnableData(bool on)
+{
+    if (on == m_enableData)
+        return;
+    if (on) {
+        beginInsertColumns(QModelIndex(), DataColumn, DataColumn);
+        m_enableData = true;
+        endInsertColumns();
+    } else {
+        if (m_sortColumn == DataColumn)
+            sort(-1, m_direction);
+        beginRemoveColumns(QModelIndex(), DataColumn, DataColumn);
+        m_enableData = false;
+        endRemoveColumns();
+    }
+}
+
+void THitListModel::SetTimeColumnHeader(bool sortbycreationtime)
+{
+    m_byCreationTime = sortbycreationtime;
+    Q_EMIT headerDataChanged(Qt::Horizontal, DateColumn, DateColumn);
+}

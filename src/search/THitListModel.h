@@ -1,0 +1,88 @@
+#pragma once
+
+#include "search/HitCells.h"
+#include "search/tfileinfotype.h"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+// The results grid's rows over fileinfolist. Rows address hits by index, so a
+// million hits load, sort and scroll without a copy of their text; the cells
+// are made only for the rows a view shows.
+class THitListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { TypeColumn = 0, FilenameColumn = 1, DateColumn = 2, DataColumn = 3 };
+    enum Role {
+        HitIndexRole = Qt::UserRole + 1, // int: the row's index in fileinfolist
+        NameRunsRole,                    // QList<MarkupRun>: how the Filename cell is drawn
+        PlainTextRole,                   // the cell's text without mark-up
+    };
+
+    explicit THitListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // column -1 restores the list order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // One reset: the new hits, sorted by date in the current direction.
+    void setHits(fileinfolist hits, const QString &searchtext, const ArchiveNameContext &archive);
+    void clear();
+    const fileinfolist &hits() const { return m_hits; }
+    fileinfolist &hits() { return m_hits; }
+    const tfileinfotype *hit(int hitIndex) const;
+    int hitCount() const { return int(m_hits.size()); }
+
+    // -1 for a row without a hit.
+    int hitIndexOfRow(int row) const;
+    int rowOfHit(int hitIndex) const;
+    // Points a row at a hit and repaints it.
+    void ShowHitRow(int row, int hitIndex);
+    // Repaints the row of a hit whose record changed (renamed, data edited).
+    void hitChanged(int hitIndex);
+    // Removes the row of a hit; the hit keeps its index.
+    void removeHitRow(int hitIndex);
+    // The full path of the row's file; empty for a row without a hit.
+    QString GetHitPath(int row) const;
+
+    void setEnableData(bool on);
+    bool enableData() const { return m_enableData; }
+    // The date column's header: "Created" or "Last Modified".
+    void SetTimeColumnHeader(bool sortbycreationtime);
+
+    // The header's three states: a first click sorts by the column in the
+    // current direction, a second reverses it, a third restores list order.
+    void headerClicked(int column);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_direction; }
+    // After every search: by date, in the current direction (descending until changed).
+    void sortAfterSearch();
+
+    const QString &searchText() const { return m_searchtext; }
+    const ArchiveNameContext &archiveContext() const { return m_archive; }
+
+Q_SIGNALS:
+    // The sort indicator to show: column -1 hides it.
+    void sortIndicatorChanged(int column, Qt::SortOrder order);
+
+private:
+    void sortRows(int column, Qt::SortOrder order);
+    QString cellText(const tfileinfotype &hit, int column) const;
+
+    fileinfolist m_hits;
+    std::vector<int> m_rows; // row -> hit index
+    QString m_searchtext;
+    ArchiveNameContext m_archive;
+    bool m_enableData = true;
+    bool m_byCreationTime = true;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_direction = Qt::DescendingOrder;
+    bool m_reversed = false;
+};
+
+Q_DECLARE_METATYPE(QList<MarkupRun>)

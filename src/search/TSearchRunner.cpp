@@ -1,0 +1,72 @@
+#include "search/TSearchRunner.h"
+
+#include <QMetaObject>
+
+TSearchRunner::TSearchRunner(QObject *parent) : QObject(parent)
+{
+    m_pool.setMaxThreadCount(4);
+}
+
+TSearchRunner::~TSearchRunner()
+{
+    cancel();
+    // A walk still stopping must not post to a runner that is gone.
+    m_pool.waitForDone();
+}
+
+quint64 TSearchRunner::start(const SearchRequest &request, MarketplaceFilter filter, bool sortbycreationtime)
+{
+    cancel();
+    auto job = std::make_shared<Job>();
+    job->request = request;
+    job->control.filter = int(filter);
+    job->control.sortbycreationtime = sortbycreationtime;
+    m_job = job;
+    const quint64 id = ++m_id;
+    m_pool.start([this, job, id] {
+        try {
+            SearchFolder(job->request, job->control, *job->outcome);
+        } catch (const std::exception &e) {
+            job->outcome->error = QString::fromLocal8Bit(e.what());
+        }
+        QMetaObject::invokeMethod(this, [this, job, id] { deliver(id, job); }, Qt::QueuedConnection);
+    });
+    return id;
+}
+
+void TSearchRunner::cancel()
+{
+    if (m_job)
+        m_job->control.escapesearch = true;
+    m_job.reset();
+}
+
+void TSearchRunner::deliver(quint64 id, const std::shared_ptr<Job> &job)
+{
+    if (job != m_job || id != m_id || job->control.escapesearch)
+        return;
+    m_job.reset();
+    Q_EMIT finished(id, job->outcome);
+}
+
+void TSearchRunner::setFilter(MarketplaceFilter filter)
+{
+    if (m_job)
+        m_job->control.filter = int(filter);
+}
+
+void TSearchRunner::setSortByCreationTime(bool on)
+{
+    if (m_job)
+        m_job->control.sortbycreationtime = on;
+}
+
+qint64 TSearchRunner::foldersExamined() const
+{
+    return m_job ? m_job->control.foldersExamined.load() : 0;
+}
+
+qint64 TSearchRunner::filesExamined() const
+{
+    return m_job ? m_job->control.filesExamined.load() : 0;
+}

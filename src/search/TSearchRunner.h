@@ -1,0 +1,50 @@
+#pragma once
+
+#include "search/SearchFolder.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <memory>
+
+// Runs one walk at a time on a worker thread. Starting a walk cancels the one
+// before it; only the newest walk that was not cancelled reports back, on the
+// thread that owns the runner.
+class TSearchRunner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSearchRunner(QObject *parent = nullptr);
+    ~TSearchRunner() override;
+
+    // Returns the walk's number, which `finished` carries.
+    quint64 start(const SearchRequest &request, MarketplaceFilter filter, bool sortbycreationtime);
+    // The running walk stops at its next file and reports nothing.
+    void cancel();
+    bool isRunning() const { return m_job != nullptr; }
+    // Blocks until every walk, cancelled ones included, has ended.
+    void waitForStopped() { m_pool.waitForDone(); }
+    quint64 currentId() const { return m_id; }
+
+    // Apply to the files the running walk examines from now on.
+    void setFilter(MarketplaceFilter filter);
+    void setSortByCreationTime(bool on);
+
+    qint64 foldersExamined() const;
+    qint64 filesExamined() const;
+
+Q_SIGNALS:
+    void finished(quint64 id, std::shared_ptr<SearchOutcome> outcome);
+
+private:
+    struct Job {
+        SearchRequest request;
+        SearchControl control;
+        std::shared_ptr<SearchOutcome> outcome = std::make_shared<SearchOutcome>();
+    };
+    void deliver(quint64 id, const std::shared_ptr<Job> &job);
+
+    std::shared_ptr<Job> m_job;
+    quint64 m_id = 0;
+    QThreadPool m_pool; // cancelled walks may still be stopping beside a new one
+};

@@ -1,0 +1,307 @@
+#include "app/TextHelpers.h"
+#include "search/HitCells.h"
+#include "search/SearchArchiveIndex.h"
+#include "search/THitListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QFont>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestHitListModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nameCell_data();
+    void nameCell();
+    void archiveExcerptCell();
+    void typeCell_data();
+    void typeCell();
+    void archiveExcerpt_data();
+    void archiveExcerpt();
+    void dateText();
+    void newestFirstAfterLoad();
+    void datesCompareAsDates();
+    void threeStateHeader();
+    void directionCarriesToNextSearch();
+    void sortKeepsPersistentRows();
+    void dataMarks();
+    void headers();
+    void removedRowStaysRemovedAfterSort();
+    void pathsAndHitIndexes();
+};
+
+namespace {
+
+tfileinfotype makeHit(const QString &name, const QDateTime &when, bool data = false, bool image = false)
+{
+    tfileinfotype hit;
+    hit.filename = name;
+    hit.filepath = QStringLiteral("/data/");
+    hit.datetime = when.toUTC();
+    hit.hasdata = data;
+    hit.hasimage = image;
+    return hit;
+}
+
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(12, 0));
+}
+
+QStringList column(const THitListModel &model, int col, int role = THitListModel::PlainTextRole)
+{
+    QStringList cells;
+    for (int row = 0; row < model.rowCount(); ++row)
+        cells.append(model.index(row, col).data(role).toString());
+    return cells;
+}
+
+fileinfolist threeHits()
+{
+    return {makeHit(QStringLiteral("b middle"), day(2020, 1, 2)),
+            makeHit(QStringLiteral("a newest"), day(2021, 5, 6)),
+            makeHit(QStringLiteral("c oldest"), day(2019, 12, 31))};
+}
+
+} // namespace
+
+void TestHitListModel::nameCell_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("pp") << "pp" << "apple.txt" << "<html>A<b>pp</b>le.txt</html>";
+    QTest::newRow("every occurrence") << "a" << "banana" << "<html>B<b>a</b>n<b>a</b>n<b>a</b></html>";
+    QTest::newRow("no overlap") << "aa" << "aaaaa" << "<html><b>Aa</b><b>aa</b>a</html>";
+    QTest::newRow("empty text, no mark-up") << "" << "ebay invoice.pdf" << "Ebay invoice.pdf";
+    QTest::newRow("digit first") << "" << "1st.txt" << "1st.txt";
+    QTest::newRow("accented first") << "é" << "éclair é" << "<html><b>é</b>clair <b>é</b></html>";
+    QTest::newRow("question mark matches any") << "a?c" << "xabcx" << "<html>X<b>abc</b>x</html>";
+    QTest::newRow("trailing blank") << "ali " << "Bali trip.jpg" << "<html>B<b>ali </b>trip.jpg</html>";
+    QTest::newRow("name with tags stays text") << "x" << "<b>x" << "<html><b><b>x</b></html>";
+}
+
+void TestHitListModel::nameCell()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QString, cell);
+    QCOMPARE(BuildNameCells(name, AsciiUpper(text), ArchiveNameContext()), cell);
+}
+
+void TestHitListModel::archiveExcerptCell()
+{
+    // Names are drawn from runs, so mark-up characters in a name stay text.
+    QCOMPARE(NameCellRuns(QStringLiteral("<b>x"), QStringLiteral("X"), ArchiveNameContext()),
+             (QList<MarkupRun>{{QStringLiteral("<b>"), false, false}, {QStringLiteral("x"), true, false}}));
+    ArchiveNameContext archive{true, true, QStringLiteral("...old shoe box...")};
+    QCOMPARE(BuildNameCells(QStringLiteral("Ebay archive 2010-2018.pdf"), QStringLiteral("SHOE"), archive),
+             QStringLiteral("<html>Ebay archive 2010-2018.pdf <font color=\"clgreen\">[...old <b>shoe</b> "
+                            "box...]</font></html>"));
+    const QList<MarkupRun> runs = NameCellRuns(QStringLiteral("Ebay archive 2010-2018.pdf"), QStringLiteral("SHOE"), archive);
+    QCOMPARE(runs.last(), (MarkupRun{QStringLiteral(" box...]"), false, true}));
+    archive.searchingEbayArchive = false;
+    QCOMPARE(BuildNameCells(QStringLiteral("Ebay archive 2010-2018.pdf"), QStringLiteral("SHOE"), archive),
+             QStringLiteral("<html>Ebay archive 2010-2018.pdf</html>"));
+}
+
+void TestHitListModel::typeCell_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("info wins") << "[Info] Ebay receipt.pdf" << "-Info-";
+    QTest::newRow("info any case") << "x [info].txt" << "-Info-";
+    QTest::newRow("ebay") << "my eBay thing" << "Ebay";
+    QTest::newRow("ali with blank") << "Bali trip.jpg" << "Ali";
+    QTest::newRow("ali without blank") << "Bali.jpg" << "";
+    QTest::newRow("aliexpress") << "AliExpress.txt" << "Ali";
+    QTest::newRow("amazon") << "amazon.txt" << "Amazon";
+    QTest::newRow("none") << "plain.txt" << "";
+}
+
+void TestHitListModel::typeCell()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QCOMPARE(TypeCellOf(name), type);
+}
+
+void TestHitListModel::archiveExcerpt_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("p");
+    QTest::addColumn<QString>("excerpt");
+    const QString long120 = QString(120, QLatin1Char('a'));
+    QString numbered;
+    for (int i = 0; i < 120; ++i)
+        numbered += QChar(u'0' + i % 10);
+    QTest::newRow("short line whole") << QString(69, QLatin1Char('s')) << 60 << QString(69, QLatin1Char('s'));
+    QTest::newRow("match near start") << long120 << 10 << QString(60, QLatin1Char('a')) + QStringLiteral("...");
+    QTest::newRow("match at 50") << numbered << 50 << QStringLiteral("...") + numbered.mid(39, 60) + QStringLiteral("...");
+    QTest::newRow("line ends sooner") << numbered << 100 << QStringLiteral("...") + numbered.mid(89) + QStringLiteral("...");
+}
+
+void TestHitListModel::archiveExcerpt()
+{
+    QFETCH(QString, line);
+    QFETCH(int, p);
+    QFETCH(QString, excerpt);
+    QCOMPARE(ArchiveExcerpt(line, p), excerpt);
+}
+
+void TestHitListModel::dateText()
+{
+    const QLocale c = QLocale::c();
+    const QDateTime midnight(QDate(2020, 3, 4), QTime(0, 0));
+    QCOMPARE(FormatHitDateTime(midnight.toUTC(), c), c.toString(QDate(2020, 3, 4), QLocale::ShortFormat));
+    const QString withTime = FormatHitDateTime(QDateTime(QDate(2020, 3, 4), QTime(13, 5, 9)).toUTC(), c);
+    QVERIFY2(withTime.startsWith(c.toString(QDate(2020, 3, 4), QLocale::ShortFormat) + QLatin1Char(' ')), qPrintable(withTime));
+    QVERIFY2(withTime.contains(QLatin1String("13:05:09")), qPrintable(withTime));
+    QVERIFY(FormatHitDateTime(QDateTime()).isEmpty());
+}
+
+void TestHitListModel::newestFirstAfterLoad()
+{
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.setHits(threeHits(), QString(), ArchiveNameContext());
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(column(model, 1), (QStringList{"A newest", "B middle", "C oldest"}));
+    QCOMPARE(model.sortColumn(), 2);
+    QCOMPARE(model.sortOrder(), Qt::DescendingOrder);
+}
+
+void TestHitListModel::datesCompareAsDates()
+{
+    THitListModel model;
+    // As text "10/..." would sort before "9/..."; as dates October comes last.
+    model.setHits({makeHit(QStringLiteral("sep"), day(2020, 9, 1)), makeHit(QStringLiteral("oct"), day(2020, 10, 1)),
+                   makeHit(QStringLiteral("jan"), day(2021, 1, 1))},
+                  QString(), ArchiveNameContext());
+    QCOMPARE(column(model, 1), (QStringList{"Jan", "Oct", "Sep"}));
+}
+
+void TestHitListModel::threeStateHeader()
+{
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy indicator(&model, &THitListModel::sortIndicatorChanged);
+    model.setHits(threeHits(), QString(), ArchiveNameContext());
+    model.headerClicked(1);
+    QCOMPARE(column(model, 1), (QStringList{"C oldest", "B middle", "A newest"}));
+    model.headerClicked(1);
+    QCOMPARE(column(model, 1), (QStringList{"A newest", "B middle", "C oldest"}));
+    model.headerClicked(1);
+    QCOMPARE(column(model, 1), (QStringList{"B middle", "A newest", "C oldest"}));
+    QCOMPARE(model.sortColumn(), -1);
+    QCOMPARE(indicator.last().at(0).toInt(), -1);
+    // The direction set by the clicks stays; the date column, sorted after
+    // the search, reverses on its first click.
+    model.sortAfterSearch();
+    QCOMPARE(column(model, 1), (QStringList{"C oldest", "B middle", "A newest"}));
+    model.headerClicked(2);
+    QCOMPARE(column(model, 1), (QStringList{"A newest", "B middle", "C oldest"}));
+    QCOMPARE(model.sortOrder(), Qt::DescendingOrder);
+    QCOMPARE(indicator.last().at(0).toInt(), 2);
+}
+
+void TestHitListModel::directionCarriesToNextSearch()
+{
+    THitListModel model;
+    model.setHits(threeHits(), QString(), ArchiveNameContext());
+    model.headerClicked(2); // now ascending
+    model.setHits(threeHits(), QString(), ArchiveNameContext());
+    QCOMPARE(column(model, 1), (QStringList{"C oldest", "B middle", "A newest"}));
+}
+
+void TestHitListModel::sortKeepsPersistentRows()
+{
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setHits(threeHits(), QString(), ArchiveNameContext());
+    const QPersistentModelIndex newest = model.index(0, 1);
+    QCOMPARE(newest.data(THitListModel::HitIndexRole).toInt(), 1);
+    model.headerClicked(2);
+    QCOMPARE(newest.row(), 2);
+    QCOMPARE(newest.data(THitListModel::HitIndexRole).toInt(), 1);
+}
+
+void TestHitListModel::dataMarks()
+{
+    THitListModel model;
+    model.setHits({makeHit(QStringLiteral("none"), day(2020, 1, 3)), makeHit(QStringLiteral("data"), day(2020, 1, 2), true),
+                   makeHit(QStringLiteral("image"), day(2020, 1, 1), true, true)},
+                  QString(), ArchiveNameContext());
+    QCOMPARE(column(model, 3, Qt::DisplayRole), (QStringList{"", "*", "**"}));
+    QVERIFY(!model.index(1, 3).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(model.index(2, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0x00, 0x80, 0x00));
+    QCOMPARE(model.index(2, 3).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    model.headerClicked(3);
+    QCOMPARE(column(model, 3, Qt::DisplayRole), (QStringList{"**", "*", ""}));
+}
+
+void TestHitListModel::headers()
+{
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto header = [&](int section) { return model.headerData(section, Qt::Horizontal).toString(); };
+    QCOMPARE(model.columnCount(), 4);
+    QCOMPARE(QStringList({header(0), header(1), header(2), header(3)}),
+             (QStringList{"Type", "Filename", "Created", "Data"}));
+    QVERIFY(model.headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    QVERIFY(model.headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!model.headerData(2, Qt::Horizontal, Qt::FontRole).isValid());
+    QSignalSpy changed(&model, &QAbstractItemModel::headerDataChanged);
+    model.SetTimeColumnHeader(false);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(header(2), QStringLiteral("Last Modified"));
+    model.setHits(threeHits(), QString(), ArchiveNameContext());
+    model.setEnableData(false);
+    QCOMPARE(model.columnCount(), 3);
+    model.setEnableData(true);
+    QCOMPARE(model.columnCount(), 4);
+}
+
+void TestHitListModel::removedRowStaysRemovedAfterSort()
+{
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setHits(threeHits(), QString(), ArchiveNameContext());
+    model.removeHitRow(0);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.hitCount(), 3);
+    model.headerClicked(1);
+    model.headerClicked(1);
+    model.headerClicked(1);
+    QCOMPARE(column(model, 1), (QStringList{"A newest", "C oldest"}));
+    QCOMPARE(model.rowOfHit(0), -1);
+}
+
+void TestHitListModel::pathsAndHitIndexes()
+{
+    THitListModel model;
+    model.setHits(threeHits(), QStringLiteral("NEW"), ArchiveNameContext());
+    QCOMPARE(model.GetHitPath(0), QStringLiteral("/data/a newest"));
+    QCOMPARE(model.GetHitPath(3), QString());
+    QCOMPARE(model.GetHitPath(-1), QString());
+    QCOMPARE(model.hitIndexOfRow(0), 1);
+    QCOMPARE(model.rowOfHit(1), 0);
+    QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("<html>A <b>new</b>est</html>"));
+    QCOMPARE(model.index(0, 1).data(THitListModel::PlainTextRole).toString(), QStringLiteral("A newest"));
+    model.hits()[1].filename = QStringLiteral("renamed");
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.hitChanged(1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(model.index(0, 1).data(THitListModel::PlainTextRole).toString(), QStringLiteral("Renamed"));
+    model.clear();
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.GetHitPath(0), QString());
+}
+
+QTEST_GUILESS_MAIN(TestHitListModel)
+#include "tst_hitlistmodel.moc"
