@@ -1,0 +1,353 @@
+// Loading, saving, clipboard, crop and rotation of the image view.
+#include "imaging/TMyImageScrollBox.h"
+
+#include "app/NembrelError.h"
+#include "app/PathHelpers.h"
+#include "app/Platform.h"
+#include "app/Prompter.h"
+#include "app/THourglass.h"
+#include "imaging/ImageViewSurface.h"
+#include "imaging/PixelMath.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTransform>
+
+namespace {
+
+// The two layouts the editing code works on: 32-bit where the picture has alpha, else 24-bit.
+QImage ToEditLayout(const QImage &img)
+{
+    return img.hasAlphaChannel() ? To32Bit(img) : To24Bit(img);
+}
+
+QString ChangeExtension(const QString &name, const QString &extension)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash ? name.left(dot) : name) + extension;
+}
+
+// PNG quality for a zlib level, as Qt's writer maps quality onto the level.
+constexpr int kPngSaveQuality = 25; // level 7
+
+bool Encode(const QImage &img, const char *format, int quality, QByteArray &bytes, QString &error)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (writer.write(img))
+        return true;
+    error = writer.errorString();
+    return false;
+}
+
+} // namespace
+
+void TMyImageScrollBox::Info(const QString &text, const QString &detail)
+{
+    if (m_prompter)
+        m_prompter->ShowInfoMessage(text, detail);
+}
+
+void TMyImageScrollBox::Plain(const QString &text)
+{
+    if (m_prompter)
+        m_prompter->ShowPlainMessage(text);
+}
+
+void TMyImageScrollBox::SetFileName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    if (QFileInfo::exists(trimmed))
+        LoadFile(trimmed);
+    else
+        Info(QStringLiteral("File not found"), trimmed);
+}
+
+void TMyImageScrollBox::ReloadImage()
+{
+    if (!FFileName.isEmpty())
+        LoadFile(FFileName);
+}
+
+void TMyImageScrollBox::LoadFile(const QString &name)
+{
+    if (!QFileInfo::exists(name)) {
+        Info(QStringLiteral("File not found"), name);
+        return;
+    }
+    QString error;
+    if (DecodeImageFile(name, error)) {
+        FFileName = name;
+    } else {
+        QString detail;
+        if (!error.isEmpty()) {
+            const QString hint =
+                error == QLatin1String("Invalid image")
+                    ? QStringLiteral("\n\nSuitable codecs may not be installed on this system to load this image type.")
+                    : QString();
+            detail = QStringLiteral("Reason: \"") + error + QStringLiteral("\"") + hint;
+        }
+        Info(QStringLiteral("Failed to load image"), detail);
+    }
+    if (FFitImage)
+        FitImageToPaintbox();
+    ArrangeScrollBars();
+    DoPaint(nullptr);
+}
+
+bool TMyImageScrollBox::DecodeImageFile(const QString &name, QString &error)
+{
+    error.clear();
+    bool ok = false;
+    {
+        HourglassScope hourglass;
+        QImageReader reader(name);
+        reader.setAutoTransform(true); // camera pictures show upright
+        QImage decoded;
+        if (reader.read(&decoded) && !decoded.isNull() && decoded.width() > 0) {
+            clearimage();
+            bmp = ToEditLayout(decoded);
+            zoomamt = 1.0;
+            FFileName = name;
+            ok = true;
+        } else if (reader.error() == QImageReader::UnsupportedFormatError) {
+            error = QStringLiteral("Invalid image");
+        } else if (reader.error() != QImageReader::UnknownError || !reader.errorString().isEmpty()) {
+            error = reader.errorString();
+        }
+    }
+    Fmodified = false;
+    ResetHistory();
+    Q_EMIT OnImageLoaded(this);
+    return ok;
+}
+
+void TMyImageScrollBox::LoadBitmap(const QImage *b)
+{
+    if (b)
+        bmp = ToEditLayout(*b);
+    ArrangeScrollBars();
+    if (FFitImage)
+        FitImageToPaintbox();
+    else
+        zoomamt = 1.0;
+}
+
+void TMyImageScrollBox::clearimage()
+{
+    bmp = QImage();
+    ResetHistory();
+    Q_EMIT OnImageClosed(this);
+    DoPaint(nullptr);
+}
+
+bool TMyImageScrollBox::WriteBytesInPlace(const QString &name, const QByteArray &bytes, QString &error)
+{
+    QFile existing(name);
+    if (existing.exists()) {
+        // Rewriting the same file keeps its birth time; the new content is complete before
+        // the first byte of the old one is touched.
+        if (!existing.open(QIODevice::ReadWrite)) {
+            error = existing.errorString();
+            return false;
+        }
+        if (existing.write(bytes) != bytes.size() || !existing.resize(bytes.size()) || !existing.flush()) {
+            error = existing.errorString();
+            return false;
+        }
+        existing.close();
+        if (existing.error() != QFileDevice::NoError) {
+            error = existing.errorString();
+            return false;
+        }
+        return true;
+    }
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool TMyImageScrollBox::SaveImage(const QString &name, bool verify)
+{
+    if (Empty()) {
+        Info(QStringLiteral("No image to save."));
+        return false;
+    }
+    if (verify && QFileInfo::exists(name) && m_prompter &&
+        !m_prompter->AskYesNo(QStringLiteral("File already exists. Are you sure you want to overwrite it?"), name))
+        return false;
+    const QString ext = QFileInfo(name).suffix().toUpper();
+    Q_EMIT OnBeforeSave(this);
+    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG") || ext == QLatin1String("PNG")) {
+        const bool png = ext == QLatin1String("PNG");
+        QByteArray bytes;
+        QString error;
+        if (!Encode(bmp, png ? "png" : "jpeg", png ? kPngSaveQuality : FSaveQuality, bytes, error) ||
+            !WriteBytesInPlace(name, bytes, error)) {
+            Plain(error);
+            return false;
+        }
+    } else {
+        bool ok = false;
+        try {
+            ok = EncodeWithCodec(name, FSaveQuality / 100.0);
+        } catch (const NembrelError &) {
+            ok = false;
+        }
+        if (!ok) {
+            Plain(QStringLiteral("Failed to save"));
+            return false;
+        }
+        FFileName = name;
+    }
+    Fmodified = false;
+    Q_EMIT OnImageSaved(this);
+    return true;
+}
+
+bool TMyImageScrollBox::EncodeWithCodec(const QString &name, double q)
+{
+    if (q < 0 || q > 1) {
+        Plain(QStringLiteral("Image quality must be between 0 and 1 (highest)"));
+        return false;
+    }
+    const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        throw NembrelError(QStringLiteral("No encoder for this file type"));
+    QByteArray bytes;
+    QString error;
+    if (!Encode(bmp, format.constData(), RoundHalfEven(q * 100), bytes, error) ||
+        !WriteBytesInPlace(name, bytes, error))
+        throw NembrelError(error);
+    return true;
+}
+
+bool TMyImageScrollBox::WriteCopy(const QString &extension, const char *format, const QString &failure)
+{
+    if (Empty()) {
+        Info(QStringLiteral("No image to save."));
+        return false;
+    }
+    HourglassScope hourglass;
+    const QImage copy = bmp;
+    const bool png = qstrcmp(format, "png") == 0;
+    // Without a file name there is no folder to write the copy into.
+    if (FFileName.isEmpty() || copy.width() == 0) {
+        Plain(failure);
+        return false;
+    }
+    QString name = ChangeExtension(FFileName, extension);
+    if (QFileInfo::exists(name))
+        name = MakeUniqueFileName(name, QString(), 0, true, 0);
+    QByteArray bytes;
+    QString error;
+    if (!Encode(copy, format, png ? kPngSaveQuality : FSaveQuality, bytes, error) ||
+        !WriteBytesInPlace(name, bytes, error)) {
+        Plain(error);
+        Plain(failure);
+        return false;
+    }
+    if (png) {
+        Q_EMIT OnImageSaved(this);
+        Info(QStringLiteral("File written as:"), name);
+    } else {
+        Info(QStringLiteral("File written as:"), name);
+        Q_EMIT OnImageSaved(this);
+    }
+    return true;
+}
+
+bool TMyImageScrollBox::SaveJPG()
+{
+    return WriteCopy(QStringLiteral(".jpg"), "jpeg", QStringLiteral("Failed to save JPG"));
+}
+
+bool TMyImageScrollBox::savepng()
+{
+    return WriteCopy(QStringLiteral(".png"), "png", QStringLiteral("Failed to save PNG"));
+}
+
+void TMyImageScrollBox::CopySelectionToClipboard()
+{
+    const QRect r = SelectionImageRect();
+    if (r.isEmpty() || !m_platform)
+        return;
+    try {
+        m_platform->CopyImageToClipboard(bmp.copy(r));
+    } catch (const NembrelError &e) {
+        Plain(e.message());
+    }
+}
+
+void TMyImageScrollBox::CopyToClipboard()
+{
+    if (SelectionActive()) {
+        CopySelectionToClipboard();
+        return;
+    }
+    if (Empty() || !m_platform)
+        return;
+    try {
+        m_platform->CopyImageToClipboard(bmp);
+    } catch (const NembrelError &e) {
+        Plain(e.message());
+    }
+}
+
+void TMyImageScrollBox::PasteImageFromClipboard()
+{
+    if (!m_platform)
+        return;
+    const QImage pasted = m_platform->ClipboardImage();
+    if (pasted.isNull() || pasted.width() <= 0 || pasted.height() <= 0)
+        return;
+    bmp = ToEditLayout(pasted);
+    Fmodified = true;
+    if (FFitImage)
+        FitImageToPaintbox();
+    DoPaint(image);
+}
+
+void TMyImageScrollBox::CropToSelection()
+{
+    const QRect r = SelectionImageRect();
+    // A band that covers no pixel would leave an empty picture; treat it as no selection.
+    if (!SelectionActive() || r.isEmpty()) {
+        Info(QStringLiteral("No selection is marked"));
+        return;
+    }
+    bmp = bmp.copy(r);
+    if (FFitImage)
+        FitImageToPaintbox();
+    ClearSelection();
+    DoPaint(nullptr);
+    Fmodified = true;
+}
+
+void TMyImageScrollBox::RotateLeft()
+{
+    if (IsEmptyImage())
+        return;
+    bmp = To32Bit(To32Bit(bmp).transformed(QTransform().rotate(-90)));
+    DoPaint(nullptr);
+}
+
+void TMyImageScrollBox::RotateRight()
+{
+    if (IsEmptyImage())
+        return;
+    bmp = To32Bit(To32Bit(bmp).transformed(QTransform().rotate(90)));
+    DoPaint(nullptr);
+}

@@ -1,0 +1,396 @@
+#include "imaging/TMyImageScrollBox.h"
+
+#include "imaging/ImageViewStretch.h"
+#include "imaging/ImageViewSurface.h"
+#include "imaging/PixelMath.h"
+
+#include <QPainter>
+#include <QThreadPool>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+inline int Round(double v)
+{
+    return RoundHalfEven(v);
+}
+} // namespace
+
+TMyImageScrollBox::TMyImageScrollBox(Prompter *prompter, Platform *platform, QWidget *parent)
+    : QWidget(parent), m_prompter(prompter), m_platform(platform),
+      FundoRedo(std::make_unique<TUndoRedoLists>(prompter)), m_encoder(std::make_unique<QThreadPool>())
+{
+    m_encoder->setMaxThreadCount(1); // snapshots must reach the history in the order they were taken
+    FundoRedo->SetMaxUndo(FMaxUndoImages);
+
+    image = new ImageViewSurface(this);
+    image->setObjectName(QStringLiteral("image"));
+    hscroll = new TMyScrollBar(this);
+    hscroll->setObjectName(QStringLiteral("hscroll"));
+    vscroll = new TMyScrollBar(this);
+    vscroll->setObjectName(QStringLiteral("vscroll"));
+    vscroll->SetKind(Qt::Vertical);
+    for (TMyScrollBar *bar : {hscroll, vscroll}) {
+        bar->FProportional = true;
+        bar->setCursor(Qt::ArrowCursor);
+        connect(bar, &TMyScrollBar::OnScroll, this,
+                [this](QObject *, TScrollCode code, int &pos) { Q_EMIT OnScroll(this, code, pos); });
+    }
+    connect(hscroll, &TMyScrollBar::OnChange, this, &TMyImageScrollBox::hscrollChange);
+    connect(vscroll, &TMyScrollBar::OnChange, this, &TMyImageScrollBox::vscrollChange);
+    ArrangeScrollBars();
+}
+
+TMyImageScrollBox::~TMyImageScrollBox()
+{
+    // Encoding jobs hold no pointer to the view, but their results are posted to it.
+    m_encoder->waitForDone();
+}
+
+const QImage &TMyImageScrollBox::SurfaceImage() const
+{
+    return image->CanvasImage();
+}
+
+QImage &TMyImageScrollBox::Canvas()
+{
+    return image->Canvas();
+}
+
+void TMyImageScrollBox::UpdateSurface()
+{
+    image->update();
+}
+
+void TMyImageScrollBox::ArrangeScrollBars()
+{
+    const int vw = vscroll->width();
+    const int hh = hscroll->height();
+    hscroll->setGeometry(0, height() - hh, std::max(0, width() - vw), hh);
+    vscroll->setGeometry(width() - vw, 0, vw, std::max(0, height() - hh));
+    image->setGeometry(0, 0, std::max(0, width() - vw), std::max(0, height() - hh));
+    if (FFitImage)
+        FitImageToPaintbox();
+}
+
+void TMyImageScrollBox::resizeEvent(QResizeEvent *)
+{
+    ArrangeScrollBars();
+    DoPaint(image);
+}
+
+void TMyImageScrollBox::FitImageToPaintbox()
+{
+    if (IsEmptyImage())
+        return;
+    const int sw = image->width();
+    const int sh = image->height();
+    double z = double(bmp.width()) / (sw < 2 ? 1 : sw - 1);
+    if (sh < bmp.height() * (1 / z))
+        z = double(bmp.height()) / (sh < 2 ? 1 : sh - 1);
+    zoomamt = z;
+}
+
+void TMyImageScrollBox::DoPaint(QObject *sender)
+{
+    const int SW = image->width();
+    const int SH = image->height();
+    const int W = bmp.width();
+    const int H = bmp.height();
+    QImage &canvas = image->Canvas();
+
+    vscroll->setVisible(SH < Round(H / zoomamt));
+    hscroll->setVisible(SW < Round(W / zoomamt));
+    if (IsEmptyImage() || SW <= 0 || SH <= 0) {
+        canvas.fill(FColor);
+        image->update();
+        return;
+    }
+
+    repainting = true;
+    htratio = double(W) / H;
+    bht = Round(H * (SH / (H / zoomamt)));
+    const double r = SW / (SH * htratio);
+    bwid = Round(bht * htratio * r);
+
+    if (W - bwid != hscroll->Max() && W >= bwid) {
+        hscroll->SetMax(W - bwid);
+        hscroll->SetLargeChange(Round(double(bwid) / W * SW));
+        hscroll->SetSmallChange(bwid / 50);
+    }
+    if (H - bht != vscroll->Max() && H >= bht) {
+        vscroll->SetMax(H - bht);
+        vscroll->SetLargeChange(Round(double(bht) / H * SH));
+        vscroll->SetSmallChange(bht / 50);
+    }
+    if (H < yscrollpos + bht)
+        yscrollpos = H - bht;
+    if (W < xscrollpos + bwid)
+        xscrollpos = W - bwid;
+    xscrollpos = std::max(0, xscrollpos);
+    yscrollpos = std::max(0, yscrollpos);
+
+    PaintPicture(canvas, SW, SH);
+    repainting = false;
+
+    vscroll->SetPosition(yscrollpos);
+    hscroll->SetPosition(xscrollpos);
+    if (!FAnnotation.isEmpty())
+        DrawAnnotation(image->Canvas());
+    image->update();
+    Q_EMIT OnPaint(sender);
+}
+
+void TMyImageScrollBox::PaintPicture(QImage &canvas, int SW, int SH)
+{
+    const int W = bmp.width();
+    const int H = bmp.height();
+    xp = yp = 0;
+    if (bwid <= 0 || bht <= 0) {
+        canvas.fill(FColor);
+        return;
+    }
+    if (W >= bwid && H >= bht) {
+        StretchDraw(canvas, QRect(0, 0, SW, SH), bmp, QRect(xscrollpos, yscrollpos, bwid, bht), FColor);
+        return;
+    }
+    if (W < bwid)
+        xp = Round(SW / 2.0 - W / zoomamt / 2);
+    if (H < bht)
+        yp = Round(SH / 2.0 - H / zoomamt / 2);
+    w = W < xscrollpos + bwid ? W - xscrollpos : bwid;
+    h = H - yscrollpos;
+    const int DW = Round(w / zoomamt);
+    const int DH = Round(h / zoomamt);
+    StretchDraw(canvas, QRect(xp, yp, DW, DH), bmp, QRect(xscrollpos, yscrollpos, w, h), FColor);
+
+    QPainter p(&canvas);
+    auto margin = [&](int l, int t, int r, int b) {
+        if (r > l && b > t)
+            p.fillRect(QRect(l, t, r - l, b - t), FColor);
+    };
+    margin(0, 0, xp, SH);
+    margin(xp, 0, xp + DW, yp);
+    margin(xp + DW, 0, SW, SH);
+    margin(xp, yp + DH, xp + DW, SH);
+}
+
+void TMyImageScrollBox::DrawAnnotation(QImage &canvas)
+{
+    QPainter p(&canvas);
+    QFont font = p.font();
+    font.setPointSize(std::max(1, FAnnotationFontSize));
+    p.setFont(font);
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(QColor(Qt::gray));
+    p.setPen(QColor(0, 255, 0));
+    p.drawText(QPoint(FAnnotationX, FAnnotationY + p.fontMetrics().ascent()), FAnnotation);
+}
+
+double TMyImageScrollBox::ZoomPercent() const
+{
+    return Round(100 / zoomamt);
+}
+
+void TMyImageScrollBox::SetZoomPercent(double p)
+{
+    // A zero, negative or non-finite percentage has no meaningful zoom factor.
+    if (!(p > 0) || !std::isfinite(p))
+        return;
+    const double z = 1 / (p / 100);
+    if (z == zoomamt)
+        return;
+    zoomamt = z;
+    DoPaint(nullptr);
+}
+
+void TMyImageScrollBox::SetFitImage(bool fit)
+{
+    FFitImage = fit;
+    if (fit)
+        FitImageToPaintbox();
+    else
+        zoomamt = 1.0;
+    DoPaint(nullptr);
+}
+
+void TMyImageScrollBox::SetAllowSelection(bool allow)
+{
+    FAllowSelection = allow;
+    if (!allow && SelectionActive()) {
+        ClearSelection();
+        DoPaint(nullptr);
+    }
+}
+
+void TMyImageScrollBox::ImagePointUnder(int X, int Y, double old, int &ix, int &iy) const
+{
+    const int SW = std::max(1, image->width());
+    const int SH = std::max(1, image->height());
+    const int W = bmp.width();
+    const int H = bmp.height();
+    bool centre = false;
+    if (W < bwid) {
+        const double DW = W / old;
+        const int c = Round((SW - DW) / 2);
+        if (X < c)
+            centre = true;
+        else
+            ix = Round(W * ((X - c) / DW));
+    } else {
+        ix = Round(double(X) / SW * bwid) + xscrollpos;
+    }
+    if (H < bht) {
+        const double DH = H / old;
+        const int c = Round((SH - DH) / 2);
+        if (Y < c)
+            centre = true;
+        else
+            iy = Round(H * ((Y - c) / DH));
+    } else {
+        iy = Round(double(Y) / SH * bht) + yscrollpos;
+    }
+    if (centre) {
+        ix = Round(SW / 2.0 / SW * bwid) + xscrollpos;
+        iy = Round(SH / 2.0 / SH * bht) + yscrollpos;
+    }
+}
+
+void TMyImageScrollBox::zoomin(int X, int Y, bool fastZoom)
+{
+    if (IsEmptyImage())
+        return;
+    if (X == CentreOfView)
+        X = width() / 2;
+    if (Y == CentreOfView)
+        Y = height() / 2;
+    const float ratio = fastZoom ? FZoomrat / 1.5f : FZoomrat;
+    ClearSelection();
+    if (zoomamt <= 0.01)
+        return;
+    x2 = X;
+    y2 = Y;
+    banding = false;
+    const double old = zoomamt;
+    zoomamt = old * ratio;
+    int ix = 0, iy = 0;
+    ImagePointUnder(X, Y, old, ix, iy);
+    const int SW = std::max(1, image->width());
+    const int SH = std::max(1, image->height());
+    const int H = bmp.height();
+    const int nbht = Round(double(SH) / H * zoomamt * H);
+    const int nbwid = Round(nbht * htratio * (SW / (htratio * SH)));
+    xscrollpos = ix - Round(nbwid / 2.0);
+    yscrollpos = iy - Round(nbht / 2.0);
+    DoPaint(nullptr);
+    Q_EMIT OnZoom(this);
+}
+
+void TMyImageScrollBox::zoomout(int X, int Y, bool fastZoom)
+{
+    ClearSelection();
+    if (IsEmptyImage())
+        return;
+    if (X == CentreOfView)
+        X = width() / 2;
+    if (Y == CentreOfView)
+        Y = height() / 2;
+    const float ratio = fastZoom ? FZoomrat / 1.5f : FZoomrat;
+    if (zoomamt / FZoomrat > 100)
+        return;
+    x2 = X;
+    y2 = Y;
+    banding = false;
+    const double old = zoomamt;
+    zoomamt = old / ratio;
+    int ix = 0, iy = 0;
+    ImagePointUnder(X, Y, old, ix, iy);
+    const int SW = std::max(1, image->width());
+    const int SH = std::max(1, image->height());
+    const int H = bmp.height();
+    const int nbht = Round(double(SH) / H * zoomamt * H);
+    xscrollpos = ix - Round(nbht * htratio * (SW / (SH * htratio)) / 2);
+    yscrollpos = iy - Round(nbht / 2.0);
+    Q_EMIT OnZoom(this);
+    DoPaint(nullptr);
+}
+
+void TMyImageScrollBox::wheelEvent(QWheelEvent *event)
+{
+    const QPoint pt = image->mapFrom(this, event->position().toPoint());
+    const bool fast = event->modifiers() & Qt::ControlModifier;
+    const int delta = event->angleDelta().y();
+    if (delta > 0)
+        zoomin(pt.x(), pt.y(), fast);
+    else if (delta < 0)
+        zoomout(pt.x(), pt.y(), fast);
+    event->accept();
+}
+
+void TMyImageScrollBox::hscrollChange(QObject *)
+{
+    ClearSelection();
+    if (repainting)
+        return;
+    xscrollpos = hscroll->Position();
+    DoPaint(image);
+}
+
+void TMyImageScrollBox::vscrollChange(QObject *)
+{
+    ClearSelection();
+    if (repainting)
+        return;
+    yscrollpos = vscroll->Position();
+    DoPaint(image);
+}
+
+void TMyImageScrollBox::ScrollLeft()
+{
+    if (xscrollpos == 0)
+        return;
+    const int pos = hscroll->Position();
+    hscroll->SetPosition(pos < hscroll->SmallChange() ? 0 : pos - hscroll->SmallChange());
+}
+
+void TMyImageScrollBox::ScrollRight()
+{
+    if (xscrollpos + bwid >= bmp.width())
+        return;
+    const int pos = hscroll->Position();
+    const int step = hscroll->SmallChange();
+    hscroll->SetPosition(pos > hscroll->Max() - step ? hscroll->Max() : pos + step);
+}
+
+void TMyImageScrollBox::ScrollUp()
+{
+    const int pos = vscroll->Position();
+    vscroll->SetPosition(pos < vscroll->SmallChange() ? 0 : pos - vscroll->SmallChange());
+}
+
+void TMyImageScrollBox::ScrollDown()
+{
+    const int pos = vscroll->Position();
+    const int step = vscroll->SmallChange();
+    vscroll->SetPosition(pos > vscroll->Max() - step ? vscroll->Max() : pos + step);
+}
+
+void TMyImageScrollBox::ScrollPgUp()
+{
+    const int pos = vscroll->Position();
+    vscroll->SetPosition(pos < vscroll->LargeChange() ? 0 : pos - vscroll->LargeChange());
+}
+
+void TMyImageScrollBox::ScrollPgDn()
+{
+    const int pos = vscroll->Position();
+    const int step = vscroll->LargeChange();
+    vscroll->SetPosition(pos > vscroll->Max() - step ? vscroll->Max() : pos + step);
+}
+
+void TMyImageScrollBox::SetMaxUndoImages(int n)
+{
+    FMaxUndoImages = n;
+    FundoRedo->SetMaxUndo(std::clamp(n, 0, 100));
+}

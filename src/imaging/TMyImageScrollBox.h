@@ -1,0 +1,235 @@
+#pragma once
+
+#include "imaging/TMyScrollBar.h"
+#include "imaging/TUndoRedoLists.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class ImageViewSurface;
+class Platform;
+class Prompter;
+class QThreadPool;
+
+// The image view: one picture shown zoomed and scrolled on a drawing surface with two
+// scroll bars, wheel zoom about the mouse, panning, a rubber-band selection read back in
+// image coordinates, files, clipboard and an undo history of compressed snapshots.
+class TMyImageScrollBox : public QWidget
+{
+    Q_OBJECT
+public:
+    // The sentinel for "the centre of the view" in zoomin / zoomout.
+    static constexpr int CentreOfView = -1000000;
+
+    TMyImageScrollBox(Prompter *prompter, Platform *platform, QWidget *parent = nullptr);
+    ~TMyImageScrollBox() override;
+
+    ImageViewSurface *image = nullptr; // the drawing surface
+    TMyScrollBar *HorzScrollBar() const { return hscroll; }
+    TMyScrollBar *VertScrollBar() const { return vscroll; }
+
+    // Painting, layout and zoom
+    void DoPaint(QObject *sender);
+    void ArrangeScrollBars();
+    void FitImageToPaintbox();
+    void zoomin(int x, int y, bool fastZoom);
+    void zoomout(int x, int y, bool fastZoom);
+    // What the surface shows, including the band and the annotation.
+    const QImage &SurfaceImage() const;
+    // Hosts draw over the picture here from their OnPaint handler, then call UpdateSurface.
+    QImage &Canvas();
+    void UpdateSurface();
+
+    double ZoomPercent() const;
+    void SetZoomPercent(double p);
+    double ZoomAmount() const { return zoomamt; }
+    int XScrollPos() const { return xscrollpos; }
+    int YScrollPos() const { return yscrollpos; }
+
+    // Scrolling
+    void ScrollLeft();
+    void ScrollRight();
+    void ScrollUp();
+    void ScrollDown();
+    void ScrollPgUp();
+    void ScrollPgDn();
+
+    // Selection
+    void ClearSelection() { savband.setLeft(NoSelection); }
+    bool SelectionActive() const { return savband.left() != NoSelection; }
+    void SelectAll();
+    QRect GetSelection() const;
+    void SetSelection(const QRect &r);
+    // The selection as a half-open rectangle on the picture; empty when nothing of it lies there.
+    QRect SelectionImageRect() const;
+
+    bool IsEmptyImage() const { return bmp.width() == 0 || bmp.height() == 0; }
+    bool Empty() const { return bmp.isNull() || bmp.width() <= 0; }
+
+    // Published properties
+    int SaveQuality() const { return FSaveQuality; }
+    void SetSaveQuality(int q) { FSaveQuality = q; }
+    bool AllowSelection() const { return FAllowSelection; }
+    void SetAllowSelection(bool allow);
+    bool AllowDragging() const { return FAllowDragging; }
+    void SetAllowDragging(bool allow) { FAllowDragging = allow; }
+    bool FitImage() const { return FFitImage; }
+    void SetFitImage(bool fit);
+    bool ScrollbarsProportional() const { return FScrollbarsProportional; }
+    void SetScrollbarsProportional(bool p) { FScrollbarsProportional = p; }
+    QString Annotation() const { return FAnnotation; }
+    void SetAnnotation(const QString &text) { FAnnotation = text; }
+    int AnnotationFontSize() const { return FAnnotationFontSize; }
+    void SetAnnotationFontSize(int size) { FAnnotationFontSize = size; }
+    int AnnotationX() const { return FAnnotationX; }
+    int AnnotationY() const { return FAnnotationY; }
+    void SetAnnotationX(int x) { FAnnotationX = x; }
+    void SetAnnotationY(int y) { FAnnotationY = y; }
+    QColor Color() const { return FColor; }
+    void SetColor(const QColor &c) { FColor = c; }
+    bool Modified() const { return Fmodified; }
+    void SetModified(bool m) { Fmodified = m; }
+    bool MultiUndo() const { return true; }
+
+    // The picture itself; hosts that change it in place repaint afterwards.
+    QImage &Bitmap() { return bmp; }
+    const QImage &Bitmap() const { return bmp; }
+
+    // Files and clipboard
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString &name);
+    void SetFileNameOnly(const QString &name) { FFileName = name; }
+    void ReloadImage();
+    void LoadFile(const QString &name);
+    void LoadBitmap(const QImage *b);
+    void clearimage();
+    bool SaveImage(const QString &name, bool verify);
+    bool SaveJPG();
+    bool savepng();
+    void CopyToClipboard();
+    void CopySelectionToClipboard();
+    void PasteImageFromClipboard();
+    void CropToSelection();
+    void RotateLeft();
+    void RotateRight();
+
+    // Undo history
+    void backupimage(const QImage *b = nullptr);
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return FundoRedo->CanUndo(); }
+    bool CanRedo() const { return FundoRedo->CanRedo(); }
+    bool CompressUndoImages() const { return FCompressUndo; }
+    void SetCompressUndoImages(bool c) { FCompressUndo = c; }
+    int MaxUndoImages() const { return FMaxUndoImages; }
+    void SetMaxUndoImages(int n);
+    // Waits for snapshots still being encoded and files them in the history.
+    void FlushBackups();
+    const TUndoRedoLists &UndoRedoLists() const { return *FundoRedo; }
+
+    // Adjustments
+    void Sharpen(double alpha);
+    void Blur(int radius);
+    void Smooth(int amount);
+    void Brightness(bool increase);
+    void Contrast(bool increase);
+
+    // Mouse handlers of the surface, in surface coordinates.
+    void imageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void imageMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+    void imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void imageClick();
+    void imageDblClick();
+    // Image coordinates of a surface point, clamped to the picture.
+    QPoint ImagePoint(int x, int y) const;
+
+Q_SIGNALS:
+    void OnPaint(QObject *sender);
+    void OnMouseDown(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void OnMouseUp(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void OnMouseMove(QObject *sender, Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+    void OnClick(QObject *sender);
+    void OnDblClick(QObject *sender);
+    void OnScroll(QObject *sender, TScrollCode code, int &scrollPos);
+    void OnZoom(QObject *sender);
+    void OnSelectionChange(QObject *sender);
+    void OnBeforeSave(QObject *sender);
+    void OnImageLoaded(QObject *sender);
+    void OnImageClosed(QObject *sender);
+    void OnImageSaved(QObject *sender);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    static constexpr int NoSelection = -10000;
+
+    void hscrollChange(QObject *sender);
+    void vscrollChange(QObject *sender);
+    void DrawBandRect(const QRect &band);
+    void DrawBand();
+    void EraseBand();
+    QPoint CentringMargins() const;
+    void ImagePointUnder(int x, int y, double old, int &ix, int &iy) const;
+    void PaintPicture(QImage &canvas, int sw, int sh);
+    void DrawAnnotation(QImage &canvas);
+    bool DecodeImageFile(const QString &name, QString &error);
+    bool WriteBytesInPlace(const QString &name, const QByteArray &bytes, QString &error);
+    bool EncodeWithCodec(const QString &name, double q);
+    bool WriteCopy(const QString &extension, const char *format, const QString &failure);
+    QByteArray CurrentState();
+    void RestoreState(const QByteArray &stream);
+    void DeliverBackup(quint64 generation, const QByteArray &stream);
+    void ResetHistory();
+    void Info(const QString &text, const QString &detail = QString());
+    void Plain(const QString &text);
+
+    Prompter *m_prompter;
+    Platform *m_platform;
+    TMyScrollBar *hscroll = nullptr;
+    TMyScrollBar *vscroll = nullptr;
+    std::unique_ptr<TUndoRedoLists> FundoRedo;
+    QImage bmp;
+
+    double zoomamt = 1.0;
+    float FZoomrat = 0.7f;
+    double htratio = 1.0;
+    int bwid = 0, bht = 0;
+    int xscrollpos = 0, yscrollpos = 0;
+    int xp = 0, yp = 0;
+    int w = 0, h = 0;
+    int leftedge = 0, topedge = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    QPoint savedpt;
+    QRect savband{QPoint(NoSelection, 0), QPoint(NoSelection, 0)};
+    int cl = 0, cr = 0, ct = 0, cb = 0;
+    bool banding = false;
+    bool dragm = false;
+    bool repainting = false;
+
+    int FSaveQuality = 90;
+    bool FAllowSelection = false;
+    bool FAllowDragging = true;
+    bool FFitImage = true;
+    bool FScrollbarsProportional = false;
+    QString FAnnotation;
+    int FAnnotationFontSize = 12;
+    int FAnnotationX = 10, FAnnotationY = 10;
+    QColor FColor = QColor(0xF0, 0xF0, 0xF0);
+    bool Fmodified = false;
+    QString FFileName;
+
+    bool FCompressUndo = true;
+    int FMaxUndoImages = 10;
+    TSaveImageRec saveimagerec;
+    std::unique_ptr<QThreadPool> m_encoder;
+    quint64 m_generation = 0; // bumped by every reset, so late snapshots of an old picture are dropped
+};
