@@ -176,8 +176,9 @@ void EqualizeExposure(QImage &picture, double p)
             cum[size_t(i)] = total;
         }
         for (int i = 0; i < 256; ++i)
-            // 255 × c / W rather than (255 / W) × c: the fullest level then gives exactly 255.
-            lut[size_t(c)][size_t(i)] = total > 0 ? ClampByte(std::trunc(255.0 * cum[size_t(i)] / total)) : 0;
+            // 255 × (c / W): the fullest level then gives exactly 255, where (255 / W) × c can
+            // fall a hair short and truncate to 254.
+            lut[size_t(c)][size_t(i)] = total > 0 ? ClampByte(std::trunc(255.0 * (cum[size_t(i)] / total))) : 0;
     }
     for (int y = 0; y < h; ++y) {
         uchar *s = picture.scanLine(y);
