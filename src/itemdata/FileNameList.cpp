@@ -7,15 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString foldedPattern(const QString &base)
-{
-    return AsciiUpper(base) + QLatin1Char('.');
-}
-
-} // namespace
-
 TFileNameList::TFileNameList(const QString &folder)
 {
     if (folder.isEmpty())
@@ -34,32 +25,50 @@ TFileNameList::TFileNameList(const QString &folder)
 
 bool TFileNameList::MatchesBase(const QString &name, const QString &base)
 {
-    return AsciiUpper(name).startsWith(foldedPattern(base));
+    const QString folded = AsciiUpper(name);
+    const QString foldedBase = AsciiUpper(base);
+    return folded == foldedBase || folded.startsWith(foldedBase + QLatin1Char('.'));
 }
 
-qsizetype TFileNameList::firstWithPrefix(const QString &foldedPrefix) const
+qsizetype TFileNameList::lowerBound(const QString &folded) const
 {
-    // Names sharing a prefix sort together, right after the prefix itself.
-    const auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), foldedPrefix,
+    const auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), folded,
                                      [](const Entry &e, const QString &key) { return e.folded < key; });
     return it - m_entries.cbegin();
 }
 
+template<typename Visit>
+void TFileNameList::forEachMatch(const QString &base, Visit visit) const
+{
+    // A name without an extension matches its base; names that share the
+    // prefix base + "." sort together, right after the prefix itself.
+    const QString foldedBase = AsciiUpper(base);
+    for (qsizetype i = lowerBound(foldedBase); i < m_entries.size() && m_entries.at(i).folded == foldedBase; ++i)
+        if (!visit(m_entries.at(i)))
+            return;
+    const QString prefix = foldedBase + QLatin1Char('.');
+    for (qsizetype i = lowerBound(prefix); i < m_entries.size() && m_entries.at(i).folded.startsWith(prefix); ++i)
+        if (!visit(m_entries.at(i)))
+            return;
+}
+
 bool TFileNameList::anyMatchesBase(const QString &base) const
 {
-    if (m_entries.isEmpty())
+    bool found = false;
+    forEachMatch(base, [&found](const Entry &) {
+        found = true;
         return false;
-    const QString prefix = foldedPattern(base);
-    const qsizetype i = firstWithPrefix(prefix);
-    return i < m_entries.size() && m_entries.at(i).folded.startsWith(prefix);
+    });
+    return found;
 }
 
 QStringList TFileNameList::matchesOfBase(const QString &base) const
 {
     QStringList result;
-    const QString prefix = foldedPattern(base);
-    for (qsizetype i = firstWithPrefix(prefix); i < m_entries.size() && m_entries.at(i).folded.startsWith(prefix); ++i)
-        result.append(m_entries.at(i).name);
+    forEachMatch(base, [&result](const Entry &e) {
+        result.append(e.name);
+        return true;
+    });
     return result;
 }
 

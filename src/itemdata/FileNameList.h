@@ -7,7 +7,9 @@
 
 // The names of the files in one folder (hidden and special files included,
 // folders never), listed once, for the wildcard look-ups of item data:
-// base + ".*" matched without regard to ASCII case.
+// base + ".*" matched without regard to ASCII case, where, as in the file
+// searches of the systems the data folders are shared with, a name without an
+// extension matches too ('report' matches 'report.*').
 // Immutable after construction; QtCore only, so usable from any thread.
 class TFileNameList
 {
@@ -33,7 +35,9 @@ private:
         QString folded; // ASCII upper case, the sort key
         QString name;
     };
-    qsizetype firstWithPrefix(const QString &foldedPrefix) const;
+    qsizetype lowerBound(const QString &folded) const;
+    template<typename Visit>
+    void forEachMatch(const QString &base, Visit visit) const;
 
     QList<Entry> m_entries;
     QSet<QString> m_names;

@@ -20,7 +20,8 @@ QString FindItemDataFolder(const QString &folder);
 // of that folder whether they carry data, a note and an image.
 //
 // Data files of an item are the files whose name matches base + ".*" without
-// regard to ASCII case (base: the item's name without its last extension);
+// regard to ASCII case (base: the item's name without its last extension; see
+// TFileNameList for the matching);
 // the note is base + ".txt", the image base + ".jpg", each a file of exactly
 // that name, as it is opened by that name. Folders never count, hidden and
 // special files do.

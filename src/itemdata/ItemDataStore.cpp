@@ -126,9 +126,6 @@ int CleanUpOrphanData(const QString &itemPath, Prompter &prompter)
     const TFileNameList items(folder.isEmpty() ? QStringLiteral(".") : folder);
     int count = 0;
     for (const QString &name : index.fileNames()) {
-        // Data files are named base + extension; others are not ours to judge.
-        if (!name.contains(QLatin1Char('.')))
-            continue;
         if (items.anyMatchesBase(BaseNameOf(name)))
             continue;
         if (QFile::remove(JoinPath(index.dataFolder(), name)))

@@ -1,5 +1,7 @@
 #include "itemdata/TextFileCodec.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto kDecodeFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
@@ -47,7 +49,11 @@ QByteArray EncodeTextFile(const QString &text, TTextFileFormat &format)
 {
     QStringEncoder encoder(format.encoding, QStringConverter::Flag::Stateless);
     QByteArray body = encoder.encode(text);
-    if (encoder.hasError() && !format.byteOrderMark) {
+    // Qt's Latin-1 encoder substitutes without reporting it.
+    const bool lossy = encoder.hasError()
+        || (format.encoding == QStringConverter::Latin1
+            && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }));
+    if (lossy && !format.byteOrderMark) {
         format = TTextFileFormat{};
         QStringEncoder fallback(format.encoding, QStringConverter::Flag::Stateless);
         body = fallback.encode(text);

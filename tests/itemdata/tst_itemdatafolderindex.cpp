@@ -37,8 +37,9 @@ void TestItemDataFolderIndex::presence_data()
     QTest::newRow("no extension") << QStringList{"report.txt", "report.jpg"} << "report" << true << true << true;
     QTest::newRow("last extension only") << QStringList{"archive.tar.txt"} << "archive.tar.gz" << true << true
                                          << false;
-    QTest::newRow("base needs the dot") << QStringList{"photos.txt", "photo"} << "photo.png" << false << false
-                                        << false;
+    QTest::newRow("base needs the dot") << QStringList{"photos.txt", "photo-1.txt"} << "photo.png" << false
+                                        << false << false;
+    QTest::newRow("data file without extension") << QStringList{"photo"} << "photo.png" << true << false << false;
     QTest::newRow("longer base with dot matches") << QStringList{"photo.2019.txt"} << "photo.png" << true << false
                                                   << false;
     QTest::newRow("longer base does not reach shorter") << QStringList{"photo.txt"} << "photo.2019.png" << false

@@ -1,0 +1,327 @@
+#include "itemdata/ItemDataStore.h"
+
+#include "ScriptedPrompter.h"
+#include "TempTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+QStringList dataFolderFiles(const TempTree &tree)
+{
+    QStringList names = QDir(tree.file("___itemdata___")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return names;
+}
+
+// Root may write anywhere: permission tests then prove nothing.
+bool permissionsAreEnforced(const QString &readOnlyFolder)
+{
+    QFile probe(readOnlyFolder + "/probe");
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        probe.remove();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestItemDataStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fileNames_data();
+    void fileNames();
+    void presence();
+    void readLocation_data();
+    void readLocation();
+    void readLocationNeedsItemAndNote();
+    void renameMovesDataFiles();
+    void renameNeverReplaces();
+    void renameLeavesLongerBaseOfExistingItem();
+    void deleteRemovesAllDataFiles();
+    void deleteReportsFailures();
+    void cleanUpAsksFirst();
+    void cleanUp_data();
+    void cleanUp();
+};
+
+void TestItemDataStore::fileNames_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("image");
+
+    QTest::newRow("plain") << "/data/photo.png" << "/data/___itemdata___/photo.txt"
+                           << "/data/___itemdata___/photo.jpg";
+    QTest::newRow("no extension") << "/data/report" << "/data/___itemdata___/report.txt"
+                                  << "/data/___itemdata___/report.jpg";
+    QTest::newRow("last extension only") << "/data/archive.tar.gz" << "/data/___itemdata___/archive.tar.txt"
+                                         << "/data/___itemdata___/archive.tar.jpg";
+    QTest::newRow("leading dot only") << "/home/u/.profile" << "/home/u/___itemdata___/.txt"
+                                      << "/home/u/___itemdata___/.jpg";
+    QTest::newRow("trailing dot") << "/data/name." << "/data/___itemdata___/name.txt"
+                                  << "/data/___itemdata___/name.jpg";
+    QTest::newRow("dots in folder") << "/data.d/v1.2/readme" << "/data.d/v1.2/___itemdata___/readme.txt"
+                                    << "/data.d/v1.2/___itemdata___/readme.jpg";
+}
+
+void TestItemDataStore::fileNames()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, note);
+    QFETCH(QString, image);
+    QCOMPARE(GetItemDataFolder(item), QFileInfo(note).path());
+    QCOMPARE(GetItemTextFileName(item), note);
+    QCOMPARE(GetItemImageFileName(item), image);
+}
+
+void TestItemDataStore::presence()
+{
+    TempTree tree;
+    tree.write("photo.png");
+    tree.write("report");
+    tree.write("___itemdata___/photo.txt", "note");
+    tree.write("___itemdata___/report.jpg", "jpeg");
+    for (const QString &folder : {tree.path(), tree.path() + "/"}) {
+        QVERIFY(ItemHasData(folder, "photo.png"));
+        QVERIFY(ItemHasData(folder, "PHOTO.gif"));
+        QVERIFY(!ItemHasImage(folder, "photo.png"));
+        QVERIFY(ItemHasData(folder, "report"));
+        QVERIFY(ItemHasImage(folder, "report"));
+        QVERIFY(!ItemHasData(folder, "other.png"));
+    }
+    QVERIFY(ItemHasText(tree.file("photo.png")));
+    QVERIFY(!ItemHasText(tree.file("report")));
+    // A folder where the note should be is not a note.
+    tree.mkdir("___itemdata___/dir.txt");
+    QVERIFY(!ItemHasText(tree.file("dir.png")));
+    QVERIFY(!ItemHasData(tree.path(), "dir.png"));
+}
+
+void TestItemDataStore::readLocation_data()
+{
+    QTest::addColumn<QByteArray>("note");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("location only") << QByteArray("Loc:Garage\r\n") << true << "Garage";
+    QTest::newRow("after note") << QByteArray("keys\r\nbox 3\r\nLoc:Shed\r\n") << true << "Shed";
+    QTest::newRow("blanks trimmed") << QByteArray("Loc:   Shed") << true << "Shed";
+    QTest::newRow("blanks and controls both ends") << QByteArray("Loc:\t Garage \x01\r\n") << true << "Garage";
+    QTest::newRow("lower case prefix is note") << QByteArray("loc:Shed\r\n") << false << "";
+    QTest::newRow("blank before prefix is note") << QByteArray(" Loc:Shed\r\n") << false << "";
+    QTest::newRow("middle line is note") << QByteArray("first\r\nLoc:Garage\r\nlast\r\n") << false << "";
+    QTest::newRow("empty file") << QByteArray() << false << "";
+    QTest::newRow("note without location") << QByteArray("just text\r\n") << false << "";
+    QTest::newRow("empty name") << QByteArray("Loc:\r\n") << true << "";
+    QTest::newRow("unix line ends") << QByteArray("a\nLoc:Kitchen\n") << true << "Kitchen";
+    QTest::newRow("utf-16 with mark") << QByteArray("\xFF\xFEL\0o\0c\0:\0B\0e\0d\0", 16) << true << "Bed";
+    QTest::newRow("blank line after location") << QByteArray("Loc:Shed\r\n\r\n") << false << "";
+}
+
+void TestItemDataStore::readLocation()
+{
+    QFETCH(QByteArray, note);
+    QFETCH(bool, found);
+    QFETCH(QString, location);
+
+    TempTree tree;
+    const QString item = tree.write("box.pdf");
+    tree.write("___itemdata___/box.txt", note);
+    QString read = "stale";
+    QCOMPARE(ReadItemLocation(item, read), found);
+    QCOMPARE(read, location);
+}
+
+void TestItemDataStore::readLocationNeedsItemAndNote()
+{
+    TempTree tree;
+    tree.write("___itemdata___/gone.txt", "Loc:Garage\r\n");
+    QString location;
+    QVERIFY(!ReadItemLocation(tree.file("gone.pdf"), location));
+    const QString item = tree.write("here.pdf");
+    QVERIFY(!ReadItemLocation(item, location));
+    tree.write("___itemdata___/here.txt", "Loc:Garage\r\n");
+    QVERIFY(ReadItemLocation(item, location));
+    QCOMPARE(location, "Garage");
+}
+
+void TestItemDataStore::renameMovesDataFiles()
+{
+    TempTree tree;
+    tree.write("holiday.jpg"); // already renamed from photo.jpg
+    tree.write("___itemdata___/photo.txt", "note");
+    tree.write("___itemdata___/Photo.JPG", "jpeg");
+    tree.write("___itemdata___/photo.bak", "bak");
+    tree.write("___itemdata___/photos.txt", "other item");
+    RenameItemData(tree.file("photo.jpg"), "holiday.jpg");
+    QCOMPARE(dataFolderFiles(tree), QStringList({"holiday.JPG", "holiday.bak", "holiday.txt", "photos.txt"}));
+    QFile moved(tree.file("___itemdata___/holiday.txt"));
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QCOMPARE(moved.readAll(), QByteArray("note"));
+}
+
+void TestItemDataStore::renameNeverReplaces()
+{
+    TempTree tree;
+    tree.write("b.png");
+    tree.write("___itemdata___/a.txt", "note of a");
+    tree.write("___itemdata___/a.jpg", "image of a");
+    tree.write("___itemdata___/b.txt", "note of b");
+    RenameItemData(tree.file("a.png"), "b.png");
+    // The clash is skipped, the other file still moves.
+    QCOMPARE(dataFolderFiles(tree), QStringList({"a.txt", "b.jpg", "b.txt"}));
+    QFile kept(tree.file("___itemdata___/b.txt"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("note of b"));
+}
+
+void TestItemDataStore::renameLeavesLongerBaseOfExistingItem()
+{
+    TempTree tree;
+    tree.write("holiday.jpg");
+    tree.write("photo.2019.png");
+    tree.write("___itemdata___/photo.2019.txt", "note of photo.2019.png");
+    tree.write("___itemdata___/photo.old.txt", "orphan");
+    RenameItemData(tree.file("photo.jpg"), "holiday.jpg");
+    // 'photo.old.txt' has no item of its own and goes with 'photo'.
+    QCOMPARE(dataFolderFiles(tree), QStringList({"holiday.txt", "photo.2019.txt"}));
+}
+
+void TestItemDataStore::deleteRemovesAllDataFiles()
+{
+    TempTree tree;
+    const QString item = tree.write("photo.png");
+    tree.write("photo.2019.png");
+    tree.write("___itemdata___/photo.txt");
+    tree.write("___itemdata___/PHOTO.jpg");
+    tree.write("___itemdata___/photo.x.y");
+    tree.write("___itemdata___/photo.2019.txt");
+    tree.write("___itemdata___/photograph.txt");
+    tree.mkdir("___itemdata___/photo.d");
+    ScriptedPrompter prompter;
+    DeleteItemData(item, prompter);
+    QVERIFY2(prompter.calls.isEmpty(), qPrintable(prompter.texts().join('|')));
+    QCOMPARE(dataFolderFiles(tree), QStringList({"photo.2019.txt", "photograph.txt"}));
+    QVERIFY(QFileInfo(tree.file("___itemdata___/photo.d")).isDir());
+    QVERIFY(QFileInfo(tree.file("photo.png")).exists());
+
+    // The data folder stays even when empty.
+    tree.write("___itemdata___/solo.txt");
+    DeleteItemData(tree.file("solo.doc"), prompter);
+    QVERIFY(QFileInfo(tree.file("___itemdata___")).isDir());
+    QVERIFY(!QFileInfo::exists(tree.file("___itemdata___/solo.txt")));
+}
+
+void TestItemDataStore::deleteReportsFailures()
+{
+    TempTree tree;
+    const QString item = tree.write("photo.png");
+    const QString note = tree.write("___itemdata___/photo.txt");
+    const QString image = tree.write("___itemdata___/photo.jpg");
+    QFile::setPermissions(tree.file("___itemdata___"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool enforced = permissionsAreEnforced(tree.file("___itemdata___"));
+    ScriptedPrompter prompter;
+    if (enforced)
+        DeleteItemData(item, prompter);
+    QFile::setPermissions(tree.file("___itemdata___"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!enforced)
+        QSKIP("running with rights that ignore folder permissions");
+    QCOMPARE(prompter.kinds(), QStringList({"info", "info"}));
+    QCOMPARE(prompter.texts(), QStringList({"Could not delete file", "Could not delete file"}));
+    QStringList details{prompter.calls.at(0).detail, prompter.calls.at(1).detail};
+    details.sort();
+    QCOMPARE(details, QStringList({image, note}));
+    QVERIFY(QFile::exists(note));
+}
+
+void TestItemDataStore::cleanUpAsksFirst()
+{
+    TempTree tree;
+    const QString item = tree.write("a.png");
+    tree.write("___itemdata___/gone.txt");
+    ScriptedPrompter prompter;
+    prompter.answer(false);
+    QCOMPARE(CleanUpOrphanData(item, prompter), 0);
+    QCOMPARE(prompter.kinds(), QStringList({"yesno"}));
+    QCOMPARE(prompter.last().text, "Are you sure you want to delete all orphan data files for the folder of the "
+                                    "currently selected file?");
+    QCOMPARE(prompter.last().detail,
+             "This will only affect associated data files, if any, and not the listed files.");
+    QVERIFY(QFile::exists(tree.file("___itemdata___/gone.txt")));
+}
+
+void TestItemDataStore::cleanUp_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("dataFiles");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("caption");
+
+    const QString none = "No orphan data files were found.";
+    const QString title = "Data file clean-up";
+    QTest::newRow("same base, other extension keeps data")
+        << QStringList{"photo.png"} << QStringList{"photo.txt", "photo.jpg"}
+        << QStringList{"photo.jpg", "photo.txt"} << none << "";
+    QTest::newRow("two orphans") << QStringList{"other.doc"} << QStringList{"photo.txt", "photo.jpg"}
+                                 << QStringList() << "2 orphan data files have been deleted" << title;
+    QTest::newRow("one orphan") << QStringList{"keep.doc"} << QStringList{"keep.txt", "gone.txt"}
+                                << QStringList{"keep.txt"} << "1 orphan data file have been deleted" << title;
+    QTest::newRow("three orphans") << QStringList{"x"} << QStringList{"a.txt", "b.txt", "c.jpg", "x.txt"}
+                                   << QStringList{"x.txt"} << "3 orphan data files have been deleted" << title;
+    QTest::newRow("item case differs") << QStringList{"PHOTO.PNG"} << QStringList{"photo.txt"}
+                                       << QStringList{"photo.txt"} << none << "";
+    QTest::newRow("item without extension keeps data") << QStringList{"report"} << QStringList{"report.txt"}
+                                                       << QStringList{"report.txt"} << none << "";
+    QTest::newRow("data file without extension") << QStringList{"a.png"} << QStringList{"a", "b"}
+                                                 << QStringList{"a"} << "1 orphan data file have been deleted" << title;
+    QTest::newRow("item with longer base") << QStringList{"photo.2019.png"} << QStringList{"photo.txt"}
+                                           << QStringList{"photo.txt"} << none << "";
+    QTest::newRow("hidden items") << QStringList{".profile", ".bashrc"}
+                                  << QStringList{".txt", ".bashrc.txt", ".gone.txt"}
+                                  << QStringList{".bashrc.txt", ".txt"} << "1 orphan data file have been deleted"
+                                  << title;
+    QTest::newRow("folder is no item") << QStringList{"photo.d/"} << QStringList{"photo.d.txt"} << QStringList()
+                                       << "1 orphan data file have been deleted" << title;
+    QTest::newRow("empty data folder") << QStringList{"a.png"} << QStringList() << QStringList() << none << "";
+}
+
+void TestItemDataStore::cleanUp()
+{
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, dataFiles);
+    QFETCH(QStringList, remaining);
+    QFETCH(QString, message);
+    QFETCH(QString, caption);
+
+    TempTree tree;
+    for (const QString &f : items) {
+        if (f.endsWith('/'))
+            tree.mkdir(f);
+        else
+            tree.write(f);
+    }
+    tree.mkdir("___itemdata___");
+    for (const QString &f : dataFiles)
+        tree.write("___itemdata___/" + f);
+
+    ScriptedPrompter prompter;
+    prompter.answer(true);
+    // The selected item itself may already be gone.
+    const int deleted = CleanUpOrphanData(tree.file("selected.item"), prompter);
+    QCOMPARE(deleted, int(dataFiles.size() - remaining.size()));
+    QCOMPARE(prompter.kinds(), QStringList({"yesno", "info"}));
+    QCOMPARE(prompter.last().text, message);
+    QCOMPARE(prompter.last().caption, caption);
+    QCOMPARE(dataFolderFiles(tree), remaining);
+}
+
+QTEST_GUILESS_MAIN(TestItemDataStore)
+#include "tst_itemdatastore.moc"

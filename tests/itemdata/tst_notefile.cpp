@@ -1,0 +1,279 @@
+#include "itemdata/NoteFile.h"
+
+#include "TempTree.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+QByteArray utf16le(const QString &text)
+{
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+QByteArray utf16be(const QString &text)
+{
+    QByteArray bytes = utf16le(text);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        std::swap(bytes[i], bytes[i + 1]);
+    return bytes;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestNoteFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decodes_data();
+    void decodes();
+    void roundTripKeepsBytes_data();
+    void roundTripKeepsBytes();
+    void editedNoteKeepsEncoding_data();
+    void editedNoteKeepsEncoding();
+    void newNoteInLocaleEncoding();
+    void characterOutsideEightBitFallsBackToLocale();
+    void locationLine_data();
+    void locationLine();
+    void noteTextAndLocation();
+    void noteLinesCannotHoldBreaks();
+    void loadMissingFile();
+    void saveFailureKeepsOldNote();
+    void saveIntoReadOnlyFolder();
+};
+
+void TestNoteFile::decodes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<bool>("mark");
+
+    const QString text = QString::fromUtf8("Küche\r\nLoc:Shed\r\n");
+    const QStringList lines{QString::fromUtf8("Küche"), "Loc:Shed"};
+    QTest::newRow("utf-8 without mark") << text.toUtf8() << lines << int(QStringConverter::System) << false;
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << lines
+                                     << int(QStringConverter::Utf8) << true;
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE") + utf16le(text) << lines << int(QStringConverter::Utf16LE)
+                               << true;
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF") + utf16be(text) << lines << int(QStringConverter::Utf16BE)
+                               << true;
+    QTest::newRow("invalid utf-8 kept per byte")
+        << QByteArray("K\xFC" "che\r\n") << QStringList{QString::fromLatin1("K\xFC" "che")}
+        << int(QStringConverter::Latin1) << false;
+    QTest::newRow("truncated utf-8 at end") << QByteArray("ab\xC3") << QStringList{QString::fromLatin1("ab\xC3")}
+                                            << int(QStringConverter::Latin1) << false;
+    QTest::newRow("second mark is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx")
+                                         << QStringList{QString(QChar(0xFEFF)) + "x"} << int(QStringConverter::Utf8)
+                                         << true;
+    QTest::newRow("mixed line ends") << QByteArray("a\rb\nc\r\n\r\nd") << QStringList{"a", "b", "c", "", "d"}
+                                     << int(QStringConverter::System) << false;
+    QTest::newRow("empty") << QByteArray() << QStringList() << int(QStringConverter::System) << false;
+    QTest::newRow("one empty line") << QByteArray("\r\n") << QStringList{""} << int(QStringConverter::System)
+                                    << false;
+    QTest::newRow("nul bytes") << QByteArray("a\0b", 3) << QStringList{QString("a") + QChar(0) + "b"}
+                               << int(QStringConverter::System) << false;
+}
+
+void TestNoteFile::decodes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(int, encoding);
+    QFETCH(bool, mark);
+
+    TNoteFile note;
+    note.decode(bytes);
+    QCOMPARE(note.lines(), lines);
+    QCOMPARE(int(note.format().encoding), encoding);
+    QCOMPARE(note.format().byteOrderMark, mark);
+}
+
+void TestNoteFile::roundTripKeepsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString text = QString::fromUtf8("Grüße, 東京\r\nLoc:Garage\r\n");
+    QTest::newRow("utf-8") << text.toUtf8();
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE") + utf16le(text);
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF") + utf16be(text);
+    QTest::newRow("eight-bit bytes") << QByteArray("K\xFC" "che \x80\xFF\r\nLoc:Keller\r\n");
+    QTest::newRow("binary") << QByteArray("\x00\x01\xFE\x02\xC0\xAF\r\n", 8);
+}
+
+void TestNoteFile::roundTripKeepsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    TempTree tree;
+    const QString path = tree.write("note.txt", bytes);
+    TNoteFile note;
+    QVERIFY(note.load(path));
+    QVERIFY(note.save(path));
+    QCOMPARE(readAll(path), bytes);
+}
+
+void TestNoteFile::editedNoteKeepsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QString edited = QString::fromUtf8("new ö\r\nLoc:Attic\r\n");
+    QTest::newRow("utf-8") << QByteArray("old\n") << edited.toUtf8();
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBFold") << QByteArray("\xEF\xBB\xBF") + edited.toUtf8();
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFEo\0", 4) << QByteArray("\xFF\xFE") + utf16le(edited);
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0o", 4) << QByteArray("\xFE\xFF") + utf16be(edited);
+    QTest::newRow("eight-bit") << QByteArray("\xE9t\xE9") << edited.toLatin1();
+}
+
+void TestNoteFile::editedNoteKeepsEncoding()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QByteArray, expected);
+    TempTree tree;
+    const QString path = tree.write("note.txt", original);
+    TNoteFile note;
+    QVERIFY(note.load(path));
+    note.setNoteText(QString::fromUtf8("new ö\n"));
+    note.setLocation("Attic");
+    QVERIFY(note.save(path));
+    QCOMPARE(readAll(path), expected);
+}
+
+void TestNoteFile::newNoteInLocaleEncoding()
+{
+    TempTree tree;
+    tree.mkdir("___itemdata___");
+    TNoteFile note;
+    note.setNoteText(QString::fromUtf8("a\nb ä"));
+    note.setLocation(" Shed ");
+    const QString path = tree.file("___itemdata___/x.txt");
+    QVERIFY(note.save(path));
+    QCOMPARE(readAll(path), QString::fromUtf8("a\r\nb ä\r\nLoc:Shed\r\n").toUtf8());
+}
+
+void TestNoteFile::characterOutsideEightBitFallsBackToLocale()
+{
+    TNoteFile note;
+    note.decode(QByteArray("\xE9t\xE9"));
+    note.setNoteText(QString::fromLatin1("\xE9t\xE9 ") + QChar(0x20AC));
+    // Not a '?' in place of the euro sign: the whole note goes to UTF-8.
+    QCOMPARE(note.encode(), (QString::fromLatin1("\xE9t\xE9 ") + QChar(0x20AC) + "\r\n").toUtf8());
+}
+
+void TestNoteFile::locationLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("isLocation");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain") << "Loc:Garage" << true << "Garage";
+    QTest::newRow("blanks") << "Loc:   Shed   " << true << "Shed";
+    QTest::newRow("inner blank kept") << "Loc: Tool shed" << true << "Tool shed";
+    QTest::newRow("controls") << QString("Loc:\x01\x1F" "Attic\x7F\t") << true << "Attic";
+    QTest::newRow("empty") << "Loc:" << true << "";
+    QTest::newRow("lower case") << "loc:Shed" << false << "";
+    QTest::newRow("upper case") << "LOC:Shed" << false << "";
+    QTest::newRow("leading blank") << " Loc:Shed" << false << "";
+    QTest::newRow("no colon") << "Loc Shed" << false << "";
+}
+
+void TestNoteFile::locationLine()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, isLocation);
+    QFETCH(QString, name);
+    QString read;
+    QCOMPARE(TNoteFile::ParseLocationLine(line, &read), isLocation);
+    if (isLocation)
+        QCOMPARE(read, name);
+}
+
+void TestNoteFile::noteTextAndLocation()
+{
+    TNoteFile note;
+    note.decode("first\r\nLoc:Garage\r\nLoc:Kitchen\r\n");
+    QVERIFY(note.hasLocation());
+    QCOMPARE(note.location(), "Kitchen");
+    // Only the last line is the location; an earlier one is note text.
+    QCOMPARE(note.noteLines(), QStringList({"first", "Loc:Garage"}));
+    QCOMPARE(note.noteText(), "first\nLoc:Garage");
+
+    note.setLocation("None");
+    QVERIFY(!note.hasLocation());
+    QCOMPARE(note.lines(), QStringList({"first", "Loc:Garage"}));
+    note.setLocation("Shed");
+    note.setNoteText(QString());
+    QCOMPARE(note.lines(), QStringList({"Loc:Shed"}));
+    QCOMPARE(note.encode(), QByteArray("Loc:Shed\r\n"));
+    note.setLocation(QString());
+    QCOMPARE(note.encode(), QByteArray());
+
+    note.decode("loc:Shed\r\n");
+    QVERIFY(!note.hasLocation());
+    QCOMPARE(note.noteText(), "loc:Shed");
+}
+
+void TestNoteFile::noteLinesCannotHoldBreaks()
+{
+    TNoteFile note;
+    note.setNoteLines({"a\r\nb", "", "c\n"});
+    QCOMPARE(note.noteLines(), QStringList({"a", "b", "", "c", ""}));
+    note.setLocation("Shed");
+    // Read back, the same lines and location come out.
+    TNoteFile again;
+    again.decode(note.encode());
+    QCOMPARE(again.noteLines(), note.noteLines());
+    QCOMPARE(again.location(), "Shed");
+}
+
+void TestNoteFile::loadMissingFile()
+{
+    TempTree tree;
+    TNoteFile note;
+    note.decode("old\r\nLoc:Shed\r\n");
+    QVERIFY(!note.load(tree.file("missing.txt")));
+    QVERIFY(!note.errorString().isEmpty());
+    QVERIFY(note.lines().isEmpty());
+    QVERIFY(!note.hasLocation());
+}
+
+void TestNoteFile::saveFailureKeepsOldNote()
+{
+    TempTree tree;
+    // The data folder's place is taken by a file: nothing can be written there.
+    tree.write("___itemdata___", "not a folder");
+    TNoteFile note;
+    note.setNoteText("text");
+    QVERIFY(!note.save(tree.file("___itemdata___/a.txt")));
+    QVERIFY(!note.errorString().isEmpty());
+    QCOMPARE(readAll(tree.file("___itemdata___")), QByteArray("not a folder"));
+}
+
+void TestNoteFile::saveIntoReadOnlyFolder()
+{
+    TempTree tree;
+    const QString path = tree.write("data/a.txt", "old note\r\n");
+    QFile::setPermissions(tree.file("data"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    TNoteFile note;
+    QVERIFY(note.load(path));
+    note.setNoteText("new note");
+    const bool saved = note.save(path);
+    QFile::setPermissions(tree.file("data"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (saved)
+        QSKIP("running with rights that ignore folder permissions");
+    QCOMPARE(readAll(path), QByteArray("old note\r\n"));
+    QCOMPARE(QDir(tree.file("data")).entryList(QDir::Files | QDir::Hidden), QStringList({"a.txt"}));
+}
+
+QTEST_GUILESS_MAIN(TestNoteFile)
+#include "tst_notefile.moc"
