@@ -1,0 +1,237 @@
+// Mouse handling, panning and the selection band of the image view.
+#include "tst_imageview_support.h"
+
+#include <QSignalSpy>
+
+class TestImageViewMouse : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void bandOrPan_data();
+    void bandOrPan();
+    void smallMoveDrawsNoBand();
+    void coordinatesClampedOverMargins_data();
+    void coordinatesClampedOverMargins();
+    void selectionReadBackAtZoomTwo();
+    void selectionRoundTrip_data();
+    void selectionRoundTrip();
+    void bandIsErasedByNextPress();
+    void cropPastRightEdge();
+    void selectAllThenCropKeepsEverything();
+    void zoomClearsSelection();
+    void clickIsReported();
+};
+
+void TestImageViewMouse::bandOrPan_data()
+{
+    QTest::addColumn<bool>("allowSelection");
+    QTest::addColumn<bool>("allowDragging");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("band");
+    QTest::addColumn<bool>("pan");
+    QTest::newRow("no selection, left pans") << false << true << int(Qt::LeftButton) << false << true;
+    QTest::newRow("no selection, right does nothing") << false << true << int(Qt::RightButton) << false << false;
+    QTest::newRow("selection, left draws band") << true << true << int(Qt::LeftButton) << true << false;
+    QTest::newRow("selection, right pans") << true << true << int(Qt::RightButton) << false << true;
+    QTest::newRow("no dragging, left does nothing") << false << false << int(Qt::LeftButton) << false << false;
+    QTest::newRow("no dragging, selection right does nothing") << true << false << int(Qt::RightButton) << false
+                                                               << false;
+}
+
+void TestImageViewMouse::bandOrPan()
+{
+    QFETCH(bool, allowSelection);
+    QFETCH(bool, allowDragging);
+    QFETCH(int, button);
+    QFETCH(bool, band);
+    QFETCH(bool, pan);
+    ViewFixture f(401, 301, false);
+    f.show(PatternImage(2000, 2000));
+    f.view->SetAllowSelection(allowSelection);
+    f.view->SetAllowDragging(allowDragging);
+    f.view->HorzScrollBar()->SetPosition(500);
+    f.view->VertScrollBar()->SetPosition(500);
+    QSignalSpy downs(f.view.get(), &TMyImageScrollBox::OnMouseDown);
+    QSignalSpy bands(f.view.get(), &TMyImageScrollBox::OnSelectionChange);
+    const auto b = Qt::MouseButton(button);
+    Press(f.view->image, b, QPoint(100, 100));
+    MoveHeld(f.view->image, b, QPoint(120, 115));
+    MoveHeld(f.view->image, b, QPoint(150, 140));
+    Release(f.view->image, b, QPoint(150, 140));
+
+    QCOMPARE(downs.count(), 1);
+    QCOMPARE(downs.first().at(3).toInt(), 600); // image coordinates of the press
+    QCOMPARE(downs.first().at(4).toInt(), 600);
+    QCOMPARE(f.view->SelectionActive(), band);
+    QCOMPARE(bands.count(), band ? 2 : 0);
+    // The picture follows the mouse: 50 right and 40 down.
+    QCOMPARE(f.view->XScrollPos(), pan ? 450 : 500);
+    QCOMPARE(f.view->YScrollPos(), pan ? 460 : 500);
+}
+
+void TestImageViewMouse::smallMoveDrawsNoBand()
+{
+    ViewFixture f(401, 301, false);
+    f.show(PatternImage(1000, 1000));
+    f.view->SetAllowSelection(true);
+    const QImage before = f.view->SurfaceImage();
+    QSignalSpy bands(f.view.get(), &TMyImageScrollBox::OnSelectionChange);
+    QSignalSpy moves(f.view.get(), &TMyImageScrollBox::OnMouseMove);
+    Press(f.view->image, Qt::LeftButton, QPoint(100, 100));
+    MoveHeld(f.view->image, Qt::LeftButton, QPoint(110, 103));
+    QCOMPARE(bands.count(), 0);
+    QCOMPARE(moves.count(), 1);
+    QVERIFY(!f.view->SelectionActive());
+    QCOMPARE(f.view->SurfaceImage(), before);
+    MoveHeld(f.view->image, Qt::LeftButton, QPoint(110, 106)); // now beyond 4 pixels both ways
+    QCOMPARE(bands.count(), 1);
+    QVERIFY(f.view->SelectionActive());
+    QVERIFY(f.view->SurfaceImage() != before);
+}
+
+void TestImageViewMouse::coordinatesClampedOverMargins_data()
+{
+    QTest::addColumn<QPoint>("surface");
+    QTest::addColumn<QPoint>("picture");
+    // 400 × 300 fitted into 500 × 500: 400/499 image pixels per surface pixel, 63 rows of margin on top.
+    QTest::newRow("top margin") << QPoint(2, 2) << QPoint(2, 0);
+    QTest::newRow("bottom right margin") << QPoint(498, 498) << QPoint(399, 299);
+    QTest::newRow("middle") << QPoint(250, 250) << QPoint(200, 150);
+}
+
+void TestImageViewMouse::coordinatesClampedOverMargins()
+{
+    QFETCH(QPoint, surface);
+    QFETCH(QPoint, picture);
+    ViewFixture f(500, 500);
+    f.show(PatternImage(400, 300));
+    QSignalSpy moves(f.view.get(), &TMyImageScrollBox::OnMouseMove);
+    QSignalSpy ups(f.view.get(), &TMyImageScrollBox::OnMouseUp);
+    MoveHeld(f.view->image, Qt::NoButton, surface);
+    Release(f.view->image, Qt::LeftButton, surface);
+    QCOMPARE(moves.count(), 1);
+    QCOMPARE(QPoint(moves.first().at(3).toInt(), moves.first().at(4).toInt()), picture);
+    QCOMPARE(QPoint(ups.first().at(3).toInt(), ups.first().at(4).toInt()), picture);
+}
+
+void TestImageViewMouse::selectionReadBackAtZoomTwo()
+{
+    ViewFixture f(401, 301, false);
+    f.show(PatternImage(2000, 1500));
+    f.view->SetZoomPercent(50);
+    QCOMPARE(f.view->ZoomAmount(), 2.0);
+    f.view->SetAllowSelection(true);
+    Press(f.view->image, Qt::LeftButton, QPoint(10, 10));
+    MoveHeld(f.view->image, Qt::LeftButton, QPoint(110, 60));
+    Release(f.view->image, Qt::LeftButton, QPoint(110, 60));
+    QVERIFY(f.view->SelectionActive());
+    QCOMPARE(f.view->GetSelection(), QRect(QPoint(20, 20), QPoint(220, 120)));
+    QCOMPARE(f.view->SelectionImageRect(), QRect(20, 20, 200, 100));
+}
+
+void TestImageViewMouse::selectionRoundTrip_data()
+{
+    QTest::addColumn<QRect>("selection");
+    QTest::newRow("inner") << QRect(QPoint(15, 25), QPoint(115, 225));
+    QTest::newRow("corner") << QRect(QPoint(0, 0), QPoint(9, 9));
+    QTest::newRow("one pixel") << QRect(QPoint(200, 100), QPoint(200, 100)); // too small to show a band
+}
+
+void TestImageViewMouse::selectionRoundTrip()
+{
+    QFETCH(QRect, selection);
+    ViewFixture f(401, 301, false);
+    f.show(PatternImage(1000, 1000));
+    const QImage before = f.view->SurfaceImage();
+    f.view->SetSelection(selection);
+    QVERIFY(f.view->SelectionActive());
+    if (selection.width() > 1)
+        QVERIFY(f.view->SurfaceImage() != before); // the band is drawn
+    QCOMPARE(f.view->GetSelection(), selection);
+}
+
+void TestImageViewMouse::bandIsErasedByNextPress()
+{
+    ViewFixture f(401, 301, false);
+    f.show(PatternImage(1000, 1000));
+    f.view->SetAllowSelection(true);
+    const QImage before = f.view->SurfaceImage();
+    Press(f.view->image, Qt::LeftButton, QPoint(200, 150));
+    MoveHeld(f.view->image, Qt::LeftButton, QPoint(150, 120)); // drawn towards the top left
+    MoveHeld(f.view->image, Qt::LeftButton, QPoint(30, 40));
+    Release(f.view->image, Qt::LeftButton, QPoint(30, 40));
+    QCOMPARE(f.view->GetSelection(), QRect(QPoint(30, 40), QPoint(200, 150)));
+    QVERIFY(f.view->SurfaceImage() != before);
+    Press(f.view->image, Qt::LeftButton, QPoint(300, 200));
+    QVERIFY(!f.view->SelectionActive());
+    QCOMPARE(f.view->SurfaceImage(), before);
+}
+
+void TestImageViewMouse::cropPastRightEdge()
+{
+    // 400 × 300 at 100 % in 501 × 401: centred with 50-pixel margins.
+    ViewFixture f(501, 401, false);
+    const QImage pic = PatternImage(400, 300);
+    f.show(pic);
+    f.view->SetAllowSelection(true);
+    Press(f.view->image, Qt::LeftButton, QPoint(60, 70));
+    MoveHeld(f.view->image, Qt::LeftButton, QPoint(480, 170));
+    Release(f.view->image, Qt::LeftButton, QPoint(480, 170));
+    QCOMPARE(f.view->GetSelection(), QRect(QPoint(10, 20), QPoint(399, 120)));
+    f.view->CropToSelection();
+    const QImage &cropped = f.view->Bitmap();
+    QCOMPARE(cropped.size(), QSize(390, 100));
+    QCOMPARE(cropped.pixel(0, 0), pic.pixel(10, 20));
+    QCOMPARE(cropped.pixel(389, 99), pic.pixel(399, 119));
+    QVERIFY(f.view->Modified());
+    QVERIFY(!f.view->SelectionActive());
+    QVERIFY(f.prompter.calls.isEmpty());
+}
+
+void TestImageViewMouse::selectAllThenCropKeepsEverything()
+{
+    ViewFixture f(300, 300);
+    const QImage pic = PatternImage(400, 250);
+    f.show(pic);
+    f.view->SetZoomPercent(400);
+    f.view->SelectAll();
+    QCOMPARE(f.view->ZoomAmount(), 400.0 / 299); // fitted again
+    QCOMPARE(f.view->GetSelection(), QRect(QPoint(0, 0), QPoint(399, 249)));
+    f.view->CopyToClipboard();
+    QCOMPARE(f.platform.clipboardImage.size(), QSize(400, 250));
+    f.view->CropToSelection();
+    QCOMPARE(f.view->Bitmap(), pic);
+}
+
+void TestImageViewMouse::zoomClearsSelection()
+{
+    ViewFixture f(401, 301, false);
+    f.show(PatternImage(1000, 1000));
+    f.view->SetSelection(QRect(10, 10, 50, 50));
+    QVERIFY(f.view->SelectionActive());
+    f.view->zoomin(100, 100, false);
+    QVERIFY(!f.view->SelectionActive());
+    f.view->SetSelection(QRect(10, 10, 50, 50));
+    f.view->HorzScrollBar()->SetPosition(20);
+    QVERIFY(!f.view->SelectionActive());
+    f.view->SetSelection(QRect(10, 10, 50, 50));
+    f.view->SetAllowSelection(true);
+    f.view->SetAllowSelection(false);
+    QVERIFY(!f.view->SelectionActive());
+}
+
+void TestImageViewMouse::clickIsReported()
+{
+    ViewFixture f(200, 200);
+    f.show(PatternImage(100, 100));
+    QSignalSpy clicks(f.view.get(), &TMyImageScrollBox::OnClick);
+    QSignalSpy ups(f.view.get(), &TMyImageScrollBox::OnMouseUp);
+    Press(f.view->image, Qt::LeftButton, QPoint(50, 50));
+    Release(f.view->image, Qt::LeftButton, QPoint(50, 50));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(ups.count(), 1);
+    QCOMPARE(clicks.first().first().value<QObject *>(), static_cast<QObject *>(f.view.get()));
+}
+
+QTEST_MAIN(TestImageViewMouse)
+#include "tst_imageview_mouse.moc"
