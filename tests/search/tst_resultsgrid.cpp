@@ -1,0 +1,176 @@
+#include "TempTree.h"
+
+#include "search/THitListModel.h"
+#include "search/TResultsGrid.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestResultsGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void setUp();
+    void hints();
+    void locationHints_data();
+    void locationHints();
+    void headerClicks();
+    void mouseAndKeys();
+    void paintsNamesWithoutTouchingFiles();
+};
+
+namespace {
+
+tfileinfotype hitIn(const QString &folder, const QString &name, int day, bool data = false)
+{
+    tfileinfotype hit;
+    hit.filename = name;
+    hit.filepath = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    hit.datetime = QDateTime(QDate(2020, 1, day), QTime(9, 0)).toUTC();
+    hit.hasdata = data;
+    return hit;
+}
+
+void showGrid(TResultsGrid &grid)
+{
+    grid.resize(700, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+}
+
+} // namespace
+
+void TestResultsGrid::setUp()
+{
+    TResultsGrid grid;
+    QCOMPARE(grid.objectName(), QStringLiteral("grid"));
+    QCOMPARE(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(grid.columnWidth(THitListModel::TypeColumn), 64);
+    QCOMPARE(grid.columnWidth(THitListModel::DateColumn), 200);
+    QCOMPARE(grid.columnWidth(THitListModel::DataColumn), 44);
+    grid.hitModel()->setEnableData(false);
+    QCOMPARE(grid.hitModel()->columnCount(), 3);
+    grid.hitModel()->setEnableData(true);
+    QCOMPARE(grid.columnWidth(THitListModel::DataColumn), 44);
+}
+
+void TestResultsGrid::hints()
+{
+    TResultsGrid grid;
+    showGrid(grid);
+    const QString longName = QString(300, QLatin1Char('w')) + QStringLiteral(".txt");
+    grid.hitModel()->setHits({hitIn(QStringLiteral("/x"), QStringLiteral("short.txt"), 2),
+                              hitIn(QStringLiteral("/x"), longName, 1)},
+                             QStringLiteral("W"), ArchiveNameContext());
+    auto cellCentre = [&](int row, int column) { return grid.visualRect(grid.hitModel()->index(row, column)).center(); };
+    QCOMPARE(grid.hintAt(cellCentre(0, THitListModel::FilenameColumn)), QString());
+    QCOMPARE(grid.hintAt(cellCentre(1, THitListModel::FilenameColumn)), QStringLiteral("W") + longName.mid(1));
+    QCOMPARE(grid.hintAt(cellCentre(0, THitListModel::TypeColumn)), QString()); // empty cell
+    QCOMPARE(grid.hintAt(QPoint(5, grid.viewport()->height() - 2)), QString()); // below the last row
+}
+
+void TestResultsGrid::locationHints_data()
+{
+    QTest::addColumn<QByteArray>("note");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("location") << QByteArray("first\r\nLoc: Garage \r\n") << QStringLiteral("Garage");
+    QTest::newRow("lines without location") << QByteArray("just a note\r\n") << QStringLiteral("[no location]");
+    QTest::newRow("lower-case loc is note text") << QByteArray("loc:Shed\r\n") << QStringLiteral("[no location]");
+    QTest::newRow("empty note") << QByteArray() << QString();
+}
+
+void TestResultsGrid::locationHints()
+{
+    QFETCH(QByteArray, note);
+    QFETCH(QString, hint);
+    TempTree tree;
+    tree.write(QStringLiteral("item.doc"));
+    tree.write(QStringLiteral("___itemdata___/item.txt"), note);
+    TResultsGrid grid;
+    showGrid(grid);
+    grid.hitModel()->setHits({hitIn(tree.path(), QStringLiteral("item.doc"), 1, true)}, QString(), ArchiveNameContext());
+    const QPoint dataCell = grid.visualRect(grid.hitModel()->index(0, THitListModel::DataColumn)).center();
+    QCOMPARE(grid.hintAt(dataCell), hint);
+}
+
+void TestResultsGrid::headerClicks()
+{
+    TResultsGrid grid;
+    showGrid(grid);
+    grid.hitModel()->setHits({hitIn(QStringLiteral("/x"), QStringLiteral("b"), 1), hitIn(QStringLiteral("/x"), QStringLiteral("a"), 2)},
+                             QString(), ArchiveNameContext());
+    QHeaderView *header = grid.horizontalHeader();
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), int(THitListModel::DateColumn));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QSignalSpy clicks(&grid, &TResultsGrid::gridClickCell);
+    auto clickHeader = [&](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2));
+    };
+    clickHeader(THitListModel::FilenameColumn);
+    QCOMPARE(header->sortIndicatorSection(), int(THitListModel::FilenameColumn));
+    QCOMPARE(grid.model()->index(0, 1).data(THitListModel::PlainTextRole).toString(), QStringLiteral("B"));
+    clickHeader(THitListModel::FilenameColumn);
+    QCOMPARE(grid.model()->index(0, 1).data(THitListModel::PlainTextRole).toString(), QStringLiteral("A"));
+    clickHeader(THitListModel::FilenameColumn);
+    QVERIFY(!header->isSortIndicatorShown());
+    QCOMPARE(grid.model()->index(0, 1).data(THitListModel::PlainTextRole).toString(), QStringLiteral("B"));
+    QCOMPARE(clicks.count(), 0);
+    clickHeader(THitListModel::DataColumn);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(clicks.at(0).at(0).toInt(), -1);
+    QCOMPARE(clicks.at(0).at(1).toInt(), int(THitListModel::DataColumn));
+}
+
+void TestResultsGrid::mouseAndKeys()
+{
+    TResultsGrid grid;
+    showGrid(grid);
+    grid.hitModel()->setHits({hitIn(QStringLiteral("/x"), QStringLiteral("one"), 3), hitIn(QStringLiteral("/x"), QStringLiteral("two"), 2),
+                              hitIn(QStringLiteral("/x"), QStringLiteral("three"), 1)},
+                             QString(), ArchiveNameContext());
+    QSignalSpy clicks(&grid, &TResultsGrid::gridClickCell);
+    QSignalSpy doubles(&grid, &TResultsGrid::gridDblClick);
+    QSignalSpy enters(&grid, &TResultsGrid::gridEnter);
+    const QPoint row2 = grid.visualRect(grid.hitModel()->index(2, 1)).center();
+    QTest::mousePress(grid.viewport(), Qt::RightButton, {}, row2);
+    QCOMPARE(grid.selectedRow(), 2);
+    QCOMPARE(grid.selectedPath(), QStringLiteral("/x/three"));
+    QTest::mouseRelease(grid.viewport(), Qt::RightButton, {}, row2);
+    const QPoint row1 = grid.visualRect(grid.hitModel()->index(1, 3)).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, row1);
+    QCOMPARE(clicks.last().at(0).toInt(), 1);
+    QCOMPARE(clicks.last().at(1).toInt(), 3);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, row1);
+    QCOMPARE(doubles.count(), 1);
+    QCOMPARE(doubles.at(0).at(0).toInt(), 1);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QCOMPARE(enters.count(), 1);
+    QCOMPARE(enters.at(0).at(0).toInt(), grid.selectedRow());
+}
+
+void TestResultsGrid::paintsNamesWithoutTouchingFiles()
+{
+    TResultsGrid grid;
+    showGrid(grid);
+    ArchiveNameContext archive{true, true, QStringLiteral("...a shoe...")};
+    grid.hitModel()->setHits({hitIn(QStringLiteral("/nowhere"), QStringLiteral("Ebay archive 2010-2018.pdf"), 1, true),
+                              hitIn(QStringLiteral("/nowhere"), QString(400, QLatin1Char('s')) + QStringLiteral("hoe"), 2)},
+                             QStringLiteral("SHOE"), archive);
+    const QImage image = grid.grab().toImage();
+    QVERIFY(!image.isNull());
+    // Some green text is drawn for the archive excerpt.
+    bool green = false;
+    for (int y = 0; y < image.height() && !green; ++y)
+        for (int x = 0; x < image.width() && !green; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            green = c.green() > 90 && c.red() < 60 && c.blue() < 60;
+        }
+    QVERIFY(green);
+}
+
+QTEST_MAIN(TestResultsGrid)
+#include "tst_resultsgrid.moc"
