@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+// Where a picture of the given size goes inside a selection: scaled to fit (keeping its
+// proportions) and centred. An empty picture size gives the selection itself.
+QRect FitRect(const QSize &picture, const QRect &selection);
+
+// Lanczos (a = 3) windowed-sinc resampling to exactly the given size, edges repeated.
+// Returns a 32-bit picture.
+QImage LanczosResample(const QImage &source, const QSize &size);
+
+// Resamples picture to fit the selection and copies it onto bitmap. False when nothing fits.
+bool InsertPictureIntoSelection(QImage &bitmap, const QImage &picture, const QRect &selection);
