@@ -91,7 +91,7 @@ void TMyImageScrollBox::LoadFile(const QString &name)
         QString detail;
         if (!error.isEmpty()) {
             const QString hint =
-                error == QLatin1String("Invalid image")
+                error == QLatin1String("Invalid image") || error == QLatin1String("Unsupported image format")
                     ? QStringLiteral("\n\nSuitable codecs may not be installed on this system to load this image type.")
                     : QString();
             detail = QStringLiteral("Reason: \"") + error + QStringLiteral("\"") + hint;
@@ -112,6 +112,8 @@ bool TMyImageScrollBox::DecodeImageFile(const QString &name, QString &error)
         HourglassScope hourglass;
         QImageReader reader(name);
         reader.setAutoTransform(true); // camera pictures show upright
+        // Big panoramas exceed the default limit; absurd declared sizes still fail cleanly.
+        reader.setAllocationLimit(1024);
         QImage decoded;
         if (reader.read(&decoded) && !decoded.isNull() && decoded.width() > 0) {
             clearimage();
@@ -119,9 +121,7 @@ bool TMyImageScrollBox::DecodeImageFile(const QString &name, QString &error)
             zoomamt = 1.0;
             FFileName = name;
             ok = true;
-        } else if (reader.error() == QImageReader::UnsupportedFormatError) {
-            error = QStringLiteral("Invalid image");
-        } else if (reader.error() != QImageReader::UnknownError || !reader.errorString().isEmpty()) {
+        } else {
             error = reader.errorString();
         }
     }

@@ -1,0 +1,514 @@
+// Loading, saving, clipboard, crop and rotation of the image view.
+#include "tst_imageview_support.h"
+
+#include "TempTree.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray Encoded(const QImage &img, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(img);
+    return bytes;
+}
+
+quint32 Crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A valid PNG whose header claims 100000 × 100000 pixels.
+QByteArray HugePng()
+{
+    QByteArray png = Encoded(PatternImage(8, 8), "png");
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    put32(16, 100000); // IHDR data starts after signature (8), length (4) and type (4)
+    put32(20, 100000);
+    put32(29, Crc32(png.mid(12, 17)));
+    return png;
+}
+
+qulonglong Inode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
+}
+
+double MeanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+} // namespace
+
+class TestImageViewFiles : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void blankFileNameDoesNothing();
+    void missingFileIsReported();
+    void pngRoundTrip();
+    void jpegByExtension_data();
+    void jpegByExtension();
+    void otherExtensionsThroughCodec();
+    void unknownExtensionFails();
+    void overwriteNoKeepsFile();
+    void overwriteRewritesSameFile();
+    void saveFailureKeepsModified_data();
+    void saveFailureKeepsModified();
+    void nothingToSave();
+    void loadFailureKeepsPicture_data();
+    void loadFailureKeepsPicture();
+    void cameraOrientationApplied();
+    void jpgAndPngCopiesGetUnusedNames();
+    void clipboard();
+    void pasteReplacesPicture();
+    void cropWithoutSelection();
+    void rotations_data();
+    void rotations();
+    void clearImage();
+    void mutatedFilesNeverCrash();
+};
+
+void TestImageViewFiles::blankFileNameDoesNothing()
+{
+    ViewFixture f(200, 200);
+    QSignalSpy loads(f.view.get(), &TMyImageScrollBox::OnImageLoaded);
+    f.view->SetFileName(QStringLiteral("   "));
+    QVERIFY(f.prompter.calls.isEmpty());
+    QCOMPARE(loads.count(), 0);
+    QVERIFY(f.view->FileName().isEmpty());
+}
+
+void TestImageViewFiles::missingFileIsReported()
+{
+    TempTree tree;
+    ViewFixture f(200, 200);
+    const QString name = tree.file(QStringLiteral("nothing here.png"));
+    f.view->SetFileName(QStringLiteral("  ") + name + QStringLiteral(" "));
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
+    QCOMPARE(f.prompter.last().text, QStringLiteral("File not found"));
+    QCOMPARE(f.prompter.last().detail, name);
+    f.view->LoadFile(name);
+    QCOMPARE(f.prompter.calls.size(), 2);
+    QCOMPARE(f.prompter.last().text, QStringLiteral("File not found"));
+}
+
+void TestImageViewFiles::pngRoundTrip()
+{
+    TempTree tree;
+    ViewFixture f(300, 200);
+    const QImage pic = PatternImage(300, 260);
+    f.show(pic);
+    f.view->SetModified(true);
+    QSignalSpy before(f.view.get(), &TMyImageScrollBox::OnBeforeSave);
+    QSignalSpy saved(f.view.get(), &TMyImageScrollBox::OnImageSaved);
+    const QString name = tree.file(QStringLiteral("round.png"));
+    QVERIFY(f.view->SaveImage(name, true));
+    QCOMPARE(before.count(), 1);
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!f.view->Modified());
+    QVERIFY(f.view->FileName().isEmpty()); // the PNG branch leaves the name alone
+    QVERIFY(f.prompter.calls.isEmpty());
+
+    ViewFixture g(300, 200);
+    QSignalSpy loaded(g.view.get(), &TMyImageScrollBox::OnImageLoaded);
+    g.view->SetFileName(name);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(g.view->FileName(), name);
+    QCOMPARE(g.view->Bitmap(), pic);
+    QVERIFY(!g.view->Modified());
+    QCOMPARE(g.view->ZoomAmount(), 260.0 / 199); // fitted on load
+}
+
+void TestImageViewFiles::jpegByExtension_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("jpg") << QStringLiteral("a.jpg");
+    QTest::newRow("mixed case") << QStringLiteral("b.JpEg");
+    QTest::newRow("upper") << QStringLiteral("c.JPG");
+}
+
+void TestImageViewFiles::jpegByExtension()
+{
+    QFETCH(QString, fileName);
+    TempTree tree;
+    ViewFixture f(200, 200);
+    const QImage pic = PatternImage(120, 90);
+    f.show(pic);
+    const QString name = tree.file(fileName);
+    QVERIFY(f.view->SaveImage(name, false));
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(3), QByteArray("\xFF\xD8\xFF"));
+    file.close();
+    QImageReader reader(name);
+    reader.setDecideFormatFromContent(true);
+    const QImage back = reader.read();
+    QCOMPARE(back.size(), pic.size());
+    QVERIFY(MeanDifference(back, pic) < 4); // quality 90
+    // A lower quality makes a smaller file.
+    const qint64 highSize = QFileInfo(name).size();
+    f.view->SetSaveQuality(10);
+    QVERIFY(f.view->SaveImage(name, false));
+    QVERIFY(QFileInfo(name).size() < highSize);
+}
+
+void TestImageViewFiles::otherExtensionsThroughCodec()
+{
+    TempTree tree;
+    ViewFixture f(200, 200);
+    const QImage pic = PatternImage(40, 30);
+    f.show(pic);
+    f.view->SetModified(true);
+    const QString name = tree.file(QStringLiteral("c.bmp"));
+    QVERIFY(f.view->SaveImage(name, false));
+    QCOMPARE(f.view->FileName(), name);
+    QVERIFY(!f.view->Modified());
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("BM"));
+    QCOMPARE(QImage(name).convertToFormat(QImage::Format_BGR888), pic);
+}
+
+void TestImageViewFiles::unknownExtensionFails()
+{
+    TempTree tree;
+    ViewFixture f(200, 200);
+    f.show(PatternImage(40, 30));
+    f.view->SetModified(true);
+    QSignalSpy saved(f.view.get(), &TMyImageScrollBox::OnImageSaved);
+    const QString name = tree.file(QStringLiteral("c.nosuchformat"));
+    QVERIFY(!f.view->SaveImage(name, false));
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("plain")});
+    QCOMPARE(f.prompter.last().text, QStringLiteral("Failed to save"));
+    QVERIFY(f.view->Modified());
+    QVERIFY(!QFileInfo::exists(name));
+    QCOMPARE(saved.count(), 0);
+    f.view->SetSaveQuality(150);
+    QVERIFY(!f.view->SaveImage(tree.file(QStringLiteral("d.bmp")), false));
+    QCOMPARE(f.prompter.texts().mid(1), QStringList({QStringLiteral("Image quality must be between 0 and 1 (highest)"),
+                                                      QStringLiteral("Failed to save")}));
+}
+
+void TestImageViewFiles::overwriteNoKeepsFile()
+{
+    TempTree tree;
+    ViewFixture f(200, 200);
+    f.show(PatternImage(40, 30));
+    f.view->SetModified(true);
+    const QString name = tree.write(QStringLiteral("old.png"), "old content");
+    QSignalSpy before(f.view.get(), &TMyImageScrollBox::OnBeforeSave);
+    f.prompter.answer(false);
+    QVERIFY(!f.view->SaveImage(name, true));
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("yesno")});
+    QCOMPARE(f.prompter.last().text, QStringLiteral("File already exists. Are you sure you want to overwrite it?"));
+    QCOMPARE(f.prompter.last().detail, name);
+    QCOMPARE(before.count(), 0);
+    QVERIFY(f.view->Modified());
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old content"));
+}
+
+void TestImageViewFiles::overwriteRewritesSameFile()
+{
+    TempTree tree;
+    ViewFixture f(200, 200);
+    const QImage pic = PatternImage(40, 30);
+    f.show(pic);
+    const QString name = tree.write(QStringLiteral("old.png"), QByteArray(100000, 'x'));
+    const qulonglong inode = Inode(name);
+    const QDateTime born = QFileInfo(name).birthTime();
+    f.prompter.answer(true);
+    QVERIFY(f.view->SaveImage(name, true));
+    // Rewritten in place: the same file, so it keeps its creation time.
+    QCOMPARE(Inode(name), inode);
+    if (born.isValid())
+        QCOMPARE(QFileInfo(name).birthTime(), born);
+    QCOMPARE(QImage(name).convertToFormat(QImage::Format_BGR888), pic); // no trailing bytes of the old content
+}
+
+void TestImageViewFiles::saveFailureKeepsModified_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("missing folder jpg") << QStringLiteral("missing/a.jpg");
+    QTest::newRow("missing folder png") << QStringLiteral("missing/a.png");
+    QTest::newRow("folder is a file") << QStringLiteral("plain.txt/a.png");
+}
+
+void TestImageViewFiles::saveFailureKeepsModified()
+{
+    QFETCH(QString, relative);
+    TempTree tree;
+    tree.write(QStringLiteral("plain.txt"), "text");
+    ViewFixture f(200, 200);
+    f.show(PatternImage(40, 30));
+    f.view->SetModified(true);
+    QSignalSpy saved(f.view.get(), &TMyImageScrollBox::OnImageSaved);
+    QVERIFY(!f.view->SaveImage(tree.file(relative), false));
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("plain")});
+    QVERIFY(!f.prompter.last().text.isEmpty());
+    QVERIFY(f.view->Modified());
+    QCOMPARE(saved.count(), 0);
+}
+
+void TestImageViewFiles::nothingToSave()
+{
+    TempTree tree;
+    ViewFixture f(200, 200);
+    f.view->SetFileNameOnly(tree.file(QStringLiteral("x.png")));
+    QVERIFY(!f.view->SaveImage(tree.file(QStringLiteral("a.png")), true));
+    QVERIFY(!f.view->SaveJPG());
+    QVERIFY(!f.view->savepng());
+    QCOMPARE(f.prompter.texts(), QStringList(3, QStringLiteral("No image to save.")));
+    QVERIFY(QDir(tree.path()).isEmpty());
+}
+
+void TestImageViewFiles::loadFailureKeepsPicture_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("noDecoder");
+    const QByteArray png = Encoded(PatternImage(64, 64), "png");
+    QTest::newRow("text named png") << QStringLiteral("text.png") << QByteArray("just some words\n") << true;
+    QTest::newRow("empty jpg") << QStringLiteral("empty.jpg") << QByteArray() << true;
+    QTest::newRow("truncated png") << QStringLiteral("cut.png") << png.left(60) << false;
+    QTest::newRow("huge declared size") << QStringLiteral("huge.png") << HugePng() << false;
+    QTest::newRow("png named jpg, truncated") << QStringLiteral("wrong.jpg") << png.left(40) << false;
+}
+
+void TestImageViewFiles::loadFailureKeepsPicture()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, noDecoder);
+    TempTree tree;
+    ViewFixture f(200, 200);
+    const QImage pic = PatternImage(50, 40);
+    const QString good = tree.file(QStringLiteral("good.png"));
+    QVERIFY(pic.save(good));
+    f.view->LoadFile(good);
+    f.view->SetModified(true);
+    f.view->backupimage();
+    f.view->FlushBackups();
+    QVERIFY(f.view->CanUndo());
+    QSignalSpy loaded(f.view.get(), &TMyImageScrollBox::OnImageLoaded);
+
+    const QString bad = tree.write(fileName, contents);
+    f.view->SetFileName(bad);
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
+    QCOMPARE(f.prompter.last().text, QStringLiteral("Failed to load image"));
+    QVERIFY2(f.prompter.last().detail.startsWith(QStringLiteral("Reason: \"")), qPrintable(f.prompter.last().detail));
+    const QString hint = QStringLiteral("\n\nSuitable codecs may not be installed on this system to load this image type.");
+    QCOMPARE(f.prompter.last().detail.endsWith(hint), noDecoder);
+    QCOMPARE(f.view->Bitmap(), pic);
+    QCOMPARE(f.view->FileName(), good);
+    QVERIFY(!f.view->Modified());
+    QVERIFY(!f.view->CanUndo());
+    QCOMPARE(loaded.count(), 1);
+}
+
+void TestImageViewFiles::cameraOrientationApplied()
+{
+    TempTree tree;
+    const QString name = tree.file(QStringLiteral("camera.jpg"));
+    QImageWriter writer(name, "jpeg");
+    if (!writer.supportsOption(QImageIOHandler::ImageTransformation))
+        QSKIP("this JPEG writer cannot store an orientation");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    QImage wide = UniformImage(40, 20, qRgb(200, 30, 30));
+    QVERIFY(writer.write(wide));
+    ViewFixture f(200, 200);
+    f.view->LoadFile(name);
+    QCOMPARE(f.view->Bitmap().size(), QSize(20, 40));
+}
+
+void TestImageViewFiles::jpgAndPngCopiesGetUnusedNames()
+{
+    TempTree tree;
+    ViewFixture f(200, 200);
+    const QString png = tree.file(QStringLiteral("photo.png"));
+    QVERIFY(PatternImage(30, 20).save(png));
+    f.view->LoadFile(png);
+    QSignalSpy saved(f.view.get(), &TMyImageScrollBox::OnImageSaved);
+    QVERIFY(f.view->SaveJPG());
+    QVERIFY(f.view->SaveJPG());
+    QVERIFY(f.view->savepng());
+    const QStringList expected = {tree.file(QStringLiteral("photo.jpg")), tree.file(QStringLiteral("photo_0.jpg")),
+                                  tree.file(QStringLiteral("photo_0.png"))};
+    QCOMPARE(saved.count(), 3);
+    QCOMPARE(f.prompter.texts(), QStringList(3, QStringLiteral("File written as:")));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(f.prompter.calls[i].detail, expected[i]);
+        QCOMPARE(QImage(expected[i]).size(), QSize(30, 20));
+    }
+    QCOMPARE(f.view->FileName(), png);
+
+    ViewFixture nameless(200, 200);
+    nameless.show(PatternImage(30, 20));
+    QVERIFY(!nameless.view->SaveJPG());
+    QCOMPARE(nameless.prompter.texts(), QStringList{QStringLiteral("Failed to save JPG")});
+}
+
+void TestImageViewFiles::clipboard()
+{
+    ViewFixture f(401, 301, false);
+    const QImage pic = PatternImage(400, 300);
+    f.show(pic);
+    f.view->CopyToClipboard();
+    QCOMPARE(f.platform.kinds(), QStringList{QStringLiteral("copyimage")});
+    QCOMPARE(f.platform.clipboardImage, pic);
+    f.view->SetSelection(QRect(QPoint(10, 20), QPoint(59, 99)));
+    f.view->CopyToClipboard();
+    QCOMPARE(f.platform.clipboardImage, pic.copy(10, 20, 50, 80));
+    f.view->CopySelectionToClipboard();
+    QCOMPARE(f.platform.clipboardImage, pic.copy(10, 20, 50, 80));
+    QVERIFY(!f.view->Modified());
+}
+
+void TestImageViewFiles::pasteReplacesPicture()
+{
+    ViewFixture f(200, 200);
+    const QImage pic = PatternImage(50, 50);
+    f.show(pic);
+    f.view->PasteImageFromClipboard(); // nothing on the clipboard
+    QCOMPARE(f.view->Bitmap(), pic);
+    QVERIFY(!f.view->Modified());
+    QImage pasted = PatternImage(80, 60).convertToFormat(QImage::Format_RGB32);
+    f.platform.clipboardImage = pasted;
+    f.view->PasteImageFromClipboard();
+    QCOMPARE(f.view->Bitmap().size(), QSize(80, 60));
+    QCOMPARE(f.view->Bitmap().format(), QImage::Format_BGR888);
+    QCOMPARE(f.view->Bitmap().pixel(79, 59), pasted.pixel(79, 59));
+    QVERIFY(f.view->Modified());
+    QCOMPARE(f.view->ZoomAmount(), 80.0 / 199);
+}
+
+void TestImageViewFiles::cropWithoutSelection()
+{
+    ViewFixture f(200, 200);
+    const QImage pic = PatternImage(50, 50);
+    f.show(pic);
+    f.view->CropToSelection();
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
+    QCOMPARE(f.prompter.last().text, QStringLiteral("No selection is marked"));
+    QCOMPARE(f.view->Bitmap(), pic);
+    QVERIFY(!f.view->Modified());
+}
+
+void TestImageViewFiles::rotations_data()
+{
+    QTest::addColumn<bool>("left");
+    QTest::newRow("left") << true;
+    QTest::newRow("right") << false;
+}
+
+void TestImageViewFiles::rotations()
+{
+    QFETCH(bool, left);
+    ViewFixture f(200, 200, false);
+    QImage pic(3, 2, QImage::Format_BGR888);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            pic.setPixel(x, y, qRgb(10 * x, 100 + 10 * y, 7));
+    f.show(pic);
+    f.view->SetZoomPercent(400);
+    left ? f.view->RotateLeft() : f.view->RotateRight();
+    const QImage &r = f.view->Bitmap();
+    QCOMPARE(r.size(), QSize(2, 3));
+    QCOMPARE(r.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const QPoint to = left ? QPoint(y, 3 - 1 - x) : QPoint(2 - 1 - y, x);
+            QCOMPARE(r.pixel(to), pic.pixel(x, y));
+        }
+    // The top-left pixel ends at the bottom left (left turn) or the top right (right turn).
+    QCOMPARE(r.pixel(left ? QPoint(0, 2) : QPoint(1, 0)), pic.pixel(0, 0));
+    QCOMPARE(f.view->ZoomPercent(), 400.0);
+    QVERIFY(!f.view->Modified());
+}
+
+void TestImageViewFiles::clearImage()
+{
+    ViewFixture f(200, 200);
+    f.show(PatternImage(50, 50));
+    f.view->SetModified(true);
+    f.view->backupimage();
+    f.view->FlushBackups();
+    QSignalSpy closed(f.view.get(), &TMyImageScrollBox::OnImageClosed);
+    f.view->clearimage();
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(f.view->Empty());
+    QVERIFY(!f.view->CanUndo());
+    QCOMPARE(f.view->SurfaceImage().pixel(100, 100), f.view->Color().rgb());
+}
+
+void TestImageViewFiles::mutatedFilesNeverCrash()
+{
+    TempTree tree;
+    ViewFixture f(100, 100);
+    const QImage pic = PatternImage(48, 40);
+    const QString good = tree.file(QStringLiteral("good.png"));
+    QVERIFY(pic.save(good));
+    const QList<QByteArray> seeds = {Encoded(pic, "png"), Encoded(pic, "jpeg"), Encoded(pic, "bmp"),
+                                     Encoded(pic, "gif")};
+    QRandomGenerator rng(20261214);
+    int failures = 0;
+    for (int i = 0; i < 160; ++i) {
+        QByteArray bytes = seeds[i % seeds.size()];
+        if (bytes.isEmpty())
+            continue;
+        const int edits = 1 + int(rng.bounded(8));
+        for (int e = 0; e < edits; ++e)
+            bytes[int(rng.bounded(quint32(bytes.size())))] = char(rng.bounded(256));
+        if (i % 5 == 0)
+            bytes.truncate(int(rng.bounded(quint32(bytes.size()))));
+        static const char *exts[] = {"png", "jpg", "bmp", "gif"};
+        const QString name = tree.write(QStringLiteral("m%1.%2").arg(i).arg(QLatin1String(exts[i % 4])), bytes);
+        f.view->LoadFile(good);
+        f.prompter.clear();
+        f.view->LoadFile(name);
+        if (f.prompter.calls.isEmpty()) {
+            // Accepted by a decoder: it must then be the picture on view.
+            QCOMPARE(f.view->FileName(), name);
+            QVERIFY(!f.view->IsEmptyImage());
+        } else {
+            ++failures;
+            QCOMPARE(f.prompter.last().text, QStringLiteral("Failed to load image"));
+            QCOMPARE(f.view->Bitmap(), pic);
+        }
+    }
+    QVERIFY(failures > 0);
+}
+
+QTEST_MAIN(TestImageViewFiles)
+#include "tst_imageview_files.moc"
