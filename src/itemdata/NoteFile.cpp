@@ -79,7 +79,7 @@ QStringList TNoteFile::lines() const
 {
     QStringList result = m_noteLines;
     if (m_hasLocation)
-        result.append(kLocationPrefix + m_location);
+        result.append(m_locationLine);
     return result;
 }
 
@@ -87,10 +87,13 @@ void TNoteFile::setLines(const QStringList &lines)
 {
     m_noteLines = lines;
     m_hasLocation = !lines.isEmpty() && ParseLocationLine(lines.last(), &m_location);
-    if (m_hasLocation)
-        m_noteLines.removeLast();
-    else
+    if (m_hasLocation) {
+        // Kept as read, so that saving an unchanged note rewrites the same bytes.
+        m_locationLine = m_noteLines.takeLast();
+    } else {
         m_location.clear();
+        m_locationLine.clear();
+    }
 }
 
 void TNoteFile::setNoteLines(const QStringList &lines)
@@ -119,12 +122,16 @@ void TNoteFile::setLocation(const QString &name)
         clearLocation();
         return;
     }
+    if (m_hasLocation && m_location == trimmed)
+        return;
     m_hasLocation = true;
     m_location = trimmed;
+    m_locationLine = kLocationPrefix + trimmed;
 }
 
 void TNoteFile::clearLocation()
 {
     m_hasLocation = false;
     m_location.clear();
+    m_locationLine.clear();
 }

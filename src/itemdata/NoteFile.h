@@ -58,6 +58,7 @@ private:
     QStringList m_noteLines;
     bool m_hasLocation = false;
     QString m_location;
+    QString m_locationLine;
     TTextFileFormat m_format;
     QString m_error;
 };

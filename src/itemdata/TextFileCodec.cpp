@@ -1,7 +1,5 @@
 #include "itemdata/TextFileCodec.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr auto kDecodeFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
@@ -29,6 +27,13 @@ QByteArray byteOrderMark(QStringConverter::Encoding encoding)
     }
 }
 
+QByteArray encodeAs(const QString &text, const TTextFileFormat &format)
+{
+    QStringEncoder encoder(format.encoding, QStringConverter::Flag::Stateless);
+    const QByteArray body = encoder.encode(text);
+    return format.byteOrderMark ? byteOrderMark(format.encoding) + body : body;
+}
+
 } // namespace
 
 TDecodedText DecodeTextFile(const QByteArray &bytes)
@@ -47,18 +52,20 @@ TDecodedText DecodeTextFile(const QByteArray &bytes)
 
 QByteArray EncodeTextFile(const QString &text, TTextFileFormat &format)
 {
-    QStringEncoder encoder(format.encoding, QStringConverter::Flag::Stateless);
-    QByteArray body = encoder.encode(text);
-    // Qt's Latin-1 encoder substitutes without reporting it.
-    const bool lossy = encoder.hasError()
-        || (format.encoding == QStringConverter::Latin1
-            && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }));
-    if (lossy && !format.byteOrderMark) {
-        format = TTextFileFormat{};
-        QStringEncoder fallback(format.encoding, QStringConverter::Flag::Stateless);
-        body = fallback.encode(text);
+    const QByteArray bytes = encodeAs(text, format);
+    if (format.byteOrderMark || DecodeTextFile(bytes).text == text)
+        return bytes;
+    // Without a mark the bytes must read back as this text (an eight-bit note
+    // given characters it cannot hold, or bytes that now look like UTF-8 or a
+    // mark): the locale's encoding, and if even that is misread, UTF-8 with a mark.
+    TTextFileFormat fallback{QStringConverter::System, false};
+    QByteArray fallbackBytes = encodeAs(text, fallback);
+    if (DecodeTextFile(fallbackBytes).text != text) {
+        fallback = TTextFileFormat{QStringConverter::Utf8, true};
+        fallbackBytes = encodeAs(text, fallback);
     }
-    return format.byteOrderMark ? byteOrderMark(format.encoding) + body : body;
+    format = fallback;
+    return fallbackBytes;
 }
 
 QStringList SplitTextLines(const QString &text)

@@ -24,9 +24,10 @@ struct TDecodedText {
 // Reads a byte-order mark (UTF-8, UTF-16 LE or BE); without one, the locale's
 // encoding, falling back to one character per byte for bytes invalid there.
 TDecodedText DecodeTextFile(const QByteArray &bytes);
-// Encodes text in the given format, with its byte-order mark. A character the
-// format cannot hold makes a file without a mark fall back to the locale's
-// encoding rather than be written as a substitute; format is updated to match.
+// Encodes text in the given format, with its byte-order mark. Where bytes
+// without a mark would not read back as the same text (a character the format
+// cannot hold, eight-bit bytes that form valid UTF-8), the locale's encoding is
+// used instead, and format is updated to match.
 QByteArray EncodeTextFile(const QString &text, TTextFileFormat &format);
 
 // Splits text into lines at CR LF, LF or CR; a break at the very end does not

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void editedNoteKeepsEncoding();
     void newNoteInLocaleEncoding();
     void characterOutsideEightBitFallsBackToLocale();
+    void eightBitThatLooksLikeUtf8IsWrittenAsUtf8();
+    void unchangedLocationLineKeptAsRead();
     void locationLine_data();
     void locationLine();
     void noteTextAndLocation();
@@ -168,6 +170,32 @@ void TestNoteFile::characterOutsideEightBitFallsBackToLocale()
     note.setNoteText(QString::fromLatin1("\xE9t\xE9 ") + QChar(0x20AC));
     // Not a '?' in place of the euro sign: the whole note goes to UTF-8.
     QCOMPARE(note.encode(), (QString::fromLatin1("\xE9t\xE9 ") + QChar(0x20AC) + "\r\n").toUtf8());
+}
+
+void TestNoteFile::eightBitThatLooksLikeUtf8IsWrittenAsUtf8()
+{
+    TNoteFile note;
+    // Invalid as UTF-8 only because of its last line.
+    note.decode(QByteArray("Gr\xC3\xBC\xC3\x9F\r\nLoc:K\xFC\r\n"));
+    QCOMPARE(note.format().encoding, QStringConverter::Latin1);
+    note.clearLocation();
+    // The Latin-1 bytes left would read back as "Grüß": written as UTF-8 they read back as they are shown.
+    const QByteArray bytes = note.encode();
+    TNoteFile again;
+    again.decode(bytes);
+    QCOMPARE(again.noteLines(), note.noteLines());
+    QCOMPARE(bytes, (QString::fromLatin1("Gr\xC3\xBC\xC3\x9F") + "\r\n").toUtf8());
+}
+
+void TestNoteFile::unchangedLocationLineKeptAsRead()
+{
+    TNoteFile note;
+    note.decode("note\r\nLoc:  Shed \r\n");
+    QCOMPARE(note.location(), "Shed");
+    note.setLocation("Shed");
+    QCOMPARE(note.encode(), QByteArray("note\r\nLoc:  Shed \r\n"));
+    note.setLocation("Garage");
+    QCOMPARE(note.encode(), QByteArray("note\r\nLoc:Garage\r\n"));
 }
 
 void TestNoteFile::locationLine_data()
