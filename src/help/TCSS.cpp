@@ -101,6 +101,8 @@ void TCSS::LoadCSSFromString(const QString &css)
             if (end < n && text.at(end) == QLatin1Char('{'))
                 inside = true;
             if (!selector.isEmpty()) {
+                if (!m_firstSelector.contains(selector)) // a repeated selector stays with its first rule
+                    m_firstSelector.insert(selector, int(elements.size()));
                 elements.append({selector, -1});
                 firstPending = true;
             }
@@ -115,6 +117,9 @@ void TCSS::LoadCSSFromString(const QString &css)
         if (!declaration.isEmpty() && !elements.isEmpty()) {
             const int selector = int(elements.size()) - 1;
             properties.append({declaration, selector});
+            Declaration parsed;
+            splitDeclaration(declaration, parsed.name, parsed.value);
+            m_parsed.append(parsed);
             if (firstPending) {
                 elements[selector].number = int(properties.size()) - 1;
                 firstPending = false;
@@ -138,10 +143,7 @@ bool TCSS::LoadCSSFromFile(const QString &fileName)
 
 int TCSS::findSelector(const QString &selector) const
 {
-    for (int i = 0; i < elements.size(); ++i)
-        if (elements[i].text == selector)
-            return i;
-    return -1;
+    return m_firstSelector.value(selector, -1);
 }
 
 qint64 TCSS::ApplyFontSize(const QString &value, int currentSize)
@@ -164,9 +166,9 @@ void TCSS::applySelector(THelpCaret &caret, const QString &selector) const
     const int index = findSelector(selector);
     if (index < 0 || elements[index].number < 0)
         return;
-    for (int p = elements[index].number; p < properties.size() && properties[p].number == index; ++p) {
-        QString name, value;
-        splitDeclaration(properties[p].text, name, value);
+    for (int p = elements[index].number; p < m_parsed.size() && properties[p].number == index; ++p) {
+        const QString &name = m_parsed[p].name;
+        const QString &value = m_parsed[p].value;
         if (name == QLatin1String("COLOR")) {
             const QColor c = ParseHtmlColour(value);
             if (c.isValid())
@@ -236,11 +238,9 @@ QString TCSS::GetValueFromCSS(const QString &element, const QString &property, c
         return {};
     const QString wanted = AsciiUpper(property.trimmed());
     QString result;
-    for (int p = elements[index].number; p < properties.size() && properties[p].number == index; ++p) {
-        QString declName, value;
-        splitDeclaration(properties[p].text, declName, value);
-        if (declName == wanted && !value.isEmpty())
-            result = value;
+    for (int p = elements[index].number; p < m_parsed.size() && properties[p].number == index; ++p) {
+        if (m_parsed[p].name == wanted && !m_parsed[p].value.isEmpty())
+            result = m_parsed[p].value;
     }
     return result;
 }

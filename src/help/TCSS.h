@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -43,6 +44,14 @@ public:
     static qint64 ApplyFontSize(const QString &value, int currentSize);
 
 private:
+    // A declaration split once when it is stored, so applying rules stays cheap.
+    struct Declaration {
+        QString name;
+        QString value;
+    };
+    QList<Declaration> m_parsed;          // parallel to properties
+    QHash<QString, int> m_firstSelector;  // selector text -> its first index in elements
+
     int findSelector(const QString &selector) const;
     void applySelector(THelpCaret &caret, const QString &selector) const;
 };

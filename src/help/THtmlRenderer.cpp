@@ -21,6 +21,7 @@ constexpr int kBlockquoteIndent = 30; // points
 constexpr int kMaxRuleLength = 4000;  // underscores
 constexpr int kMaxPictureSide = 10000;
 constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
+constexpr qint64 kMaxStyleSheetBytesPerPage = 16LL * 1024 * 1024;
 const QString kRuleText = QStringLiteral("---------");
 
 Qt::Alignment alignmentOf(const QString &value, Qt::Alignment otherwise)
@@ -128,6 +129,9 @@ void THtmlRenderer::reset()
     m_rememberedBackground = QColor();
     m_blockquoteDepth = 0;
     m_link = m_pre = m_code = Remembered();
+    m_loadedStyleSheets.clear();
+    m_styleSheetBytes = 0;
+    m_pictures.clear();
 }
 
 int THtmlRenderer::InputHTML(const QString &html, int position, const QString &styleFolder)
@@ -708,12 +712,18 @@ void THtmlRenderer::pictureTag(const THtmlTag &tag)
     const QString file = existingFile(source);
     const QString upper = AsciiUpper(file);
     if (!file.isEmpty() && (upper.endsWith(QLatin1String(".JPG")) || upper.endsWith(QLatin1String(".JPEG")))) {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        const QSize own = reader.size();
         QImage picture;
-        if (own.isValid() && qint64(own.width()) * own.height() <= kMaxPicturePixels)
-            picture = reader.read();
+        const auto cached = m_pictures.constFind(file);
+        if (cached != m_pictures.constEnd()) {
+            picture = *cached;
+        } else {
+            QImageReader reader(file);
+            reader.setAutoTransform(true);
+            const QSize own = reader.size();
+            if (own.isValid() && qint64(own.width()) * own.height() <= kMaxPicturePixels)
+                picture = reader.read();
+            m_pictures.insert(file, picture);
+        }
         if (!picture.isNull()) {
             if (width < 0 && height < 0) {
                 width = picture.width();
@@ -754,8 +764,15 @@ void THtmlRenderer::styleSheetLinkTag(const THtmlTag &tag)
     if (href.isEmpty())
         return;
     const QString file = existingFile(href);
-    if (!file.isEmpty())
-        m_css->LoadCSSFromFile(file);
+    if (file.isEmpty() || m_loadedStyleSheets.contains(file))
+        return;
+    // A second copy of a sheet could add nothing reachable; a page cannot pull in more than this.
+    const qint64 size = QFileInfo(file).size();
+    if (m_styleSheetBytes + size > kMaxStyleSheetBytesPerPage)
+        return;
+    m_loadedStyleSheets.insert(file);
+    m_styleSheetBytes += size;
+    m_css->LoadCSSFromFile(file);
 }
 
 void THtmlRenderer::blockquoteTag(const THtmlTag &tag)

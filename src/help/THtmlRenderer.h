@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -115,4 +117,9 @@ private:
         QString fontName;
     };
     Remembered m_link, m_pre, m_code;
+
+    // A page that names the same style sheet or picture many times reads it once.
+    QSet<QString> m_loadedStyleSheets;
+    qint64 m_styleSheetBytes = 0;
+    QHash<QString, QImage> m_pictures;
 };
