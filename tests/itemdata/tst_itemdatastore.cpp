@@ -1,5 +1,6 @@
 #include "itemdata/ItemDataStore.h"
 
+#include "FolderPermissions.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
 
@@ -13,18 +14,6 @@ QStringList dataFolderFiles(const TempTree &tree)
 {
     QStringList names = QDir(tree.file("___itemdata___")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     return names;
-}
-
-// Root may write anywhere: permission tests then prove nothing.
-bool permissionsAreEnforced(const QString &readOnlyFolder)
-{
-    QFile probe(readOnlyFolder + "/probe");
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.close();
-        probe.remove();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -45,6 +34,8 @@ private Q_SLOTS:
     void renameLeavesLongerBaseOfExistingItem();
     void deleteRemovesAllDataFiles();
     void deleteReportsFailures();
+    void cleanUpCountsOnlyDeletedFiles();
+    void renameIntoReadOnlyFolderKeepsData();
     void cleanUpAsksFirst();
     void cleanUp_data();
     void cleanUp();
@@ -224,21 +215,51 @@ void TestItemDataStore::deleteReportsFailures()
     const QString item = tree.write("photo.png");
     const QString note = tree.write("___itemdata___/photo.txt");
     const QString image = tree.write("___itemdata___/photo.jpg");
-    QFile::setPermissions(tree.file("___itemdata___"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool enforced = permissionsAreEnforced(tree.file("___itemdata___"));
     ScriptedPrompter prompter;
-    if (enforced)
+    {
+        ReadOnlyFolder readOnly(tree.file("___itemdata___"));
+        if (!readOnly.isEnforced())
+            QSKIP("folder permissions cannot be enforced here");
         DeleteItemData(item, prompter);
-    QFile::setPermissions(tree.file("___itemdata___"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!enforced)
-        QSKIP("running with rights that ignore folder permissions");
+    }
     QCOMPARE(prompter.kinds(), QStringList({"info", "info"}));
     QCOMPARE(prompter.texts(), QStringList({"Could not delete file", "Could not delete file"}));
     QStringList details{prompter.calls.at(0).detail, prompter.calls.at(1).detail};
     details.sort();
     QCOMPARE(details, QStringList({image, note}));
     QVERIFY(QFile::exists(note));
+    QVERIFY(QFile::exists(image));
+}
+
+void TestItemDataStore::cleanUpCountsOnlyDeletedFiles()
+{
+    TempTree tree;
+    tree.write("___itemdata___/gone.txt");
+    ScriptedPrompter prompter;
+    prompter.answer(true);
+    {
+        ReadOnlyFolder readOnly(tree.file("___itemdata___"));
+        if (!readOnly.isEnforced())
+            QSKIP("folder permissions cannot be enforced here");
+        QCOMPARE(CleanUpOrphanData(tree.file("a.png"), prompter), 0);
+    }
+    // Failures are not reported one by one.
+    QCOMPARE(prompter.kinds(), QStringList({"yesno", "info"}));
+    QCOMPARE(prompter.last().text, "No orphan data files were found.");
+}
+
+void TestItemDataStore::renameIntoReadOnlyFolderKeepsData()
+{
+    TempTree tree;
+    tree.write("b.png");
+    const QString note = tree.write("___itemdata___/a.txt", "note");
+    {
+        ReadOnlyFolder readOnly(tree.file("___itemdata___"));
+        if (!readOnly.isEnforced())
+            QSKIP("folder permissions cannot be enforced here");
+        RenameItemData(tree.file("a.png"), "b.png");
+    }
+    QCOMPARE(dataFolderFiles(tree), QStringList({"a.txt"}));
 }
 
 void TestItemDataStore::cleanUpAsksFirst()

@@ -1,5 +1,6 @@
 #include "itemdata/NoteFile.h"
 
+#include "FolderPermissions.h"
 #include "TempTree.h"
 
 #include <QFile>
@@ -291,14 +292,16 @@ void TestNoteFile::saveIntoReadOnlyFolder()
 {
     TempTree tree;
     const QString path = tree.write("data/a.txt", "old note\r\n");
-    QFile::setPermissions(tree.file("data"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     TNoteFile note;
     QVERIFY(note.load(path));
     note.setNoteText("new note");
-    const bool saved = note.save(path);
-    QFile::setPermissions(tree.file("data"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (saved)
-        QSKIP("running with rights that ignore folder permissions");
+    {
+        ReadOnlyFolder readOnly(tree.file("data"));
+        if (!readOnly.isEnforced())
+            QSKIP("folder permissions cannot be enforced here");
+        QVERIFY(!note.save(path));
+        QVERIFY(!note.save(tree.file("data/new.txt")));
+    }
     QCOMPARE(readAll(path), QByteArray("old note\r\n"));
     QCOMPARE(QDir(tree.file("data")).entryList(QDir::Files | QDir::Hidden), QStringList({"a.txt"}));
 }
