@@ -501,6 +501,63 @@ private Q_SLOTS:
         QCOMPARE(page->blockOf(QStringLiteral("z")).alignment(), Qt::Alignment(Qt::AlignLeft));
     }
 
+    void helpPages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("topics");
+        QTest::newRow("program") << "nembrel help.html"
+                                 << QStringList{"Introduction", "Searching", "The list of files", "Commands",
+                                                "Keyboard shortcuts", "Associated data", "Options",
+                                                "Updating locations", "Image editor", "Using this help"};
+        QTest::newRow("image editor") << "ImageEditorHelp.html"
+                                      << QStringList{"Overview", "Zoom", "Tools", "Filters", "Corrections",
+                                                     "Transforms", "Undo", "Keys", "Files"};
+    }
+
+    void helpPages()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, topics);
+        QFile f(QStringLiteral(NEMBREL_HELP_DIR "/") + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const auto page = render(QString::fromUtf8(f.readAll()));
+        QStringList labels;
+        for (const TContentsEntry &e : BuildContents(page->urls))
+            labels << e.label;
+        QCOMPARE(labels, topics);
+        const QString text = page->text();
+        // Every tag and reference was understood: nothing of the mark-up shows.
+        QVERIFY2(!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('>')), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1Char('&')), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("[IMAGE")));
+        // Every jump inside the page has a target.
+        for (const TUrlEntry &u : page->urls) {
+            if (!u.text.startsWith(QLatin1Char('#')))
+                continue;
+            bool found = false;
+            for (const TUrlEntry &t : page->urls)
+                found = found || t.text.compare(u.text.mid(1), Qt::CaseInsensitive) == 0;
+            QVERIFY2(found, qPrintable(u.text));
+        }
+    }
+
+    void programHelpHeadings()
+    {
+        QFile f(QStringLiteral(NEMBREL_HELP_DIR "/nembrel help.html"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const auto page = render(QString::fromUtf8(f.readAll()));
+        // Section headings take the page's style sheet: navy, 7 points up from the view's 12.
+        const QTextCharFormat h2 = page->formatOf(QStringLiteral("Searching\n"));
+        QCOMPARE(h2.fontPointSize(), 19.0);
+        QCOMPARE(h2.foreground().color(), QColor(0, 0, 128));
+        const QTextCharFormat h1 = page->formatOf(QStringLiteral("Nembrel\n"));
+        QCOMPARE(h1.fontPointSize(), 24.0);
+        QVERIFY(h1.fontWeight() >= QFont::Bold);
+        QVERIFY(page->formatOf(QStringLiteral("Tip: a folder")).fontItalic());
+        // Updating locations is a numbered list of three steps.
+        QVERIFY(page->text().contains(QStringLiteral("\n3. Press Update.")));
+    }
+
     void appendsAtTheGivenPosition()
     {
         QTextDocument doc;
