@@ -1,0 +1,98 @@
+// Times the editor's heavier filters on one picture and checks that each did its work.
+// Usage: bench_imaging_filters [picture.png] [--size WxH] [--write-test-picture out.png]
+#include "imaging/ColorCorrections.h"
+#include "imaging/GBlur.h"
+#include "imaging/KernelFilters.h"
+#include "imaging/Transforms.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <cstdio>
+#include <functional>
+
+// A picture with what a photograph has: smooth gradients, edges and sensor noise.
+static QImage TestPicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_BGR888);
+    QRandomGenerator rng(12345);
+    for (int y = 0; y < h; ++y) {
+        uchar *p = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const bool block = ((x / (w / 8 + 1)) + (y / (h / 6 + 1))) % 3 == 0;
+            const int base = block ? 200 : 60;
+            const int n = int(rng.bounded(21)) - 10;
+            p[x * 3] = uchar(std::clamp(base - x * 80 / w + n, 0, 255));
+            p[x * 3 + 1] = uchar(std::clamp(base / 2 + y * 120 / h + n, 0, 255));
+            p[x * 3 + 2] = uchar(std::clamp(base + (x + y) * 50 / (w + h) + n, 0, 255));
+        }
+    }
+    return img;
+}
+
+static double TimeIt(const std::function<void()> &work, int runs)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+static bool Differs(const QImage &a, const QImage &b)
+{
+    return a.size() == b.size() && a.convertToFormat(QImage::Format_BGR888) != b.convertToFormat(QImage::Format_BGR888);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int w = 4000, h = 3000;
+    QImage picture;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == "--size" && i + 1 < args.size()) {
+            const QStringList wh = args[++i].split('x');
+            w = wh.value(0).toInt();
+            h = wh.value(1).toInt();
+        } else if (args[i] == "--write-test-picture" && i + 1 < args.size()) {
+            const QImage pic = TestPicture(w, h);
+            return pic.save(args[++i], "png", 90) ? 0 : 1;
+        } else {
+            picture = QImage(args[i]).convertToFormat(QImage::Format_BGR888);
+        }
+    }
+    if (picture.isNull())
+        picture = TestPicture(w, h);
+    const int runs = picture.width() * picture.height() > 4000000 ? 2 : 5;
+    std::printf("picture %dx%d, best of %d runs, ms\n", picture.width(), picture.height(), runs);
+    bool ok = true;
+    auto report = [&](const char *name, double ms, bool good) {
+        std::printf("%-24s %9.1f%s\n", name, ms, good ? "" : "   RESULT CHECK FAILED");
+        ok = ok && good;
+    };
+
+    QImage out;
+    double ms = TimeIt([&] { out = picture.copy(); GBlur(out, 20); }, runs);
+    report("GBlur radius 20", ms, Differs(out, picture));
+
+    ms = TimeIt([&] { out = MedianBitmap(picture, 5, 5); }, runs);
+    report("MedianBitmap 5,5", ms, Differs(out, picture));
+
+    TUnsharpMaskFilter unsharp;
+    unsharp.SetRadius(3.0f);
+    ms = TimeIt([&] { unsharp.Apply(out, picture); }, runs);
+    report("Unsharp mask radius 3", ms, Differs(out, picture));
+
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    ms = TimeIt([&] { out = argb.copy(); AdjustHSL(out, 20, 30, 10); }, runs);
+    report("AdjustHSL", ms, Differs(out, picture));
+
+    ms = TimeIt([&] { out = picture.copy(); EqualizeExposure(out, 0.3); }, runs);
+    report("EqualizeExposure 0.3", ms, Differs(out, picture));
+    return ok ? 0 : 1;
+}
