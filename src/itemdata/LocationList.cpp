@@ -15,7 +15,9 @@ QStringList DefaultLocations()
 
 QString LocationListFileName()
 {
-    return JoinPath(SettingsFolder(), QStringLiteral("locations.txt"));
+    const QString folder = SettingsFolder();
+    // Never a bare name, which would be looked up in the working folder.
+    return folder.isEmpty() ? QString() : JoinPath(folder, QStringLiteral("locations.txt"));
 }
 
 QStringList LoadLocationList(const QString &path)

@@ -11,7 +11,7 @@ inline QString NoLocationName()
 
 // The list used while the user has none of their own.
 QStringList DefaultLocations();
-// The list file in the settings folder.
+// The list file in the settings folder; empty when there is no settings folder.
 QString LocationListFileName();
 // The location names of the list file, one a line in file order, with "None"
 // put first unless it is there already; empty when the file is missing or has

@@ -2,6 +2,7 @@
 
 #include "TempTree.h"
 
+#include <QtConcurrent>
 #include <QtTest>
 
 class TestItemDataFolderIndex : public QObject
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void knownDataFolderName();
     void dataFilesOfItem();
     void trailingSeparatorMakesNoDifference();
+    void queriedFromWorkerThreads();
 };
 
 void TestItemDataFolderIndex::presence_data()
@@ -128,6 +130,31 @@ void TestItemDataFolderIndex::trailingSeparatorMakesNoDifference()
     QCOMPARE(with.dataFolder(), without.dataFolder());
     QVERIFY(with.hasText("a.b"));
     QVERIFY(without.hasText("a.b"));
+}
+
+void TestItemDataFolderIndex::queriedFromWorkerThreads()
+{
+    TempTree tree;
+    QStringList items;
+    for (int i = 0; i < 200; ++i) {
+        items << QString("item%1.png").arg(i);
+        if (i % 3 == 0)
+            tree.write(QString("___itemdata___/item%1.txt").arg(i));
+        if (i % 5 == 0)
+            tree.write(QString("___itemdata___/item%1.jpg").arg(i));
+    }
+    const TItemDataFolderIndex shared(tree.path());
+    // Each worker both builds its own index and asks the shared one.
+    const QList<int> answers = QtConcurrent::blockingMapped(items, [&tree, &shared](const QString &item) {
+        const TItemDataFolderIndex own(tree.path());
+        const int mine = int(own.hasData(item)) + 2 * int(own.hasText(item)) + 4 * int(own.hasImage(item));
+        const int theirs = int(shared.hasData(item)) + 2 * int(shared.hasText(item)) + 4 * int(shared.hasImage(item));
+        return mine == theirs ? mine : -1;
+    });
+    for (int i = 0; i < items.size(); ++i) {
+        const int expected = int(i % 3 == 0 || i % 5 == 0) + 2 * int(i % 3 == 0) + 4 * int(i % 5 == 0);
+        QCOMPARE(answers.at(i), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestItemDataFolderIndex)

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void fileNames_data();
     void fileNames();
     void presence();
+    void dataFolderInOtherCase();
     void readLocation_data();
     void readLocation();
     void readLocationNeedsItemAndNote();
@@ -92,6 +93,22 @@ void TestItemDataStore::presence()
     tree.mkdir("___itemdata___/dir.txt");
     QVERIFY(!ItemHasText(tree.file("dir.png")));
     QVERIFY(!ItemHasData(tree.path(), "dir.png"));
+}
+
+void TestItemDataStore::dataFolderInOtherCase()
+{
+    TempTree tree;
+    const QString item = tree.write("box.pdf");
+    tree.write("___ItemData___/box.txt", "Loc:Attic\r\n");
+    QCOMPARE(GetItemDataFolder(item), tree.file("___ItemData___"));
+    QCOMPARE(GetItemTextFileName(item), tree.file("___ItemData___/box.txt"));
+    QVERIFY(ItemHasText(item));
+    QString location;
+    QVERIFY(ReadItemLocation(item, location));
+    QCOMPARE(location, "Attic");
+    QVERIFY(QFile::rename(item, tree.file("crate.pdf")));
+    RenameItemData(item, "crate.pdf");
+    QVERIFY(QFile::exists(tree.file("___ItemData___/crate.txt")));
 }
 
 void TestItemDataStore::readLocation_data()
