@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TNoteFile again;
     again.decode(note.encode());
-    if (again.lines() != note.lines() || again.hasLocation() != note.hasLocation()
-        || again.location() != note.location() || !(again.format() == note.format()))
+    if (again.lines() != note.lines() || again.hasLocation() != note.hasLocation() ||
+        again.location() != note.location() || !(again.format() == note.format()))
         __builtin_trap();
 
     // Editing through the note text and location must also survive a round trip.
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TNoteFile reread;
     reread.decode(edited.encode());
     // Without a location, a last note line that begins with "Loc:" reads back as one.
-    const bool ambiguous = !edited.hasLocation() && !edited.noteLines().isEmpty()
-        && TNoteFile::ParseLocationLine(edited.noteLines().last());
+    const bool ambiguous = !edited.hasLocation() && !edited.noteLines().isEmpty() &&
+                           TNoteFile::ParseLocationLine(edited.noteLines().last());
     if (!ambiguous && (reread.noteLines() != edited.noteLines() || reread.location() != edited.location()))
         __builtin_trap();
     return 0;

@@ -37,17 +37,18 @@ qsizetype TFileNameList::lowerBound(const QString &folded) const
     return it - m_entries.cbegin();
 }
 
-template<typename Visit>
-void TFileNameList::forEachMatch(const QString &base, Visit visit) const
+template <typename Visit> void TFileNameList::forEachMatch(const QString &base, Visit visit) const
 {
     // A name without an extension matches its base; names that share the
     // prefix base + "." sort together, right after the prefix itself.
     const QString foldedBase = AsciiUpper(base);
-    for (qsizetype i = lowerBound(foldedBase); i < m_entries.size() && m_entries.at(i).folded == foldedBase; ++i)
+    for (qsizetype i = lowerBound(foldedBase); i < m_entries.size() && m_entries.at(i).folded == foldedBase;
+         ++i)
         if (!visit(m_entries.at(i)))
             return;
     const QString prefix = foldedBase + QLatin1Char('.');
-    for (qsizetype i = lowerBound(prefix); i < m_entries.size() && m_entries.at(i).folded.startsWith(prefix); ++i)
+    for (qsizetype i = lowerBound(prefix); i < m_entries.size() && m_entries.at(i).folded.startsWith(prefix);
+         ++i)
         if (!visit(m_entries.at(i)))
             return;
 }

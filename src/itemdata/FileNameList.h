@@ -36,8 +36,7 @@ private:
         QString name;
     };
     qsizetype lowerBound(const QString &folded) const;
-    template<typename Visit>
-    void forEachMatch(const QString &base, Visit visit) const;
+    template <typename Visit> void forEachMatch(const QString &base, Visit visit) const;
 
     QList<Entry> m_entries;
     QSet<QString> m_names;

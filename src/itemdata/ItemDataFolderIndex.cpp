@@ -22,16 +22,15 @@ QString FindItemDataFolder(const QString &folder)
 }
 
 TItemDataFolderIndex::TItemDataFolderIndex(const QString &folder)
-    : m_dataFolder(FindItemDataFolder(folder))
-    , m_exists(QFileInfo(m_dataFolder).isDir())
-    , m_files(m_exists ? m_dataFolder : QString())
+    : m_dataFolder(FindItemDataFolder(folder)), m_exists(QFileInfo(m_dataFolder).isDir()),
+      m_files(m_exists ? m_dataFolder : QString())
 {
 }
 
 TItemDataFolderIndex::TItemDataFolderIndex(const QString &folder, const QString &dataFolderName)
-    : m_dataFolder(JoinPath(folder, dataFolderName.isEmpty() ? ItemDataFolderName() : dataFolderName))
-    , m_exists(!dataFolderName.isEmpty() && QFileInfo(m_dataFolder).isDir())
-    , m_files(m_exists ? m_dataFolder : QString())
+    : m_dataFolder(JoinPath(folder, dataFolderName.isEmpty() ? ItemDataFolderName() : dataFolderName)),
+      m_exists(!dataFolderName.isEmpty() && QFileInfo(m_dataFolder).isDir()),
+      m_files(m_exists ? m_dataFolder : QString())
 {
 }
 

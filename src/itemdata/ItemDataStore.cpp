@@ -10,7 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 // The data files of an item whose base is longer ('photo.2019.txt' for the
 // item 'photo.jpg') are left alone while an item with that longer base still
@@ -26,7 +27,8 @@ QStringList ownedDataFiles(const QString &itemPath, const TItemDataFolderIndex &
         const QString ownBase = BaseNameOf(name);
         if (AsciiUpper(ownBase) != AsciiUpper(base)) {
             if (!itemsListed) {
-                items = TFileNameList(FolderOf(itemPath).isEmpty() ? QStringLiteral(".") : FolderOf(itemPath));
+                items =
+                    TFileNameList(FolderOf(itemPath).isEmpty() ? QStringLiteral(".") : FolderOf(itemPath));
                 itemsListed = true;
             }
             if (items.anyMatchesBase(ownBase))
@@ -116,8 +118,8 @@ void DeleteItemData(const QString &itemPath, Prompter &prompter)
 int CleanUpOrphanData(const QString &itemPath, Prompter &prompter)
 {
     if (!prompter.AskYesNo(
-            QStringLiteral(
-                "Are you sure you want to delete all orphan data files for the folder of the currently selected file?"),
+            QStringLiteral("Are you sure you want to delete all orphan data files for the folder of the "
+                           "currently selected file?"),
             QStringLiteral("This will only affect associated data files, if any, and not the listed files.")))
         return 0;
 
@@ -135,8 +137,9 @@ int CleanUpOrphanData(const QString &itemPath, Prompter &prompter)
     if (count == 0) {
         prompter.ShowInfoMessage(QStringLiteral("No orphan data files were found."));
     } else {
-        const QString text = QString::number(count) + QStringLiteral(" orphan data file")
-            + (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" have been deleted");
+        const QString text = QString::number(count) + QStringLiteral(" orphan data file") +
+                             (count == 1 ? QString() : QStringLiteral("s")) +
+                             QStringLiteral(" have been deleted");
         prompter.ShowInfoMessage(text, QString(), QStringLiteral("Data file clean-up"));
     }
     return count;

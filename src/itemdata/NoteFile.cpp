@@ -4,7 +4,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 
 const QString kLocationPrefix = QStringLiteral("Loc:");
 

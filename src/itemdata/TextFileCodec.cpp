@@ -1,6 +1,7 @@
 #include "itemdata/TextFileCodec.h"
 
-namespace {
+namespace
+{
 
 constexpr auto kDecodeFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
@@ -38,7 +39,8 @@ QByteArray encodeAs(const QString &text, const TTextFileFormat &format)
 
 TDecodedText DecodeTextFile(const QByteArray &bytes)
 {
-    for (const auto encoding : {QStringConverter::Utf8, QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+    for (const auto encoding :
+         {QStringConverter::Utf8, QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
         const QByteArray mark = byteOrderMark(encoding);
         if (bytes.startsWith(mark))
             return {decode(encoding, QByteArrayView(bytes).sliced(mark.size())), {encoding, true}};

@@ -14,8 +14,7 @@
 class ReadOnlyFolder
 {
 public:
-    explicit ReadOnlyFolder(const QString &folder)
-        : m_folder(folder)
+    explicit ReadOnlyFolder(const QString &folder) : m_folder(folder)
     {
         QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (capget(m_saved) && (m_saved[0].effective & overrideMask())) {
@@ -28,7 +27,8 @@ public:
     {
         if (m_lowered)
             capset(m_saved);
-        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(m_folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     ReadOnlyFolder(const ReadOnlyFolder &) = delete;
     ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;

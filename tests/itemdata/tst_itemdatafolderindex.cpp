@@ -32,23 +32,31 @@ void TestItemDataFolderIndex::presence_data()
     QTest::newRow("no files") << none << "photo.png" << false << false << false;
     QTest::newRow("note only") << QStringList{"photo.txt"} << "photo.png" << true << true << false;
     QTest::newRow("image only") << QStringList{"photo.jpg"} << "photo.png" << true << false << true;
-    QTest::newRow("note and image") << QStringList{"photo.txt", "photo.jpg"} << "photo.jpg" << true << true << true;
-    QTest::newRow("other extension is data") << QStringList{"photo.bak"} << "photo.png" << true << false << false;
-    QTest::newRow("case ignored for data") << QStringList{"PHOTO.TXT"} << "photo.png" << true << false << false;
-    QTest::newRow("case ignored, item upper") << QStringList{"photo.txt"} << "Photo.PNG" << true << false << false;
-    QTest::newRow("no extension") << QStringList{"report.txt", "report.jpg"} << "report" << true << true << true;
-    QTest::newRow("last extension only") << QStringList{"archive.tar.txt"} << "archive.tar.gz" << true << true
-                                         << false;
-    QTest::newRow("base needs the dot") << QStringList{"photos.txt", "photo-1.txt"} << "photo.png" << false
-                                        << false << false;
-    QTest::newRow("data file without extension") << QStringList{"photo"} << "photo.png" << true << false << false;
-    QTest::newRow("longer base with dot matches") << QStringList{"photo.2019.txt"} << "photo.png" << true << false
-                                                  << false;
-    QTest::newRow("longer base does not reach shorter") << QStringList{"photo.txt"} << "photo.2019.png" << false
-                                                        << false << false;
-    QTest::newRow("hidden data file") << QStringList{".profile.txt"} << ".profile.bak" << true << true << false;
+    QTest::newRow("note and image") << QStringList{"photo.txt", "photo.jpg"} << "photo.jpg" << true << true
+                                    << true;
+    QTest::newRow("other extension is data")
+        << QStringList{"photo.bak"} << "photo.png" << true << false << false;
+    QTest::newRow("case ignored for data")
+        << QStringList{"PHOTO.TXT"} << "photo.png" << true << false << false;
+    QTest::newRow("case ignored, item upper")
+        << QStringList{"photo.txt"} << "Photo.PNG" << true << false << false;
+    QTest::newRow("no extension") << QStringList{"report.txt", "report.jpg"} << "report" << true << true
+                                  << true;
+    QTest::newRow("last extension only")
+        << QStringList{"archive.tar.txt"} << "archive.tar.gz" << true << true << false;
+    QTest::newRow("base needs the dot")
+        << QStringList{"photos.txt", "photo-1.txt"} << "photo.png" << false << false << false;
+    QTest::newRow("data file without extension")
+        << QStringList{"photo"} << "photo.png" << true << false << false;
+    QTest::newRow("longer base with dot matches")
+        << QStringList{"photo.2019.txt"} << "photo.png" << true << false << false;
+    QTest::newRow("longer base does not reach shorter")
+        << QStringList{"photo.txt"} << "photo.2019.png" << false << false << false;
+    QTest::newRow("hidden data file")
+        << QStringList{".profile.txt"} << ".profile.bak" << true << true << false;
     QTest::newRow("empty base") << QStringList{".txt"} << ".profile" << true << true << false;
-    QTest::newRow("empty base without files") << QStringList{"a.txt"} << ".profile" << false << false << false;
+    QTest::newRow("empty base without files")
+        << QStringList{"a.txt"} << ".profile" << false << false << false;
     QTest::newRow("sorts between neighbours") << QStringList{"pho.txt", "photo-.txt", "photo.x", "photp.txt"}
                                               << "photo.png" << true << false << false;
 }
@@ -148,7 +156,8 @@ void TestItemDataFolderIndex::queriedFromWorkerThreads()
     const QList<int> answers = QtConcurrent::blockingMapped(items, [&tree, &shared](const QString &item) {
         const TItemDataFolderIndex own(tree.path());
         const int mine = int(own.hasData(item)) + 2 * int(own.hasText(item)) + 4 * int(own.hasImage(item));
-        const int theirs = int(shared.hasData(item)) + 2 * int(shared.hasText(item)) + 4 * int(shared.hasImage(item));
+        const int theirs =
+            int(shared.hasData(item)) + 2 * int(shared.hasText(item)) + 4 * int(shared.hasImage(item));
         return mine == theirs ? mine : -1;
     });
     for (int i = 0; i < items.size(); ++i) {

@@ -8,7 +8,8 @@
 #include <QFile>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QStringList dataFolderFiles(const TempTree &tree)
 {
@@ -48,17 +49,23 @@ void TestItemDataStore::fileNames_data()
     QTest::addColumn<QString>("note");
     QTest::addColumn<QString>("image");
 
-    QTest::newRow("plain") << "/data/photo.png" << "/data/___itemdata___/photo.txt"
+    QTest::newRow("plain") << "/data/photo.png"
+                           << "/data/___itemdata___/photo.txt"
                            << "/data/___itemdata___/photo.jpg";
-    QTest::newRow("no extension") << "/data/report" << "/data/___itemdata___/report.txt"
+    QTest::newRow("no extension") << "/data/report"
+                                  << "/data/___itemdata___/report.txt"
                                   << "/data/___itemdata___/report.jpg";
-    QTest::newRow("last extension only") << "/data/archive.tar.gz" << "/data/___itemdata___/archive.tar.txt"
+    QTest::newRow("last extension only") << "/data/archive.tar.gz"
+                                         << "/data/___itemdata___/archive.tar.txt"
                                          << "/data/___itemdata___/archive.tar.jpg";
-    QTest::newRow("leading dot only") << "/home/u/.profile" << "/home/u/___itemdata___/.txt"
+    QTest::newRow("leading dot only") << "/home/u/.profile"
+                                      << "/home/u/___itemdata___/.txt"
                                       << "/home/u/___itemdata___/.jpg";
-    QTest::newRow("trailing dot") << "/data/name." << "/data/___itemdata___/name.txt"
+    QTest::newRow("trailing dot") << "/data/name."
+                                  << "/data/___itemdata___/name.txt"
                                   << "/data/___itemdata___/name.jpg";
-    QTest::newRow("dots in folder") << "/data.d/v1.2/readme" << "/data.d/v1.2/___itemdata___/readme.txt"
+    QTest::newRow("dots in folder") << "/data.d/v1.2/readme"
+                                    << "/data.d/v1.2/___itemdata___/readme.txt"
                                     << "/data.d/v1.2/___itemdata___/readme.jpg";
 }
 
@@ -120,7 +127,8 @@ void TestItemDataStore::readLocation_data()
     QTest::newRow("location only") << QByteArray("Loc:Garage\r\n") << true << "Garage";
     QTest::newRow("after note") << QByteArray("keys\r\nbox 3\r\nLoc:Shed\r\n") << true << "Shed";
     QTest::newRow("blanks trimmed") << QByteArray("Loc:   Shed") << true << "Shed";
-    QTest::newRow("blanks and controls both ends") << QByteArray("Loc:\t Garage \x01\r\n") << true << "Garage";
+    QTest::newRow("blanks and controls both ends")
+        << QByteArray("Loc:\t Garage \x01\r\n") << true << "Garage";
     QTest::newRow("lower case prefix is note") << QByteArray("loc:Shed\r\n") << false << "";
     QTest::newRow("blank before prefix is note") << QByteArray(" Loc:Shed\r\n") << false << "";
     QTest::newRow("middle line is note") << QByteArray("first\r\nLoc:Garage\r\nlast\r\n") << false << "";
@@ -288,8 +296,9 @@ void TestItemDataStore::cleanUpAsksFirst()
     prompter.answer(false);
     QCOMPARE(CleanUpOrphanData(item, prompter), 0);
     QCOMPARE(prompter.kinds(), QStringList({"yesno"}));
-    QCOMPARE(prompter.last().text, "Are you sure you want to delete all orphan data files for the folder of the "
-                                    "currently selected file?");
+    QCOMPARE(prompter.last().text,
+             "Are you sure you want to delete all orphan data files for the folder of the "
+             "currently selected file?");
     QCOMPARE(prompter.last().detail,
              "This will only affect associated data files, if any, and not the listed files.");
     QVERIFY(QFile::exists(tree.file("___itemdata___/gone.txt")));
@@ -313,22 +322,25 @@ void TestItemDataStore::cleanUp_data()
     QTest::newRow("one orphan") << QStringList{"keep.doc"} << QStringList{"keep.txt", "gone.txt"}
                                 << QStringList{"keep.txt"} << "1 orphan data file have been deleted" << title;
     QTest::newRow("three orphans") << QStringList{"x"} << QStringList{"a.txt", "b.txt", "c.jpg", "x.txt"}
-                                   << QStringList{"x.txt"} << "3 orphan data files have been deleted" << title;
-    QTest::newRow("item case differs") << QStringList{"PHOTO.PNG"} << QStringList{"photo.txt"}
-                                       << QStringList{"photo.txt"} << none << "";
-    QTest::newRow("item without extension keeps data") << QStringList{"report"} << QStringList{"report.txt"}
-                                                       << QStringList{"report.txt"} << none << "";
-    QTest::newRow("data file without extension") << QStringList{"a.png"} << QStringList{"a", "b"}
-                                                 << QStringList{"a"} << "1 orphan data file have been deleted" << title;
+                                   << QStringList{"x.txt"} << "3 orphan data files have been deleted"
+                                   << title;
+    QTest::newRow("item case differs")
+        << QStringList{"PHOTO.PNG"} << QStringList{"photo.txt"} << QStringList{"photo.txt"} << none << "";
+    QTest::newRow("item without extension keeps data")
+        << QStringList{"report"} << QStringList{"report.txt"} << QStringList{"report.txt"} << none << "";
+    QTest::newRow("data file without extension")
+        << QStringList{"a.png"} << QStringList{"a", "b"} << QStringList{"a"}
+        << "1 orphan data file have been deleted" << title;
     QTest::newRow("item with longer base") << QStringList{"photo.2019.png"} << QStringList{"photo.txt"}
                                            << QStringList{"photo.txt"} << none << "";
     QTest::newRow("hidden items") << QStringList{".profile", ".bashrc"}
                                   << QStringList{".txt", ".bashrc.txt", ".gone.txt"}
-                                  << QStringList{".bashrc.txt", ".txt"} << "1 orphan data file have been deleted"
-                                  << title;
-    QTest::newRow("folder is no item") << QStringList{"photo.d/"} << QStringList{"photo.d.txt"} << QStringList()
-                                       << "1 orphan data file have been deleted" << title;
-    QTest::newRow("empty data folder") << QStringList{"a.png"} << QStringList() << QStringList() << none << "";
+                                  << QStringList{".bashrc.txt", ".txt"}
+                                  << "1 orphan data file have been deleted" << title;
+    QTest::newRow("folder is no item") << QStringList{"photo.d/"} << QStringList{"photo.d.txt"}
+                                       << QStringList() << "1 orphan data file have been deleted" << title;
+    QTest::newRow("empty data folder")
+        << QStringList{"a.png"} << QStringList() << QStringList() << none << "";
 }
 
 void TestItemDataStore::cleanUp()

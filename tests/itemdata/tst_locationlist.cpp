@@ -27,17 +27,22 @@ void TestLocationList::load_data()
     QTest::addColumn<QStringList>("list");
 
     QTest::newRow("none first kept") << QByteArray("None\r\nAttic\r\n") << QStringList{"None", "Attic"};
-    QTest::newRow("none put first") << QByteArray("Attic\r\nCellar\r\n") << QStringList{"None", "Attic", "Cellar"};
-    QTest::newRow("order kept") << QByteArray("Shed\nAttic\nBedroom") << QStringList{"None", "Shed", "Attic", "Bedroom"};
+    QTest::newRow("none put first") << QByteArray("Attic\r\nCellar\r\n")
+                                    << QStringList{"None", "Attic", "Cellar"};
+    QTest::newRow("order kept") << QByteArray("Shed\nAttic\nBedroom")
+                                << QStringList{"None", "Shed", "Attic", "Bedroom"};
     QTest::newRow("none compared with case") << QByteArray("none\r\n") << QStringList{"None", "none"};
-    QTest::newRow("none elsewhere stays") << QByteArray("Attic\r\nNone\r\n") << QStringList{"None", "Attic", "None"};
+    QTest::newRow("none elsewhere stays")
+        << QByteArray("Attic\r\nNone\r\n") << QStringList{"None", "Attic", "None"};
     QTest::newRow("empty") << QByteArray() << QStringList();
     QTest::newRow("blank lines only") << QByteArray("\r\n  \r\n") << QStringList();
     QTest::newRow("blank lines dropped, names trimmed")
         << QByteArray("Attic \r\n\r\n\tCellar\r\n") << QStringList{"None", "Attic", "Cellar"};
-    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBFNone\r\nK\xC3\xBC" "che\r\n")
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBFNone\r\nK\xC3\xBC"
+                                                   "che\r\n")
                                      << QStringList{"None", QString::fromUtf8("Küche")};
-    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFEN\0o\0n\0e\0\r\0\n\0X\0", 16) << QStringList{"None", "X"};
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFEN\0o\0n\0e\0\r\0\n\0X\0", 16)
+                               << QStringList{"None", "X"};
 }
 
 void TestLocationList::load()

@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QByteArray utf16le(const QString &text)
 {
@@ -66,18 +67,21 @@ void TestNoteFile::decodes_data()
     QTest::newRow("utf-8 without mark") << text.toUtf8() << lines << int(QStringConverter::System) << false;
     QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << lines
                                      << int(QStringConverter::Utf8) << true;
-    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE") + utf16le(text) << lines << int(QStringConverter::Utf16LE)
-                               << true;
-    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF") + utf16be(text) << lines << int(QStringConverter::Utf16BE)
-                               << true;
-    QTest::newRow("invalid utf-8 kept per byte")
-        << QByteArray("K\xFC" "che\r\n") << QStringList{QString::fromLatin1("K\xFC" "che")}
-        << int(QStringConverter::Latin1) << false;
-    QTest::newRow("truncated utf-8 at end") << QByteArray("ab\xC3") << QStringList{QString::fromLatin1("ab\xC3")}
-                                            << int(QStringConverter::Latin1) << false;
-    QTest::newRow("second mark is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx")
-                                         << QStringList{QString(QChar(0xFEFF)) + "x"} << int(QStringConverter::Utf8)
-                                         << true;
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE") + utf16le(text) << lines
+                               << int(QStringConverter::Utf16LE) << true;
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF") + utf16be(text) << lines
+                               << int(QStringConverter::Utf16BE) << true;
+    QTest::newRow("invalid utf-8 kept per byte") << QByteArray("K\xFC"
+                                                               "che\r\n")
+                                                 << QStringList{QString::fromLatin1("K\xFC"
+                                                                                    "che")}
+                                                 << int(QStringConverter::Latin1) << false;
+    QTest::newRow("truncated utf-8 at end")
+        << QByteArray("ab\xC3") << QStringList{QString::fromLatin1("ab\xC3")} << int(QStringConverter::Latin1)
+        << false;
+    QTest::newRow("second mark is text")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringList{QString(QChar(0xFEFF)) + "x"}
+        << int(QStringConverter::Utf8) << true;
     QTest::newRow("mixed line ends") << QByteArray("a\rb\nc\r\n\r\nd") << QStringList{"a", "b", "c", "", "d"}
                                      << int(QStringConverter::System) << false;
     QTest::newRow("empty") << QByteArray() << QStringList() << int(QStringConverter::System) << false;
@@ -110,7 +114,8 @@ void TestNoteFile::roundTripKeepsBytes_data()
     QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE") + utf16le(text);
     QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF") + utf16be(text);
-    QTest::newRow("eight-bit bytes") << QByteArray("K\xFC" "che \x80\xFF\r\nLoc:Keller\r\n");
+    QTest::newRow("eight-bit bytes") << QByteArray("K\xFC"
+                                                   "che \x80\xFF\r\nLoc:Keller\r\n");
     QTest::newRow("binary") << QByteArray("\x00\x01\xFE\x02\xC0\xAF\r\n", 8);
 }
 
@@ -132,7 +137,8 @@ void TestNoteFile::editedNoteKeepsEncoding_data()
 
     const QString edited = QString::fromUtf8("new ö\r\nLoc:Attic\r\n");
     QTest::newRow("utf-8") << QByteArray("old\n") << edited.toUtf8();
-    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBFold") << QByteArray("\xEF\xBB\xBF") + edited.toUtf8();
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBFold")
+                                     << QByteArray("\xEF\xBB\xBF") + edited.toUtf8();
     QTest::newRow("utf-16 le") << QByteArray("\xFF\xFEo\0", 4) << QByteArray("\xFF\xFE") + utf16le(edited);
     QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0o", 4) << QByteArray("\xFE\xFF") + utf16be(edited);
     QTest::newRow("eight-bit") << QByteArray("\xE9t\xE9") << edited.toLatin1();
@@ -208,7 +214,9 @@ void TestNoteFile::locationLine_data()
     QTest::newRow("plain") << "Loc:Garage" << true << "Garage";
     QTest::newRow("blanks") << "Loc:   Shed   " << true << "Shed";
     QTest::newRow("inner blank kept") << "Loc: Tool shed" << true << "Tool shed";
-    QTest::newRow("controls") << QString("Loc:\x01\x1F" "Attic\x7F\t") << true << "Attic";
+    QTest::newRow("controls") << QString("Loc:\x01\x1F"
+                                         "Attic\x7F\t")
+                              << true << "Attic";
     QTest::newRow("empty") << "Loc:" << true << "";
     QTest::newRow("lower case") << "loc:Shed" << false << "";
     QTest::newRow("upper case") << "LOC:Shed" << false << "";
