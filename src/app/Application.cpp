@@ -1,0 +1,42 @@
+#include "app/Application.h"
+
+#include "app/DesktopPlatform.h"
+#include "app/QtPrompter.h"
+#include "app/TForm1.h"
+#include "app/TIniSettings.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+void ApplyApplicationStyle(QApplication &app)
+{
+    QApplication::setApplicationName(QStringLiteral("Nembrel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Nembrel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.55"));
+    QApplication::setOrganizationName(QStringLiteral("Brackwin"));
+    QApplication::setDesktopFileName(QStringLiteral("nembrel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nembrel.svg")));
+    // A light, flat look that stays the same whatever the desktop theme is.
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(fusion);
+        app.setPalette(fusion->standardPalette());
+    }
+}
+
+int RunNembrel(QApplication &app)
+{
+    ApplyApplicationStyle(app);
+    QtPrompter prompter;
+    DesktopPlatform platform;
+    TIniSettings settings;
+    settings.setCompanyName(QStringLiteral("Brackwin"));
+    settings.setProductName(QStringLiteral("Nembrel"));
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    TForm1 form(prompter, platform, settings, arguments);
+    form.show();
+    return app.exec();
+}

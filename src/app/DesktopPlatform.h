@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/Platform.h"
+
+// The platform layer for a Linux desktop: xdg defaults, the session bus and the clipboard.
+class DesktopPlatform : public Platform
+{
+public:
+    QString ShellOpen(const QString &file, const QString &parameters, const QString &folder, bool elevated) override;
+    QString RunAndWait(const QString &program, const QString &parameters, bool elevated,
+                       const QString &folder) override;
+    QString FindAssociatedProgram(const QString &file) override;
+    void ShowFileProperties(const QString &file) override;
+    void CopyFilesToClipboard(const QStringList &paths) override;
+    void CopyTextToClipboard(const QString &text) override;
+    void CopyImageToClipboard(const QImage &image) override;
+    QImage ClipboardImage() override;
+    QStringList ClipboardFiles() override;
+};

@@ -1,0 +1,35 @@
+#include "app/MainSettings.h"
+
+#include "app/TIniSettings.h"
+
+MainSettings ReadMainSettings(TIniSettings &settings, bool developerMode)
+{
+    MainSettings v;
+    v.folder = settings.readstring(QStringLiteral("Folder"), v.folder);
+    v.singleClick = settings.readbool(QStringLiteral("SingleClick"), v.singleClick);
+    v.recurse = settings.readbool(QStringLiteral("Recurse"), v.recurse);
+    v.sortByCreationTime = settings.readbool(QStringLiteral("SortByCreationTime"), v.sortByCreationTime);
+    v.lastReadFolder = settings.readstring(QStringLiteral("LastReadFolder"), v.lastReadFolder);
+    v.lastReadNumFiles = settings.readinteger(QStringLiteral("LastReadNumFiles"), v.lastReadNumFiles);
+    v.enableData = settings.readbool(QStringLiteral("EnableData"), v.enableData);
+    v.penWidth = settings.readinteger(QStringLiteral("PenWidth"), v.penWidth);
+    v.penColor = settings.readinteger(QStringLiteral("PenColor"), v.penColor);
+    if (developerMode)
+        v.searchEbayArchive = settings.readbool(QStringLiteral("SearchEbayArchive"), v.searchEbayArchive);
+    return v;
+}
+
+void WriteMainSettings(TIniSettings &settings, const MainSettings &v, bool developerMode)
+{
+    settings.writestring(QStringLiteral("Folder"), v.folder);
+    settings.writebool(QStringLiteral("SingleClick"), v.singleClick);
+    settings.writebool(QStringLiteral("Recurse"), v.recurse);
+    settings.writebool(QStringLiteral("SortByCreationTime"), v.sortByCreationTime);
+    settings.writebool(QStringLiteral("EnableData"), v.enableData);
+    settings.writestring(QStringLiteral("LastReadFolder"), v.lastReadFolder);
+    settings.writeinteger(QStringLiteral("LastReadNumFiles"), v.lastReadNumFiles);
+    settings.writeinteger(QStringLiteral("PenWidth"), v.penWidth);
+    settings.writeinteger(QStringLiteral("PenColor"), v.penColor);
+    if (developerMode)
+        settings.writebool(QStringLiteral("SearchEbayArchive"), v.searchEbayArchive);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class TIniSettings;
+
+// The main window's settings, with their defaults.
+struct MainSettings {
+    QString folder;
+    bool singleClick = true;
+    bool recurse = false;
+    bool sortByCreationTime = true;
+    QString lastReadFolder;
+    int lastReadNumFiles = 0;
+    bool enableData = true;
+    int penWidth = 8;
+    int penColor = 255; // 0x00BBGGRR: pure red
+    bool searchEbayArchive = true;
+};
+
+// Reads every key in its order; the archive key only in developer mode.
+MainSettings ReadMainSettings(TIniSettings &settings, bool developerMode);
+// Writes every key in its order; a failed write throws and the keys after it are not written.
+void WriteMainSettings(TIniSettings &settings, const MainSettings &values, bool developerMode);

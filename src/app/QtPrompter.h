@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/Prompter.h"
+
+// The prompter that shows real dialogs, parented to the active window.
+class QtPrompter : public Prompter
+{
+public:
+    void ShowPlainMessage(const QString &text) override;
+    void ShowInfoMessage(const QString &text, const QString &detail, const QString &caption, bool relative) override;
+    bool AskYesNo(const QString &text, const QString &detail, bool relative, bool cancellable) override;
+    DialogResult AskYesNoCancel(const QString &text, const QString &detail, bool relative) override;
+    DialogResult AskSaveChanges(const QString &caption, const QString &title, const QString &text) override;
+    DialogResult AskTwoChoices(const QString &caption, const QString &title, const QString &text,
+                               const QString &yesCaption, const QString &noCaption) override;
+    QString InputText(const QString &caption, const QString &prompt, const QString &initialText, int width,
+                      int left, int top, QChar mask) override;
+    QString BrowseForFolder(const QString &startFolder, const QString &title, bool newStyle) override;
+    QString ChooseOpenFile(const FileChooserRequest &request) override;
+    QString ChooseSaveFile(const FileChooserRequest &request) override;
+};

@@ -1,0 +1,591 @@
+#include "app/TForm1.h"
+
+#include "app/MainSettings.h"
+#include "app/MessagePump.h"
+#include "app/NembrelError.h"
+#include "app/PathHelpers.h"
+#include "app/Platform.h"
+#include "app/Prompter.h"
+#include "app/SpecialFolders.h"
+#include "app/TIniSettings.h"
+#include "app/Toptionsform.h"
+#include "app/WindowPosition.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+constexpr int kDesignWidth = 1311;
+constexpr int kDesignHeight = 771; // the client area above the status bar
+constexpr int kDesignedRowHeight = 22;
+constexpr int kDateColumnWidth = 200;
+constexpr int kDataColumnWidth = 44;
+constexpr int kTypeColumnWidth = 44;
+
+template <typename T> T *named(T *widget, const char *name, const QString &hint = QString())
+{
+    widget->setObjectName(QLatin1String(name));
+    if (!hint.isEmpty())
+        widget->setToolTip(hint);
+    return widget;
+}
+} // namespace
+
+double TForm1::DisplayScaleFor(double dotsPerInch)
+{
+    const int dpi = int(std::lround(dotsPerInch));
+    if (dpi <= 110)
+        return 1.0;
+    if (dpi <= 134)
+        return 1.25;
+    if (dpi <= 170)
+        return 1.5;
+    return 2.0;
+}
+
+TForm1::TForm1(Prompter &prompter, Platform &platform, TIniSettings &settings, const QStringList &arguments,
+               QWidget *parent)
+    : QMainWindow(parent), m_prompter(prompter), m_platform(platform), m_settings(settings)
+{
+    ExecModal = [](QDialog &dialog) { return dialog.exec(); };
+    setObjectName(QStringLiteral("Form1"));
+    createControls();
+    createMenus();
+    placeControls();
+    FormCreate(arguments);
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::createControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    Label2 = named(new QLabel(QStringLiteral("Text to find in filenames:"), client), "Label2");
+    finded = named(new QLineEdit(client), "finded");
+    clearsearchbtn = named(new QToolButton(client), "clearsearchbtn", QStringLiteral("Clear search"));
+    clearsearchbtn->setText(QStringLiteral("x"));
+    clearsearchbtn->setCursor(Qt::ArrowCursor);
+    clearsearchbtn->setAutoRaise(true);
+    findbtn = named(new QPushButton(QStringLiteral("&Find"), client), "findbtn",
+                    QStringLiteral("Find text in filenames"));
+    myrenamerbtn = named(new QPushButton(QStringLiteral("Format filenames"), client), "myrenamerbtn",
+                         QStringLiteral("Modify filename format"));
+    ebayarchivecb =
+        named(new QCheckBox(QStringLiteral("Search Ebay Archive 2010-2018"), client), "ebayarchivecb");
+    allrb = named(new QRadioButton(QStringLiteral("All"), client), "allrb");
+    bothrb = named(new QRadioButton(QStringLiteral("Ebay and Aliexpress"), client), "bothrb");
+    ebayrb = named(new QRadioButton(QStringLiteral("Ebay"), client), "ebayrb");
+    alirb = named(new QRadioButton(QStringLiteral("Aliexpress"), client), "alirb");
+    allrb->setChecked(true);
+    updatelocationsbtn = named(new QPushButton(QStringLiteral("&UL"), client), "updatelocationsbtn",
+                               QStringLiteral("Update locations tool"));
+    optionsbtn = named(new QPushButton(QStringLiteral("&Options"), client), "optionsbtn",
+                       QStringLiteral("Options for this program"));
+    timebtn = named(new QToolButton(client), "timebtn",
+                    QStringLiteral("Switch between listing by creation time or last modified time"));
+    timebtn->setText(QStringLiteral("/"));
+    grid = named(new QTableView(client), "grid");
+    Label1 = named(new QLabel(QStringLiteral("Folder:"), client), "Label1");
+    foldered = named(new QLineEdit(client), "foldered");
+    browsebtn = named(new QPushButton(QStringLiteral("&Browse"), client), "browsebtn",
+                      QStringLiteral("Browse for folder"));
+    recursecb = named(new QCheckBox(QStringLiteral("Recurse"), client), "recursecb",
+                      QStringLiteral("Include sub-folders"));
+    helpbtn = named(new QPushButton(QStringLiteral("&Help"), client), "helpbtn",
+                    QStringLiteral("Help on using this software"));
+    aboutbtn = named(new QPushButton(QStringLiteral("&About"), client), "aboutbtn",
+                     QStringLiteral("About this software"));
+    openbtn = named(new QPushButton(QStringLiteral("&Open"), client), "openbtn",
+                    QStringLiteral("Open/view the selected file"));
+    sb = named(new QStatusBar(this), "sb");
+    setStatusBar(sb);
+
+    finded->installEventFilter(this);
+    foldered->installEventFilter(this);
+
+    connect(findbtn, &QPushButton::clicked, this, &TForm1::findbtnClick);
+    connect(clearsearchbtn, &QToolButton::clicked, this, &TForm1::clearsearchbtnClick);
+    connect(browsebtn, &QPushButton::clicked, this, &TForm1::browsebtnClick);
+    connect(optionsbtn, &QPushButton::clicked, this, &TForm1::optionsbtnClick);
+    connect(recursecb, &QCheckBox::clicked, this, &TForm1::recursecbClick);
+    connect(foldered, &QLineEdit::textChanged, this, &TForm1::foldered_Change);
+    connect(finded, &QLineEdit::textChanged, this, &TForm1::findedChange);
+    connect(ebayarchivecb, &QCheckBox::clicked, this, &TForm1::ebayarchivecbClick);
+    for (QRadioButton *rb : {allrb, bothrb, ebayrb, alirb})
+        connect(rb, &QRadioButton::clicked, this, &TForm1::findbtnClick);
+}
+
+QAction *TForm1::addMenuItem(const QString &name, const QString &caption, const QKeySequence &keys)
+{
+    auto *item = new QAction(caption, this);
+    item->setObjectName(name);
+    PopupMenu1->addAction(item);
+    if (!keys.isEmpty()) {
+        // The visible menu shows the key; the hidden copy makes it work anywhere in the window.
+        item->setShortcut(keys);
+        item->setShortcutContext(Qt::WidgetShortcut);
+        auto *copy = new QAction(caption, this);
+        copy->setObjectName(name + QStringLiteral("_key"));
+        copy->setShortcut(keys);
+        copy->setShortcutContext(Qt::WindowShortcut);
+        connect(copy, &QAction::triggered, item, &QAction::trigger);
+        ShortcutsMenu->addAction(copy);
+        addAction(copy);
+    }
+    return item;
+}
+
+void TForm1::createMenus()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ShortcutsMenu = new QMenu(this);
+    ShortcutsMenu->setObjectName(QStringLiteral("ShortcutsMenu"));
+
+    openitem = addMenuItem(QStringLiteral("openitem"), QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O")));
+    PopupMenu1->addSeparator();
+    viewdataitem = addMenuItem(QStringLiteral("viewdataitem"), QStringLiteral("Associated data"),
+                               QKeySequence(QStringLiteral("Ctrl+A")));
+    PopupMenu1->addSeparator();
+    renameitem = addMenuItem(QStringLiteral("renameitem"), QStringLiteral("&Rename file"),
+                             QKeySequence(QStringLiteral("Ctrl+R")));
+    infopui = addMenuItem(QStringLiteral("infopui"), QStringLiteral("Mark as \"[Info]\" (Rename)"), QKeySequence());
+    removeinfopi = addMenuItem(QStringLiteral("removeinfopi"), QStringLiteral("Remove \"[Info]\" from file name"),
+                               QKeySequence());
+    PopupMenu1->addSeparator();
+    deleteitem = addMenuItem(QStringLiteral("deleteitem"), QStringLiteral("&Delete file"),
+                             QKeySequence(QStringLiteral("Ctrl+D")));
+    PopupMenu1->addSeparator();
+    setcreatedtimeitem =
+        addMenuItem(QStringLiteral("setcreatedtimeitem"), QStringLiteral("Set file creation time"), QKeySequence());
+    setmodifieditem = addMenuItem(QStringLiteral("setmodifieditem"), QStringLiteral("Set file last modified time"),
+                                  QKeySequence());
+    PopupMenu1->addSeparator();
+    copyitem = addMenuItem(QStringLiteral("copyitem"), QStringLiteral("&Copy file to clipboard"),
+                           QKeySequence(QStringLiteral("Ctrl+C")));
+    copyfilename = addMenuItem(QStringLiteral("copyfilename"), QStringLiteral("Copy full file &name to clipboard"),
+                               QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+    PopupMenu1->addSeparator();
+    editimageitem = addMenuItem(QStringLiteral("editimageitem"), QStringLiteral("Edit image"),
+                                QKeySequence(QStringLiteral("Ctrl+E")));
+    PopupMenu1->addSeparator();
+    propertiesitem = addMenuItem(QStringLiteral("propertiesitem"), QStringLiteral("&File properties"),
+                                 QKeySequence(QStringLiteral("Ctrl+P")));
+
+    connect(openbtn, &QPushButton::clicked, openitem, &QAction::trigger);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { ShortcutsMenu->popup(mapToGlobal(pos)); });
+}
+
+void TForm1::placeControls()
+{
+    // Designed on a 1311 x 771 client area; anchors keep the edges in place on resize.
+    const int W = kDesignWidth;
+    const int H = kDesignHeight;
+    Label2->setGeometry(10, 8, 300, 18);
+    finded->setGeometry(10, 28, 700, 28);
+    clearsearchbtn->resize(24, 24);
+    optionsbtn->setGeometry(W - 10 - 90, 27, 90, 30);
+    updatelocationsbtn->setGeometry(optionsbtn->x() - 8 - 60, 27, 60, 30);
+    timebtn->setGeometry(updatelocationsbtn->x() - 16 - 30, 27, 30, 30);
+    findbtn->setGeometry(timebtn->x() - 16 - 90, 27, 90, 30);
+    allrb->setGeometry(10, 64, 60, 22);
+    bothrb->setGeometry(80, 64, 170, 22);
+    ebayrb->setGeometry(260, 64, 70, 22);
+    alirb->setGeometry(340, 64, 110, 22);
+    ebayarchivecb->setGeometry(W - 10 - 240 - 8 - 150, 64, 240, 22);
+    myrenamerbtn->setGeometry(W - 10 - 150, 60, 150, 30);
+    grid->setGeometry(10, 96, W - 20, 600);
+    helpbtn->setGeometry(W - 10 - 3 * 90 - 2 * 8, H - 40, 90, 30);
+    aboutbtn->setGeometry(helpbtn->x() + 98, H - 40, 90, 30);
+    openbtn->setGeometry(aboutbtn->x() + 98, H - 40, 90, 30);
+    recursecb->setGeometry(0, H - 36, 90, 22);
+    browsebtn->setGeometry(0, H - 40, 90, 30);
+    Label1->setGeometry(10, H - 34, 50, 18);
+    foldered->setGeometry(60, H - 39, 400, 28);
+
+    m_designSize = QSize(W, H);
+    auto anchor = [this](QWidget *w, bool right, bool bottom, bool stretch = false) {
+        m_anchors.append(Anchor{w, right, bottom, stretch, w->geometry()});
+    };
+    for (QWidget *w : {static_cast<QWidget *>(optionsbtn), static_cast<QWidget *>(updatelocationsbtn),
+                       static_cast<QWidget *>(timebtn), static_cast<QWidget *>(findbtn),
+                       static_cast<QWidget *>(ebayarchivecb), static_cast<QWidget *>(myrenamerbtn)})
+        anchor(w, true, false);
+    for (QWidget *w : {static_cast<QWidget *>(helpbtn), static_cast<QWidget *>(aboutbtn),
+                       static_cast<QWidget *>(openbtn)})
+        anchor(w, true, true);
+    for (QWidget *w : {static_cast<QWidget *>(browsebtn), static_cast<QWidget *>(recursecb),
+                       static_cast<QWidget *>(Label1), static_cast<QWidget *>(foldered)})
+        anchor(w, false, true);
+    anchor(grid, false, false, true);
+
+    setMinimumSize(900, 514);
+    resize(W, H + sb->sizeHint().height());
+}
+
+void TForm1::applyAnchors()
+{
+    const QWidget *client = centralWidget();
+    const int dw = client->width() - m_designSize.width();
+    const int dh = client->height() - m_designSize.height();
+    for (const Anchor &a : m_anchors) {
+        QRect r = a.designed;
+        if (a.stretch)
+            r.setWidth(r.width() + dw);
+        else if (a.right)
+            r.moveLeft(r.left() + dw);
+        if (a.bottom)
+            r.moveTop(r.top() + dh);
+        // Only the anchored coordinates change here; FormResize sets the stretched widths.
+        if (a.stretch)
+            a.control->resize(r.width(), a.control->height());
+        else if (a.right || a.bottom)
+            a.control->move(a.right ? r.left() : a.control->x(), r.top());
+    }
+}
+
+void TForm1::FormCreate(const QStringList &arguments)
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Nembrel"));
+    setWindowTitle(QStringLiteral("Nembrel"));
+    m_settings.setProductName(QStringLiteral("Nembrel"));
+
+    searchsuperseded = false;
+    foldered->clear();
+    renaming = false;
+    searching = false;
+
+    onmycomputer = IsDeveloperMachine();
+    ebayarchivecb->setVisible(onmycomputer);
+    sortbycreationtime = true;
+    findbtn->setVisible(true);
+    singleclick = true;
+    finded->clear();
+
+    if (!onmycomputer) {
+        allrb->setChecked(true);
+        for (QWidget *w : {static_cast<QWidget *>(allrb), static_cast<QWidget *>(bothrb),
+                           static_cast<QWidget *>(ebayrb), static_cast<QWidget *>(alirb),
+                           static_cast<QWidget *>(myrenamerbtn)})
+            w->setVisible(false);
+        // Without the filter row the grid moves up into its place.
+        for (Anchor &a : m_anchors)
+            if (a.control == grid) {
+                a.designed.setTop(64);
+                grid->setGeometry(a.designed);
+            }
+    }
+
+    CentreOnScreen(this);
+    readwindowpos(m_settings, this, QString());
+
+    const MainSettings values = ReadMainSettings(m_settings, onmycomputer);
+    {
+        const QSignalBlocker block(foldered); // nothing is searched while the window is hidden anyway
+        foldered->setText(values.folder);
+    }
+    singleclick = values.singleClick;
+    recursecb->setChecked(values.recurse);
+    sortbycreationtime = values.sortByCreationTime;
+    lastreadfolder = values.lastReadFolder;
+    lastreadnumfiles = values.lastReadNumFiles;
+    enabledata = values.enableData;
+    penwidth = values.penWidth;
+    pencolor = values.penColor;
+    if (onmycomputer) {
+        ebayarchivecb->setChecked(values.searchEbayArchive);
+        ebayarchivecbClick();
+    }
+
+    locationsfile = JoinPath(m_settings.folder(), QStringLiteral("locations.txt"));
+
+    grid->setFont(font());
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    grid->verticalHeader()->setVisible(false);
+    grid->setSortingEnabled(false);
+    grid->horizontalHeader()->setSortIndicatorShown(true);
+    SetGridColumns(enabledata);
+
+    if (!arguments.isEmpty()) {
+        const QSignalBlocker block(foldered);
+        foldered->setText(arguments.constFirst());
+    }
+
+    sb->showMessage(QStringLiteral("  0 items"));
+
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    displayscale = DisplayScaleFor(screen ? screen->logicalDotsPerInch() : 96.0);
+    grid->verticalHeader()->setDefaultSectionSize(int(std::lround(kDesignedRowHeight * displayscale)));
+}
+
+void TForm1::SetGridColumns(bool withData)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(grid->model());
+    if (!model) {
+        model = new QStandardItemModel(0, 3, grid);
+        grid->setModel(model);
+    }
+    model->setColumnCount(withData ? 4 : 3);
+    QStringList headers{QStringLiteral("Type"), QStringLiteral("Filename"),
+                        sortbycreationtime ? QStringLiteral("Created") : QStringLiteral("Last Modified")};
+    if (withData)
+        headers << QStringLiteral("Data");
+    model->setHorizontalHeaderLabels(headers);
+    QFont bold = grid->font();
+    bold.setBold(true);
+    model->horizontalHeaderItem(0)->setFont(bold);
+    model->horizontalHeaderItem(1)->setFont(bold);
+    grid->setColumnWidth(0, kTypeColumnWidth);
+    grid->setColumnWidth(2, kDateColumnWidth);
+    if (withData)
+        grid->setColumnWidth(3, kDataColumnWidth);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
+    }
+}
+
+void TForm1::FormShow()
+{
+    finded->setFocus();
+    findbtnClick();
+    FormResize();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    applyAnchors();
+    FormResize();
+}
+
+void TForm1::FormResize()
+{
+    recursecb->move(helpbtn->x() - recursecb->width() - 70, recursecb->y());
+    browsebtn->move(recursecb->x() - browsebtn->width() - 10, browsebtn->y());
+    foldered->resize(qMax(40, browsebtn->x() - foldered->x() - 10), foldered->height());
+    finded->resize(qMax(40, findbtn->x() - finded->x() - 10), finded->height());
+    clearsearchbtn->move(finded->x() + finded->width() - clearsearchbtn->width() - 2,
+                         finded->y() + (finded->height() - clearsearchbtn->height()) / 2);
+    clearsearchbtn->raise();
+    grid->resize(grid->width(), qMax(40, browsebtn->y() - grid->y() - 10));
+    if (grid->model()) {
+        const int columns = grid->model()->columnCount();
+        int others = grid->columnWidth(0) + (columns > 2 ? grid->columnWidth(2) : 0) +
+                     (columns > 3 ? grid->columnWidth(3) : 0);
+        grid->setColumnWidth(1, qMax(60, grid->viewport()->width() - others));
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormDestroy();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (auto *model = grid->model())
+        if (auto *standard = qobject_cast<QStandardItemModel *>(model))
+            standard->setRowCount(0);
+    writewindowpos(m_settings, this, QString());
+    MainSettings values;
+    values.folder = foldered->text();
+    values.singleClick = singleclick;
+    values.recurse = recursecb->isChecked();
+    values.sortByCreationTime = sortbycreationtime;
+    values.enableData = enabledata;
+    values.lastReadFolder = lastreadfolder;
+    values.lastReadNumFiles = lastreadnumfiles;
+    values.penWidth = penwidth;
+    values.penColor = pencolor;
+    values.searchEbayArchive = ebayarchivecb->isChecked();
+    try {
+        WriteMainSettings(m_settings, values, onmycomputer);
+    } catch (const NembrelError &error) {
+        m_prompter.ShowInfoMessage(error.message());
+    }
+}
+
+void TForm1::findbtnClick()
+{
+    if (!isVisible() || searching)
+        return;
+    QCoreApplication::processEvents();
+    const QString folder = foldered->text().trimmed();
+    if (folder.isEmpty()) {
+        m_prompter.ShowInfoMessage(QStringLiteral("The search folder must be specified"),
+                                   QStringLiteral("Enter the full path of a folder at the bottom of the application window."));
+        return;
+    }
+    if (!QDir(folder).exists()) {
+        m_prompter.ShowInfoMessage(QStringLiteral("Folder not found"), folder);
+        return;
+    }
+    Q_EMIT searchRequested();
+}
+
+void TForm1::browsebtnClick()
+{
+    const QString folder = m_prompter.BrowseForFolder(QString(), QStringLiteral("Browse for folder"), true);
+    if (folder.isEmpty())
+        return;
+    if (QDir(folder).exists())
+        foldered->setText(folder);
+    else
+        m_prompter.ShowInfoMessage(QStringLiteral("Directory not found"));
+}
+
+void TForm1::optionsbtnClick()
+{
+    Toptionsform form(this);
+    form.singleclickcb->setChecked(singleclick);
+    form.datacb->setChecked(enabledata);
+    if (ExecModal(form) != QDialog::Accepted)
+        return;
+    singleclick = form.singleclickcb->isChecked();
+    const bool wasEnabled = enabledata;
+    enabledata = form.datacb->isChecked();
+    if (enabledata && !wasEnabled) {
+        SetGridColumns(true);
+        FormResize();
+        findbtnClick();
+    } else if (!enabledata && wasEnabled) {
+        SetGridColumns(false);
+        FormResize();
+    }
+}
+
+void TForm1::clearsearchbtnClick()
+{
+    finded->clear();
+}
+
+void TForm1::foldered_Change()
+{
+    if (isVisible() && QDir(foldered->text().trimmed()).exists() && !foldered->text().trimmed().isEmpty())
+        findbtnClick();
+}
+
+void TForm1::recursecbClick()
+{
+    if (isVisible())
+        findbtnClick();
+}
+
+void TForm1::ebayarchivecbClick()
+{
+    SearchingEbayArchive = ebayarchivecb->isChecked();
+    if (isVisible())
+        findbtnClick();
+}
+
+void TForm1::findedKeyDown()
+{
+    escapesearch = true;
+}
+
+void TForm1::findedKeyPress_Enter()
+{
+    escapesearch = true;
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    findbtnClick();
+}
+
+void TForm1::findedChange()
+{
+    escapesearch = true;
+    searchsuperseded = true;
+    findbtnClick();
+}
+
+void TForm1::findedKeyUp(int key)
+{
+    const QAbstractItemModel *model = grid->model();
+    const int rows = model ? model->rowCount() : 0;
+    const int current = grid->currentIndex().isValid() ? grid->currentIndex().row() : -1;
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        grid->setFocus();
+        break;
+    case Qt::Key_Up:
+        if (current >= 1)
+            grid->setFocus();
+        break;
+    case Qt::Key_Down:
+        if (rows > 0 && current != rows - 1)
+            grid->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+QString TForm1::SelectedFilePath() const
+{
+    return QString();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The window's command keys win over the edit boxes' own (Ctrl+C copies the file, not text).
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *action : ShortcutsMenu->actions())
+            if (action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+    }
+    if (watched == finded) {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            findedKeyDown();
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                findedKeyPress_Enter();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            findedKeyUp(static_cast<QKeyEvent *>(event)->key());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,364 @@
+#include "app/PathHelpers.h"
+#include "app/SpecialFolders.h"
+#include "app/TForm1.h"
+#include "app/TIniSettings.h"
+#include "app/Toptionsform.h"
+#include "RecordingPlatform.h"
+#include "ScriptedPrompter.h"
+#include "TempTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+QStringList headers(QTableView *grid)
+{
+    QStringList result;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        result << grid->model()->headerData(c, Qt::Horizontal).toString();
+    return result;
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void firstStartUsesDefaults();
+    void settingsSurviveARestart();
+    void commandLineFolderWins();
+    void commandLineNonFolderReportsFolderNotFound();
+    void optionsDialogSwitchesDataColumn();
+    void optionsDialogCancelChangesNothing();
+    void ctrlCInSearchBoxGoesToTheCommand();
+    void downOnLastRowKeepsFocus();
+    void downAndUpMoveFocusToGrid();
+    void developerModeShowsExtraControls();
+    void unwritableSettingsReportedOnClose();
+    void browseForFolder();
+    void resizeKeepsRowsFitted();
+    void displayScale_data();
+    void displayScale();
+
+private:
+    std::unique_ptr<TForm1> makeForm(const QStringList &arguments = {});
+    ScriptedPrompter prompter;
+    RecordingPlatform platform;
+    std::unique_ptr<TIniSettings> settings;
+};
+
+void TestMainWindow::init()
+{
+    QDir(SettingsFolder()).removeRecursively();
+    prompter.clear();
+    platform.calls.clear();
+    settings = std::make_unique<TIniSettings>();
+    settings->setProductName("Nembrel");
+}
+
+std::unique_ptr<TForm1> TestMainWindow::makeForm(const QStringList &arguments)
+{
+    return std::make_unique<TForm1>(prompter, platform, *settings, arguments);
+}
+
+void TestMainWindow::firstStartUsesDefaults()
+{
+    auto form = makeForm();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Nembrel"));
+    QCOMPARE(form->foldered->text(), QString());
+    QVERIFY(!form->recursecb->isChecked());
+    QVERIFY(form->sortbycreationtime);
+    QVERIFY(form->enabledata);
+    QCOMPARE(form->penwidth, 8);
+    QCOMPARE(form->pencolor, 255);
+    QCOMPARE(headers(form->grid), (QStringList{"Type", "Filename", "Created", "Data"}));
+    QCOMPARE(form->grid->columnWidth(2), 200);
+    QCOMPARE(form->grid->columnWidth(3), 44);
+    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  0 items"));
+    QCOMPARE(form->locationsfile, JoinPath(SettingsFolder(), "locations.txt"));
+    QCOMPARE(form->minimumSize(), QSize(900, 514));
+
+    form->show();
+    QTRY_COMPARE(prompter.calls.size(), 1);
+    QCOMPARE(prompter.last().kind, QStringLiteral("info"));
+    QCOMPARE(prompter.last().text, QStringLiteral("The search folder must be specified"));
+    QCOMPARE(prompter.last().detail,
+             QStringLiteral("Enter the full path of a folder at the bottom of the application window."));
+    QCOMPARE(QApplication::focusWidget(), form->finded);
+}
+
+void TestMainWindow::settingsSurviveARestart()
+{
+    TempTree tree;
+    {
+        auto form = makeForm();
+        form->foldered->setText(tree.path());
+        form->recursecb->setChecked(true);
+        form->sortbycreationtime = false;
+        form->penwidth = 3;
+        form->pencolor = 0xFF0000;
+        form->lastreadnumfiles = 42;
+        form->close();
+    }
+    QVERIFY(prompter.calls.isEmpty());
+    auto again = makeForm();
+    QCOMPARE(again->foldered->text(), tree.path());
+    QVERIFY(again->recursecb->isChecked());
+    QVERIFY(!again->sortbycreationtime);
+    QCOMPARE(again->penwidth, 3);
+    QCOMPARE(again->pencolor, 0xFF0000);
+    QCOMPARE(again->lastreadnumfiles, 42);
+    QCOMPARE(headers(again->grid).at(2), QStringLiteral("Last Modified"));
+}
+
+void TestMainWindow::commandLineFolderWins()
+{
+    TempTree saved;
+    TempTree given;
+    settings->writestring("Folder", saved.path());
+    auto form = makeForm({given.path(), "ignored"});
+    QCOMPARE(form->foldered->text(), given.path());
+    QSignalSpy searches(form.get(), &TForm1::searchRequested);
+    form->show();
+    QTRY_COMPARE(searches.size(), 1);
+    QVERIFY(prompter.calls.isEmpty());
+}
+
+void TestMainWindow::commandLineNonFolderReportsFolderNotFound()
+{
+    TempTree tree;
+    const QString file = tree.write("not-a-folder.txt");
+    auto form = makeForm({file});
+    QCOMPARE(form->foldered->text(), file);
+    form->show();
+    QTRY_COMPARE(prompter.calls.size(), 1);
+    QCOMPARE(prompter.last().text, QStringLiteral("Folder not found"));
+    QCOMPARE(prompter.last().detail, file);
+}
+
+void TestMainWindow::optionsDialogSwitchesDataColumn()
+{
+    TempTree tree;
+    auto form = makeForm({tree.path()});
+    form->show();
+    QSignalSpy searches(form.get(), &TForm1::searchRequested);
+    QTRY_COMPARE(searches.size(), 1);
+
+    form->ExecModal = [](QDialog &dialog) {
+        auto &options = static_cast<Toptionsform &>(dialog);
+        if (options.windowTitle() != QLatin1String("Options") || !options.datacb->isChecked() ||
+            !options.singleclickcb->isChecked())
+            return int(QDialog::Rejected);
+        options.datacb->setChecked(false);
+        options.singleclickcb->setChecked(false);
+        return int(QDialog::Accepted);
+    };
+    form->optionsbtnClick();
+    QVERIFY(!form->enabledata);
+    QVERIFY(!form->singleclick);
+    QCOMPARE(form->grid->model()->columnCount(), 3);
+    QCOMPARE(searches.size(), 1); // switching off does not search again
+
+    form->ExecModal = [](QDialog &dialog) {
+        static_cast<Toptionsform &>(dialog).datacb->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    form->optionsbtnClick();
+    QVERIFY(form->enabledata);
+    QCOMPARE(headers(form->grid), (QStringList{"Type", "Filename", "Created", "Data"}));
+    QCOMPARE(form->grid->columnWidth(3), 44);
+    QCOMPARE(searches.size(), 2);
+}
+
+void TestMainWindow::optionsDialogCancelChangesNothing()
+{
+    auto form = makeForm();
+    form->ExecModal = [](QDialog &dialog) {
+        static_cast<Toptionsform &>(dialog).datacb->setChecked(false);
+        return int(QDialog::Rejected);
+    };
+    form->optionsbtnClick();
+    QVERIFY(form->enabledata);
+    QCOMPARE(form->grid->model()->columnCount(), 4);
+}
+
+void TestMainWindow::ctrlCInSearchBoxGoesToTheCommand()
+{
+    auto form = makeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->finded->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->finded);
+    QTest::keyClicks(form->finded, "abc");
+    form->finded->selectAll();
+    QSignalSpy copies(form->copyitem, &QAction::triggered);
+    QSignalSpy names(form->copyfilename, &QAction::triggered);
+    QTest::keyClick(form->finded, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(names.size(), 0);
+    QTest::keyClick(form->finded, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(names.size(), 1);
+    // The edit box kept its text and typing still reaches it.
+    QTest::keyClick(form->finded, Qt::Key_End);
+    QTest::keyClicks(form->finded, "d");
+    QCOMPARE(form->finded->text(), QStringLiteral("abcd"));
+}
+
+void TestMainWindow::downOnLastRowKeepsFocus()
+{
+    auto form = makeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *model = qobject_cast<QStandardItemModel *>(form->grid->model());
+    QVERIFY(model);
+    model->setRowCount(3);
+    form->grid->setCurrentIndex(model->index(2, 1));
+    form->finded->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->finded);
+    QTest::keyClick(form->finded, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), form->finded);
+}
+
+void TestMainWindow::downAndUpMoveFocusToGrid()
+{
+    auto form = makeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *model = qobject_cast<QStandardItemModel *>(form->grid->model());
+    model->setRowCount(3);
+    form->grid->setCurrentIndex(model->index(0, 1));
+    form->finded->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->finded);
+    QTest::keyClick(form->finded, Qt::Key_Up); // first row: stays
+    QCOMPARE(QApplication::focusWidget(), form->finded);
+    QTest::keyClick(form->finded, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), form->grid);
+
+    form->grid->setCurrentIndex(model->index(1, 1));
+    form->finded->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->finded);
+    QTest::keyClick(form->finded, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), form->grid);
+}
+
+void TestMainWindow::developerModeShowsExtraControls()
+{
+    {
+        auto form = makeForm();
+        for (QWidget *w : {static_cast<QWidget *>(form->allrb), static_cast<QWidget *>(form->bothrb),
+                           static_cast<QWidget *>(form->ebayrb), static_cast<QWidget *>(form->alirb),
+                           static_cast<QWidget *>(form->ebayarchivecb), static_cast<QWidget *>(form->myrenamerbtn)})
+            QVERIFY2(!w->isVisibleTo(form.get()), qPrintable(w->objectName()));
+        QVERIFY(form->allrb->isChecked());
+        QVERIFY(!form->onmycomputer);
+        form->close();
+        QVERIFY(!settings->readstring("SearchEbayArchive", "absent").compare("absent"));
+    }
+    QDir().mkpath(SettingsFolder());
+    QFile marker(JoinPath(SettingsFolder(), "developer-mode"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    settings->writebool("SearchEbayArchive", false);
+    auto form = makeForm();
+    QVERIFY(form->onmycomputer);
+    QVERIFY(form->ebayarchivecb->isVisibleTo(form.get()));
+    QVERIFY(form->bothrb->isVisibleTo(form.get()));
+    QVERIFY(form->myrenamerbtn->isVisibleTo(form.get()));
+    QVERIFY(!form->ebayarchivecb->isChecked());
+    QVERIFY(!form->SearchingEbayArchive);
+}
+
+void TestMainWindow::unwritableSettingsReportedOnClose()
+{
+    // A file where the company folder should be: the settings folder cannot be made.
+    const QString company = JoinPath(GetAppDataFolder(), "Brackwin");
+    QDir(company).removeRecursively();
+    QFile blocker(company);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    {
+        auto form = makeForm();
+        form->close();
+    }
+    QFile::remove(company);
+    QCOMPARE(prompter.calls.size(), 1);
+    QCOMPARE(prompter.last().text, QStringLiteral("Unable to write to %1").arg(JoinPath(company, "Nembrel/Nembrel.ini")));
+}
+
+void TestMainWindow::browseForFolder()
+{
+    TempTree tree;
+    auto form = makeForm();
+    prompter.answer(tree.path());
+    form->browsebtnClick();
+    QCOMPARE(prompter.last().kind, QStringLiteral("folder"));
+    QCOMPARE(prompter.last().caption, QStringLiteral("Browse for folder"));
+    QCOMPARE(form->foldered->text(), tree.path());
+
+    prompter.answer(tree.file("gone"));
+    form->browsebtnClick();
+    QCOMPARE(prompter.last().text, QStringLiteral("Directory not found"));
+    QCOMPARE(form->foldered->text(), tree.path());
+
+    const int asked = prompter.calls.size();
+    form->browsebtnClick(); // cancelled
+    QCOMPARE(prompter.calls.size(), asked + 1);
+    QCOMPARE(form->foldered->text(), tree.path());
+}
+
+void TestMainWindow::resizeKeepsRowsFitted()
+{
+    auto form = makeForm();
+    form->show();
+    form->resize(1000, 600);
+    QTRY_COMPARE(form->centralWidget()->width(), 1000);
+    QCOMPARE(form->recursecb->x(), form->helpbtn->x() - form->recursecb->width() - 70);
+    QCOMPARE(form->browsebtn->x(), form->recursecb->x() - form->browsebtn->width() - 10);
+    QCOMPARE(form->foldered->x() + form->foldered->width(), form->browsebtn->x() - 10);
+    QCOMPARE(form->finded->x() + form->finded->width(), form->findbtn->x() - 10);
+    QCOMPARE(form->grid->y() + form->grid->height(), form->browsebtn->y() - 10);
+    QCOMPARE(form->openbtn->x() + form->openbtn->width(), 1000 - 10);
+    QVERIFY(form->clearsearchbtn->geometry().right() <= form->finded->geometry().right());
+    QVERIFY(form->clearsearchbtn->geometry().left() >= form->finded->geometry().left());
+    const int columns = form->grid->columnWidth(0) + form->grid->columnWidth(1) + form->grid->columnWidth(2) +
+                        form->grid->columnWidth(3);
+    QCOMPARE(columns, form->grid->viewport()->width());
+}
+
+void TestMainWindow::displayScale_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("96") << 96.0 << 1.0;
+    QTest::newRow("110") << 110.0 << 1.0;
+    QTest::newRow("111") << 111.0 << 1.25;
+    QTest::newRow("134") << 134.0 << 1.25;
+    QTest::newRow("135") << 135.0 << 1.5;
+    QTest::newRow("170") << 170.0 << 1.5;
+    QTest::newRow("171") << 171.0 << 2.0;
+}
+
+void TestMainWindow::displayScale()
+{
+    QFETCH(double, dpi);
+    QFETCH(double, scale);
+    QCOMPARE(TForm1::DisplayScaleFor(dpi), scale);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
