@@ -20,11 +20,10 @@ QString FindItemDataFolder(const QString &folder);
 // of that folder whether they carry data, a note and an image.
 //
 // Data files of an item are the files whose name matches base + ".*" without
-// regard to ASCII case (base: the item's name without its last extension; see
-// TFileNameList for the matching);
-// the note is base + ".txt", the image base + ".jpg", each a file of exactly
-// that name, as it is opened by that name. Folders never count, hidden and
-// special files do.
+// regard to ASCII case (base: the item's name without its last extension; the
+// matching is TFileNameList's). The note is base + ".txt", the image
+// base + ".jpg", each a file of exactly that name, as it is opened by that
+// name. Folders never count, hidden and special files do.
 //
 // Uses QtCore only and is immutable after construction, so one index may be
 // built and queried from a worker thread.
