@@ -66,8 +66,10 @@ struct Pixels24 {
 static void BlurRows(const Pixels24 &img, const std::vector<double> &w, int size, int y0, int y1)
 {
     const int n = img.width;
+    // The row is worked in chunks so that the sums stay in the first-level cache over all taps.
+    constexpr int Chunk = 768; // values (256 pixels)
     std::vector<double> padded(size_t(n + 2 * size) * 3);
-    std::vector<double> acc(size_t(n) * 3);
+    std::vector<double> acc(Chunk);
     for (int y = y0; y < y1; ++y) {
         uint8_t *line = img.row(y);
         for (int i = 0; i < n + 2 * size; ++i) {
@@ -75,11 +77,14 @@ static void BlurRows(const Pixels24 &img, const std::vector<double> &w, int size
             for (int c = 0; c < 3; ++c)
                 padded[size_t(i) * 3 + c] = line[src + c];
         }
-        std::fill(acc.begin(), acc.end(), 0.0);
-        for (int k = -size; k <= size; ++k)
-            AccumulateTap(acc.data(), padded.data() + size_t(size - k) * 3, w[size_t(k + size)], n * 3);
-        for (int j = 0; j < n * 3; ++j)
-            line[j] = TruncClamp(acc[size_t(j)]);
+        for (int j0 = 0; j0 < n * 3; j0 += Chunk) {
+            const int len = std::min(Chunk, n * 3 - j0);
+            std::fill(acc.begin(), acc.begin() + len, 0.0);
+            for (int k = -size; k <= size; ++k)
+                AccumulateTap(acc.data(), padded.data() + size_t(size - k) * 3 + j0, w[size_t(k + size)], len);
+            for (int j = 0; j < len; ++j)
+                line[j0 + j] = TruncClamp(acc[size_t(j)]);
+        }
     }
 }
 
@@ -122,7 +127,7 @@ void GBlur(QImage &bitmap, float radius)
     const long long taps = 2 * size + 1;
     const Pixels24 px{bitmap.bits(), bitmap.bytesPerLine(), bitmap.width(), bitmap.height()};
     ParallelRows(px.height, taps * px.width * 3, [&](int a, int b) { BlurRows(px, w, size, a, b); });
-    constexpr int StripWidth = 128;
+    constexpr int StripWidth = 96; // 288 values: a strip row and its sums stay in cache
     const int strips = (px.width + StripWidth - 1) / StripWidth;
     ParallelRows(strips, taps * px.height * StripWidth * 3, [&](int a, int b) {
         for (int s = a; s < b; ++s)

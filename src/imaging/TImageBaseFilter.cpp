@@ -169,32 +169,71 @@ struct DstPixels {
     uint32_t *row(int y) const { return reinterpret_cast<uint32_t *>(bits + bpl * y); }
 };
 
-// Interior rows: the whole window lies inside the picture for columns x0 .. x1 - 1, so the
-// sums are built tap by tap across the row (vectorisable); integer sums do not depend on order.
-static void KernelRowInterior(const TGraphicRGB &src, const int32_t *kernel, int count, int kw, int kh,
-                              int kwl, int khl, int y, int x0, int x1, std::vector<int32_t> &acc,
-                              std::vector<int16_t> &line)
+__attribute__((target_clones("avx2", "default"))) static void MulAdd(int32_t *acc, const int16_t *p, int32_t kv, int n)
 {
+    for (int j = 0; j < n; ++j)
+        acc[j] += kv * int32_t(p[j]);
+}
+
+__attribute__((target_clones("avx2", "default"))) static void
+MulAddPair(int32_t *acc, const int16_t *p, const int16_t *q, int32_t kv, int n)
+{
+    for (int j = 0; j < n; ++j)
+        acc[j] += kv * (int32_t(p[j]) + int32_t(q[j]));
+}
+
+// Interior rows: the whole window lies inside the picture for columns x0 .. x1 - 1, so the
+// sums are built tap by tap across a chunk of the row (vectorised, the sums staying in cache).
+// Integer sums do not depend on their order. A kernel that is mirror-symmetric both ways adds
+// the mirrored pixels first and multiplies once per pair.
+static void KernelRowInterior(const TGraphicRGB &src, const int32_t *kernel, int count, int kw, int kh,
+                              int kwl, int khl, bool symmetric, int y, int x0, int x1, int div, int bias,
+                              uint32_t *out, std::vector<int32_t> &acc, std::vector<int16_t> &line)
+{
+    constexpr int ChunkPixels = 384;
     const int n = x1 - x0;
-    acc.assign(size_t(n) * 3, 0);
-    const int span = n + kw - 1;
-    line.resize(size_t(span) * 3);
-    for (int r = 0; r < kh; ++r) {
-        const uint32_t *s = src.Row(y + khl + r) + (x0 + kwl);
-        for (int i = 0; i < span; ++i) {
-            line[size_t(i) * 3] = int16_t(s[i] & 0xff);
-            line[size_t(i) * 3 + 1] = int16_t((s[i] >> 8) & 0xff);
-            line[size_t(i) * 3 + 2] = int16_t((s[i] >> 16) & 0xff);
+    acc.resize(size_t(ChunkPixels) * 3);
+    line.resize(size_t(ChunkPixels + kw - 1) * 3);
+    auto K = [&](int r, int c) { return kernel[size_t((r * kw + c) * count)]; };
+    for (int c0 = 0; c0 < n; c0 += ChunkPixels) {
+        const int len = std::min(ChunkPixels, n - c0);
+        const int span = len + kw - 1;
+        int32_t *a = acc.data();
+        std::fill(a, a + len * 3, 0);
+        const int rows = symmetric ? kh / 2 + 1 : kh;
+        for (int r = 0; r < rows; ++r) {
+            const uint32_t *s1 = src.Row(y + khl + r) + (x0 + c0 + kwl);
+            const bool paired = symmetric && r != kh - 1 - r;
+            const uint32_t *s2 = paired ? src.Row(y + khl + kh - 1 - r) + (x0 + c0 + kwl) : nullptr;
+            int16_t *l = line.data();
+            for (int i = 0; i < span; ++i) {
+                uint32_t p = s1[i];
+                int b = int(p & 0xff), g = int((p >> 8) & 0xff), rr = int((p >> 16) & 0xff);
+                if (paired) {
+                    p = s2[i];
+                    b += int(p & 0xff);
+                    g += int((p >> 8) & 0xff);
+                    rr += int((p >> 16) & 0xff);
+                }
+                l[i * 3] = int16_t(b);
+                l[i * 3 + 1] = int16_t(g);
+                l[i * 3 + 2] = int16_t(rr);
+            }
+            if (symmetric) {
+                for (int c = 0; c < kw / 2; ++c)
+                    if (const int32_t kv = K(r, c))
+                        MulAddPair(a, l + c * 3, l + (kw - 1 - c) * 3, kv, len * 3);
+                if (const int32_t kv = K(r, kw / 2))
+                    MulAdd(a, l + (kw / 2) * 3, kv, len * 3);
+            } else {
+                for (int c = 0; c < kw; ++c)
+                    if (const int32_t kv = K(r, c))
+                        MulAdd(a, l + c * 3, kv, len * 3);
+            }
         }
-        for (int c = 0; c < kw; ++c) {
-            const int32_t kv = kernel[size_t((r * kw + c) * count)];
-            if (kv == 0)
-                continue;
-            const int16_t *p = line.data() + size_t(c) * 3;
-            int32_t *a = acc.data();
-            for (int j = 0; j < n * 3; ++j)
-                a[j] += kv * int32_t(p[j]);
-        }
+        uint32_t *o = out + x0 + c0;
+        for (int i = 0; i < len; ++i)
+            o[i] = Pack(a[i * 3] / div + bias, a[i * 3 + 1] / div + bias, a[i * 3 + 2] / div + bias);
     }
 }
 
@@ -214,10 +253,18 @@ void TImageBaseFilter::ApplySingleKernel(const TGraphicRGB &source, QImage &dest
     long long absSum = 0;
     for (size_t i = 0; i < fKernel.size(); ++i)
         absSum += std::llabs(fKernel[i]);
-    const bool fits32 = absSum * 255 < (1LL << 31);
+    // Paired pixels add up to 510 per channel in the symmetric path.
+    const bool fits32 = absSum * 510 < (1LL << 31);
     const int32_t *kernel = fKernel.data();
     const int count = fKernelCount;
     const int kwl = fKWL, kwh = fKWH, khl = fKHL, khh = fKHH;
+    bool symmetric = kw % 2 == 1 && kh % 2 == 1;
+    for (int r = 0; r < kh && symmetric; ++r)
+        for (int c = 0; c < kw && symmetric; ++c) {
+            const int32_t v = kernel[size_t((r * kw + c) * count)];
+            symmetric = v == kernel[size_t(((kh - 1 - r) * kw + c) * count)] &&
+                        v == kernel[size_t((r * kw + (kw - 1 - c)) * count)];
+        }
 
     auto pixelGeneric = [&](int x, int y) {
         long long sb = 0, sg = 0, sr = 0;
@@ -252,11 +299,8 @@ void TImageBaseFilter::ApplySingleKernel(const TGraphicRGB &source, QImage &dest
                 pixelGeneric(x, y);
             for (int x = std::max(xb, xa); x < w; ++x)
                 pixelGeneric(x, y);
-            KernelRowInterior(source, kernel, count, kw, kh, kwl, khl, y, xa, xb, acc, line);
-            uint32_t *out = dst.row(y) + xa;
-            for (int i = 0; i < xb - xa; ++i)
-                out[i] = Pack(acc[size_t(i) * 3] / div + bias, acc[size_t(i) * 3 + 1] / div + bias,
-                              acc[size_t(i) * 3 + 2] / div + bias);
+            KernelRowInterior(source, kernel, count, kw, kh, kwl, khl, symmetric, y, xa, xb, div, bias, dst.row(y),
+                              acc, line);
         }
     });
 }

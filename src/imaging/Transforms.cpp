@@ -22,40 +22,63 @@ QImage MedianBitmap(const QImage &source, int a, int b)
     const int hx = std::max(a, 1) - 1, hy = std::max(b, 1) - 1;
     const long long n = (2LL * hx + 1) * (2LL * hy + 1);
     const long long k = (n - 1) / 2;
-    std::vector<uint8_t> lum(size_t(w) * h);
+    // Luminance and packed colour of every pixel, each row padded with black pixels on both
+    // sides; any column off the picture is read from the padding.
+    const int P = std::min(hx, w) + 1;
+    const size_t stride = size_t(w) + 2 * size_t(P);
+    auto at = [P, w](int x) { return size_t(std::clamp(x, -P, w - 1 + P) + P); };
+    std::vector<uint8_t> lum(stride * h, 0);
+    std::vector<uint32_t> col(stride * h, 0);
     for (int y = 0; y < h; ++y) {
         const uint8_t *p = src.constScanLine(y);
-        for (int x = 0; x < w; ++x)
-            lum[size_t(y) * w + x] = uint8_t(Luma(p[x * 3 + 2], p[x * 3 + 1], p[x * 3]));
+        uint8_t *l = lum.data() + stride * y + P;
+        uint32_t *c = col.data() + stride * y + P;
+        for (int x = 0; x < w; ++x) {
+            l[x] = uint8_t(Luma(p[x * 3 + 2], p[x * 3 + 1], p[x * 3]));
+            c[x] = uint32_t(p[x * 3]) | (uint32_t(p[x * 3 + 1]) << 8) | (uint32_t(p[x * 3 + 2]) << 16);
+        }
     }
     QImage out(w, h, QImage::Format_BGR888);
     if (out.isNull())
         return QImage();
     uchar *obits = out.bits();
     const qsizetype obpl = out.bytesPerLine();
-    const uchar *sbits = src.constBits();
-    const qsizetype sbpl = src.bytesPerLine();
 
-    ParallelRows(h, (long long)w * (4 * hy + 2), [&](int r0, int r1) {
+    // Window rows off the picture are all black: they are counted in bulk, and only their
+    // effect on the "last added" colour of level 0 is kept, so huge windows cost nothing extra.
+    const long long rowWidth = 2LL * hx + 1;
+    ParallelRows(h, (long long)w * (4 * std::min(hy, h) + 2), [&](int r0, int r1) {
         std::array<long long, 256> count;
         std::array<uint32_t, 256> colour{}; // kept from row to row
-        auto Y = [&](int x, int y) -> int {
-            return (x < 0 || x >= w || y < 0 || y >= h) ? 0 : lum[size_t(y) * w + x];
-        };
-        auto C = [&](int x, int y) -> uint32_t {
-            if (x < 0 || x >= w || y < 0 || y >= h)
-                return 0;
-            const uchar *p = sbits + sbpl * y + x * 3;
-            return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-        };
         for (int r = r0; r < r1; ++r) {
+            const int top = std::max(0, r - hy), bottom = (long long)r + hy > h - 1 ? h - 1 : r + hy;
+            const long long above = (long long)hy - (r - top), belowRows = (long long)hy - (bottom - r);
             count.fill(0);
-            for (int y = r - hy; y <= r + hy; ++y)
-                for (int x = -hx; x <= hx; ++x) {
-                    const int l = Y(x, y);
-                    ++count[size_t(l)];
-                    colour[size_t(l)] = C(x, y);
+            if (above > 0) {
+                count[0] += above * rowWidth;
+                colour[0] = 0;
+            }
+            for (int y = top; y <= bottom; ++y) {
+                const uint8_t *L = lum.data() + stride * y;
+                const uint32_t *C = col.data() + stride * y;
+                if (hx > 0) { // columns -hx .. -1
+                    count[0] += hx;
+                    colour[0] = 0;
                 }
+                const int last = std::min(hx, w - 1);
+                for (int x = 0; x <= last; ++x) {
+                    ++count[L[at(x)]];
+                    colour[L[at(x)]] = C[at(x)];
+                }
+                if (hx > w - 1) {
+                    count[0] += (long long)hx - (w - 1);
+                    colour[0] = 0;
+                }
+            }
+            if (belowRows > 0) {
+                count[0] += belowRows * rowWidth;
+                colour[0] = 0;
+            }
             int m = 0;
             long long below = 0;
             while (below + count[size_t(m)] <= k) {
@@ -71,18 +94,25 @@ QImage MedianBitmap(const QImage &source, int a, int b)
             };
             put(0);
             for (int c = 1; c < w; ++c) {
-                for (int y = r - hy; y <= r + hy; ++y) {
-                    const int lo = Y(c - hx - 1, y);
+                const size_t outIdx = at(c - hx - 1), inIdx = at(c + hx);
+                // Off-picture rows remove and add black: counts unchanged, level 0 last set black.
+                if (above > 0)
+                    colour[0] = 0;
+                for (int y = top; y <= bottom; ++y) {
+                    const uint8_t *L = lum.data() + stride * y;
+                    const int lo = L[outIdx];
                     if (count[size_t(lo)] > 0)
                         --count[size_t(lo)];
                     if (lo < m)
                         --below;
-                    const int li = Y(c + hx, y);
+                    const int li = L[inIdx];
                     ++count[size_t(li)];
-                    colour[size_t(li)] = C(c + hx, y);
+                    colour[size_t(li)] = col[stride * y + inIdx];
                     if (li < m)
                         ++below;
                 }
+                if (belowRows > 0)
+                    colour[0] = 0;
                 if (below > k) {
                     while (below > k) {
                         --m;

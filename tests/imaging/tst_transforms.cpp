@@ -98,6 +98,28 @@ private Q_SLOTS:
         QCOMPARE(src, src2); // source untouched
     }
 
+    void hugeSettingsDoNotExplode()
+    {
+        const QImage src = Random(4, 3, 8);
+        QImage black(4, 3, QImage::Format_BGR888);
+        black.fill(QColor(0, 0, 0));
+        QCOMPARE(MedianBitmap(src, 1000000, 1000000), black); // nearly every window pixel is outside
+        QCOMPARE(MedianBitmap(src, 1, 1000000), black);
+        // one block covering everything: the picture's mean everywhere
+        int sum[3] = {0, 0, 0};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                sum[0] += qRed(src.pixel(x, y));
+                sum[1] += qGreen(src.pixel(x, y));
+                sum[2] += qBlue(src.pixel(x, y));
+            }
+        const QImage big = PixelateBitmap(src, 1 << 30);
+        QCOMPARE(big.pixel(3, 2), qRgb(sum[0] / 12, sum[1] / 12, sum[2] / 12));
+        QCOMPARE(big.pixel(0, 0), big.pixel(3, 2));
+        QCOMPARE(PosterizeBitmap(src, 1 << 30), black);          // round(v / s) = 0
+        QVERIFY(MedianBitmap(QImage(), 3, 3).isNull());
+    }
+
     void medianBorderDarkens()
     {
         const QImage out = MedianBitmap(Gray(5, 5, 200), 2, 2);
