@@ -7,7 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 QString desktopIdFor(const QString &mimeType)
 {
     QProcess query;

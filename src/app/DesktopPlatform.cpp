@@ -20,7 +20,8 @@
 #include <QProcess>
 #include <QUrl>
 
-namespace {
+namespace
+{
 const QString kNoElevation = QStringLiteral("Running a program with raised rights is not supported.");
 
 QClipboard *clipboard()
@@ -99,15 +100,17 @@ void DesktopPlatform::ShowFileProperties(const QString &file)
         showOwnProperties(file);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       service, QStringLiteral("ShowItemProperties"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
+                                       QStringLiteral("ShowItemProperties"));
     call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [file](QDBusPendingCallWatcher *w) {
-        if (w->isError())
-            showOwnProperties(file);
-        w->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [file](QDBusPendingCallWatcher *w) {
+                         if (w->isError())
+                             showOwnProperties(file);
+                         w->deleteLater();
+                     });
 }
 
 void DesktopPlatform::CopyFilesToClipboard(const QStringList &paths)

@@ -6,7 +6,8 @@
 class DesktopPlatform : public Platform
 {
 public:
-    QString ShellOpen(const QString &file, const QString &parameters, const QString &folder, bool elevated) override;
+    QString ShellOpen(const QString &file, const QString &parameters, const QString &folder,
+                      bool elevated) override;
     QString RunAndWait(const QString &program, const QString &parameters, bool elevated,
                        const QString &folder) override;
     QString FindAssociatedProgram(const QString &file) override;

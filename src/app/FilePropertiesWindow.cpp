@@ -10,7 +10,8 @@
 #include <QMimeDatabase>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 QString permissionsText(QFile::Permissions p)
 {
     QString text;

@@ -6,7 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 // Settings files are small; a larger file is not ours and is read as empty.
 constexpr qint64 kMaxIniSize = 16 * 1024 * 1024;
 

@@ -30,7 +30,8 @@ public:
                           bool cancellable = false) = 0;
     virtual DialogResult AskYesNoCancel(const QString &text, const QString &detail = QString(),
                                         bool relative = false) = 0;
-    virtual DialogResult AskSaveChanges(const QString &caption, const QString &title, const QString &text) = 0;
+    virtual DialogResult AskSaveChanges(const QString &caption, const QString &title,
+                                        const QString &text) = 0;
     virtual DialogResult AskTwoChoices(const QString &caption, const QString &title, const QString &text,
                                        const QString &yesCaption, const QString &noCaption) = 0;
     // Empty after Cancel. width -1 sizes the dialog to the initial text; left/top -1 centre it.

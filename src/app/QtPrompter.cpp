@@ -8,7 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 QString applicationTitle()
 {
     const QString title = QGuiApplication::applicationDisplayName();
@@ -67,8 +68,8 @@ void QtPrompter::ShowInfoMessage(const QString &text, const QString &detail, con
 
 bool QtPrompter::AskYesNo(const QString &text, const QString &detail, bool, bool cancellable)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Verify"), QString(), QMessageBox::Yes | QMessageBox::No,
-                    owner());
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Verify"), QString(),
+                    QMessageBox::Yes | QMessageBox::No, owner());
     setTexts(box, text, detail);
     box.setEscapeButton(cancellable ? box.button(QMessageBox::No) : nullptr);
     return box.exec() == QMessageBox::Yes;
@@ -122,8 +123,8 @@ DialogResult QtPrompter::AskTwoChoices(const QString &caption, const QString &ti
     return DialogResult::None;
 }
 
-QString QtPrompter::InputText(const QString &caption, const QString &prompt, const QString &initialText, int width,
-                              int left, int top, QChar mask)
+QString QtPrompter::InputText(const QString &caption, const QString &prompt, const QString &initialText,
+                              int width, int left, int top, QChar mask)
 {
     Ttextinputform form(owner());
     form.Setup(caption, prompt, initialText, width, left, top, mask);

@@ -7,7 +7,8 @@ class QtPrompter : public Prompter
 {
 public:
     void ShowPlainMessage(const QString &text) override;
-    void ShowInfoMessage(const QString &text, const QString &detail, const QString &caption, bool relative) override;
+    void ShowInfoMessage(const QString &text, const QString &detail, const QString &caption,
+                         bool relative) override;
     bool AskYesNo(const QString &text, const QString &detail, bool relative, bool cancellable) override;
     DialogResult AskYesNoCancel(const QString &text, const QString &detail, bool relative) override;
     DialogResult AskSaveChanges(const QString &caption, const QString &title, const QString &text) override;

@@ -9,7 +9,8 @@
 #include <QLocale>
 #include <QMetaProperty>
 
-namespace {
+namespace
+{
 constexpr int kMaxTextLength = 2047;
 
 std::optional<int> parseInteger(const QString &text)
@@ -149,7 +150,8 @@ void TIniSettings::EraseSection(const QString &section)
 void TIniSettings::writefont(const QString &key, const TFontSettings &font)
 {
     const QFont &f = font.font;
-    const int style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
+    const int style =
+        (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
     const QRgb rgb = font.color.rgb();
     const int colorRef = qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16);
     writestring(QStringLiteral("FontName"), f.family(), key);
@@ -268,7 +270,8 @@ void TIniSettings::LoadControls(QObject *window, const QStringList &properties, 
             const int index = meta->indexOfProperty(property.toLatin1().constData());
             if (index < 0)
                 continue;
-            const auto text = ini.value(section, QStringLiteral("%1.%2").arg(component->objectName(), property));
+            const auto text =
+                ini.value(section, QStringLiteral("%1.%2").arg(component->objectName(), property));
             if (!text || text->isEmpty())
                 continue;
             QMetaProperty meta_property = meta->property(index);
@@ -287,8 +290,8 @@ void TIniSettings::SaveControlsToFile(const QString &fileName, QObject *window, 
     settings.SaveControls(window, properties, ignored, &file);
 }
 
-void TIniSettings::LoadControlsFromFile(const QString &fileName, QObject *window, const QStringList &properties,
-                                        const QStringList &ignored)
+void TIniSettings::LoadControlsFromFile(const QString &fileName, QObject *window,
+                                        const QStringList &properties, const QStringList &ignored)
 {
     IniFile file(fileName);
     TIniSettings settings;

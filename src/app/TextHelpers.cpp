@@ -1,6 +1,7 @@
 #include "app/TextHelpers.h"
 
-namespace {
+namespace
+{
 bool isLowerAscii(QChar c)
 {
     return c >= QLatin1Char('a') && c <= QLatin1Char('z');

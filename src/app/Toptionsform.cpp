@@ -11,7 +11,8 @@ Toptionsform::Toptionsform(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("optionsform"));
     setWindowTitle(QStringLiteral("Options"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     singleclickcb = new QCheckBox(QStringLiteral("Single-click to open/view"), this);
     singleclickcb->setObjectName(QStringLiteral("singleclickcb"));

@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
+namespace
+{
 constexpr int kMinWidth = 375;
 constexpr int kMinHeight = 166;
 constexpr int kMargin = 16;
@@ -19,8 +20,8 @@ Ttextinputform::Ttextinputform(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("textinputform"));
     setWindowTitle(QStringLiteral("Text Input"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(kMinWidth, kMinHeight);
     resize(kMinWidth, kMinHeight);
 
@@ -43,11 +44,10 @@ Ttextinputform::Ttextinputform(QWidget *parent) : QDialog(parent)
     layoutControls();
 }
 
-void Ttextinputform::Setup(const QString &caption, const QString &prompt, const QString &initialText, int width,
-                           int left, int top, QChar mask)
+void Ttextinputform::Setup(const QString &caption, const QString &prompt, const QString &initialText,
+                           int width, int left, int top, QChar mask)
 {
-    if (!mask.isNull())
-    {
+    if (!mask.isNull()) {
         textedit->setEchoMode(QLineEdit::Password);
         textedit->setStyleSheet(QStringLiteral("lineedit-password-character: %1").arg(mask.unicode()));
     }

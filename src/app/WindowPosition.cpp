@@ -11,7 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace {
+namespace
+{
 QRect screenArea(const QWidget *window)
 {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -73,8 +74,8 @@ void readwindowpos(TIniSettings &settings, QWidget *window, const QString &name,
 {
     const QPoint remembered = window->pos();
     try {
-        const TWindowPlacement placement = settings.ReadPlacement(name, windowRect(window), isResizable(window),
-                                                                  screenArea(window), oldmethod);
+        const TWindowPlacement placement = settings.ReadPlacement(
+            name, windowRect(window), isResizable(window), screenArea(window), oldmethod);
         applyRect(window, placement.normal);
         if (placement.maximized) {
             // After the normal placement has taken effect, so that restoring returns there.

@@ -1,5 +1,5 @@
-#include "app/Ttextinputform.h"
 #include "app/Toptionsform.h"
+#include "app/Ttextinputform.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -36,7 +36,8 @@ void TestDialogs::inputTextControls()
     QCOMPARE(form.windowTitle(), QStringLiteral("Rename file"));
     QCOMPARE(form.promptlabel->text(), QStringLiteral("File name:"));
     QCOMPARE(form.textedit->text(), QStringLiteral("a.txt"));
-    const int promptEnd = form.promptlabel->x() + QFontMetrics(form.textedit->font()).horizontalAdvance("File name:");
+    const int promptEnd =
+        form.promptlabel->x() + QFontMetrics(form.textedit->font()).horizontalAdvance("File name:");
     QCOMPARE(form.textedit->x(), promptEnd + 14);
 }
 

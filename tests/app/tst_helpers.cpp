@@ -1,8 +1,8 @@
+#include "TempTree.h"
 #include "app/FileDropMimeData.h"
 #include "app/NembrelError.h"
 #include "app/PathHelpers.h"
 #include "app/TextHelpers.h"
-#include "TempTree.h"
 
 #include <QMimeData>
 #include <QtTest>
@@ -42,10 +42,18 @@ void TestHelpers::joinPath_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no separator") << "/data" << "a.txt" << "/data/a.txt";
-    QTest::newRow("separator") << "/data/" << "a.txt" << "/data/a.txt";
-    QTest::newRow("empty folder") << "" << "a.txt" << "a.txt";
-    QTest::newRow("root") << "/" << "etc" << "/etc";
+    QTest::newRow("no separator") << "/data"
+                                  << "a.txt"
+                                  << "/data/a.txt";
+    QTest::newRow("separator") << "/data/"
+                               << "a.txt"
+                               << "/data/a.txt";
+    QTest::newRow("empty folder") << ""
+                                  << "a.txt"
+                                  << "a.txt";
+    QTest::newRow("root") << "/"
+                          << "etc"
+                          << "/etc";
 }
 
 void TestHelpers::joinPath()
@@ -61,11 +69,16 @@ void TestHelpers::baseNameOf_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "/a/b/photo.jpg" << "photo";
-    QTest::newRow("two extensions") << "/a/archive.tar.gz" << "archive.tar";
-    QTest::newRow("hidden file") << "/home/u/.profile" << "";
-    QTest::newRow("no extension") << "/a.b/readme" << "readme";
-    QTest::newRow("bare name") << "notes.txt" << "notes";
+    QTest::newRow("plain") << "/a/b/photo.jpg"
+                           << "photo";
+    QTest::newRow("two extensions") << "/a/archive.tar.gz"
+                                    << "archive.tar";
+    QTest::newRow("hidden file") << "/home/u/.profile"
+                                 << "";
+    QTest::newRow("no extension") << "/a.b/readme"
+                                  << "readme";
+    QTest::newRow("bare name") << "notes.txt"
+                               << "notes";
 }
 
 void TestHelpers::baseNameOf()
@@ -98,15 +111,24 @@ void TestHelpers::posFrom_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("expected");
-    QTest::newRow("wildcard") << "A?C" << "XXABCXX" << 1 << 3;
-    QTest::newRow("from start position") << "AB" << "ABxAB" << 2 << 4;
-    QTest::newRow("start on the match") << "AB" << "ABxAB" << 4 << 4;
-    QTest::newRow("none") << "Q" << "ABC" << 1 << 0;
-    QTest::newRow("empty pattern gives start") << "" << "ABC" << 2 << 2;
-    QTest::newRow("pattern longer than text") << "ABCD" << "ABC" << 1 << 0;
-    QTest::newRow("match at the very end") << "C" << "ABC" << 1 << 3;
-    QTest::newRow("start past the end") << "A" << "ABC" << 9 << 0;
-    QTest::newRow("case matters") << "a" << "ABC" << 1 << 0;
+    QTest::newRow("wildcard") << "A?C"
+                              << "XXABCXX" << 1 << 3;
+    QTest::newRow("from start position") << "AB"
+                                         << "ABxAB" << 2 << 4;
+    QTest::newRow("start on the match") << "AB"
+                                        << "ABxAB" << 4 << 4;
+    QTest::newRow("none") << "Q"
+                          << "ABC" << 1 << 0;
+    QTest::newRow("empty pattern gives start") << ""
+                                               << "ABC" << 2 << 2;
+    QTest::newRow("pattern longer than text") << "ABCD"
+                                              << "ABC" << 1 << 0;
+    QTest::newRow("match at the very end") << "C"
+                                           << "ABC" << 1 << 3;
+    QTest::newRow("start past the end") << "A"
+                                        << "ABC" << 9 << 0;
+    QTest::newRow("case matters") << "a"
+                                  << "ABC" << 1 << 0;
 }
 
 void TestHelpers::posFrom()
@@ -148,13 +170,27 @@ void TestHelpers::pluralSuffix_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("one, no word") << qint64(1) << "" << "s" << "";
-    QTest::newRow("two, no word") << qint64(2) << "" << "s" << "s";
-    QTest::newRow("zero, no word") << qint64(0) << "" << "s" << "s";
-    QTest::newRow("two files") << qint64(2) << "file" << "s" << "files";
-    QTest::newRow("one file") << qint64(1) << "file" << "s" << "file";
-    QTest::newRow("other suffix, one") << qint64(1) << "child" << "children" << "child";
-    QTest::newRow("other suffix, many") << qint64(3) << "child" << "children" << "children";
+    QTest::newRow("one, no word") << qint64(1) << ""
+                                  << "s"
+                                  << "";
+    QTest::newRow("two, no word") << qint64(2) << ""
+                                  << "s"
+                                  << "s";
+    QTest::newRow("zero, no word") << qint64(0) << ""
+                                   << "s"
+                                   << "s";
+    QTest::newRow("two files") << qint64(2) << "file"
+                               << "s"
+                               << "files";
+    QTest::newRow("one file") << qint64(1) << "file"
+                              << "s"
+                              << "file";
+    QTest::newRow("other suffix, one") << qint64(1) << "child"
+                                       << "children"
+                                       << "child";
+    QTest::newRow("other suffix, many") << qint64(3) << "child"
+                                        << "children"
+                                        << "children";
 }
 
 void TestHelpers::pluralSuffix()
@@ -172,13 +208,20 @@ void TestHelpers::formatCount_data()
     QTest::addColumn<double>("number");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("zero") << 0 << 0.0 << "en_US" << "0";
-    QTest::newRow("zero with decimals") << 2 << 0.0 << "en_US" << "0";
-    QTest::newRow("thousands") << 0 << 1000.0 << "en_US" << "1,000";
-    QTest::newRow("millions") << 0 << 2345678.0 << "en_US" << "2,345,678";
-    QTest::newRow("decimals") << 2 << 1234.5 << "en_US" << "1,234.50";
-    QTest::newRow("german separators") << 1 << 12345.26 << "de_DE" << "12.345,3";
-    QTest::newRow("C locale still groups") << 0 << 2345.0 << "C" << "2,345";
+    QTest::newRow("zero") << 0 << 0.0 << "en_US"
+                          << "0";
+    QTest::newRow("zero with decimals") << 2 << 0.0 << "en_US"
+                                        << "0";
+    QTest::newRow("thousands") << 0 << 1000.0 << "en_US"
+                               << "1,000";
+    QTest::newRow("millions") << 0 << 2345678.0 << "en_US"
+                              << "2,345,678";
+    QTest::newRow("decimals") << 2 << 1234.5 << "en_US"
+                              << "1,234.50";
+    QTest::newRow("german separators") << 1 << 12345.26 << "de_DE"
+                                       << "12.345,3";
+    QTest::newRow("C locale still groups") << 0 << 2345.0 << "C"
+                                           << "2,345";
 }
 
 void TestHelpers::formatCount()
@@ -229,9 +272,11 @@ void TestHelpers::makeUniqueFileName()
 {
     TempTree tree;
     const QString photo = tree.write(QStringLiteral("my.pics/photo.jpg"));
-    QCOMPARE(MakeUniqueFileName(photo, QString(), 0, true, 0), tree.file(QStringLiteral("my.pics/photo_0.jpg")));
+    QCOMPARE(MakeUniqueFileName(photo, QString(), 0, true, 0),
+             tree.file(QStringLiteral("my.pics/photo_0.jpg")));
     tree.write(QStringLiteral("my.pics/photo_0.jpg"));
-    QCOMPARE(MakeUniqueFileName(photo, QString(), 0, true, 0), tree.file(QStringLiteral("my.pics/photo_1.jpg")));
+    QCOMPARE(MakeUniqueFileName(photo, QString(), 0, true, 0),
+             tree.file(QStringLiteral("my.pics/photo_1.jpg")));
     // The first full stop of the name is the split point, and the number is padded.
     const QString archive = tree.write(QStringLiteral("a.tar.gz"));
     QCOMPARE(MakeUniqueFileName(archive, QStringLiteral("-copy"), 3, true, 5),

@@ -1,11 +1,11 @@
+#include "RecordingPlatform.h"
+#include "ScriptedPrompter.h"
+#include "TempTree.h"
 #include "app/PathHelpers.h"
 #include "app/SpecialFolders.h"
 #include "app/TForm1.h"
 #include "app/TIniSettings.h"
 #include "app/Toptionsform.h"
-#include "RecordingPlatform.h"
-#include "ScriptedPrompter.h"
-#include "TempTree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,15 +13,16 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
-namespace {
+namespace
+{
 QStringList headers(QTableView *grid)
 {
     QStringList result;
@@ -260,9 +261,10 @@ void TestMainWindow::developerModeShowsExtraControls()
 {
     {
         auto form = makeForm();
-        for (QWidget *w : {static_cast<QWidget *>(form->allrb), static_cast<QWidget *>(form->bothrb),
-                           static_cast<QWidget *>(form->ebayrb), static_cast<QWidget *>(form->alirb),
-                           static_cast<QWidget *>(form->ebayarchivecb), static_cast<QWidget *>(form->myrenamerbtn)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(form->allrb), static_cast<QWidget *>(form->bothrb),
+              static_cast<QWidget *>(form->ebayrb), static_cast<QWidget *>(form->alirb),
+              static_cast<QWidget *>(form->ebayarchivecb), static_cast<QWidget *>(form->myrenamerbtn)})
             QVERIFY2(!w->isVisibleTo(form.get()), qPrintable(w->objectName()));
         QVERIFY(form->allrb->isChecked());
         QVERIFY(!form->onmycomputer);
@@ -297,7 +299,8 @@ void TestMainWindow::unwritableSettingsReportedOnClose()
     }
     QFile::remove(company);
     QCOMPARE(prompter.calls.size(), 1);
-    QCOMPARE(prompter.last().text, QStringLiteral("Unable to write to %1").arg(JoinPath(company, "Nembrel/Nembrel.ini")));
+    QCOMPARE(prompter.last().text,
+             QStringLiteral("Unable to write to %1").arg(JoinPath(company, "Nembrel/Nembrel.ini")));
 }
 
 void TestMainWindow::browseForFolder()

@@ -20,8 +20,10 @@ void TestPlacement::centred_data()
     QTest::addColumn<QPoint>("expected");
     QTest::newRow("even") << QRect(0, 0, 400, 300) << QRect(0, 0, 1920, 1080) << QPoint(760, 390);
     // Each half is rounded towards zero on its own.
-    QTest::newRow("odd sizes") << QRect(0, 0, 401, 301) << QRect(0, 0, 1367, 769) << QPoint(683 - 200, 384 - 150);
-    QTest::newRow("second screen") << QRect(0, 0, 400, 300) << QRect(1920, 0, 1280, 1024) << QPoint(2360, 362);
+    QTest::newRow("odd sizes") << QRect(0, 0, 401, 301) << QRect(0, 0, 1367, 769)
+                               << QPoint(683 - 200, 384 - 150);
+    QTest::newRow("second screen") << QRect(0, 0, 400, 300) << QRect(1920, 0, 1280, 1024)
+                                   << QPoint(2360, 362);
 }
 
 void TestPlacement::centred()
@@ -61,8 +63,10 @@ void TestPlacement::keptOnScreen()
 void TestPlacement::placedBeside()
 {
     const QRect screen(0, 0, 1000, 800);
-    QCOMPARE(PlacedBeside(QRect(0, 50, 200, 100), QRect(100, 10, 300, 300), screen).topLeft(), QPoint(400, 50));
-    QCOMPARE(PlacedBeside(QRect(0, 50, 200, 100), QRect(600, 10, 300, 300), screen).topLeft(), QPoint(800, 50));
+    QCOMPARE(PlacedBeside(QRect(0, 50, 200, 100), QRect(100, 10, 300, 300), screen).topLeft(),
+             QPoint(400, 50));
+    QCOMPARE(PlacedBeside(QRect(0, 50, 200, 100), QRect(600, 10, 300, 300), screen).topLeft(),
+             QPoint(800, 50));
 }
 
 QTEST_GUILESS_MAIN(TestPlacement)

@@ -1,8 +1,8 @@
+#include "TempTree.h"
 #include "app/DesktopEntry.h"
 #include "app/DesktopPlatform.h"
 #include "app/MessagePump.h"
 #include "app/THourglass.h"
-#include "TempTree.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -65,8 +65,8 @@ void TestPlatform::desktopEntryProgram_data()
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QString>("program");
     QTest::newRow("plain") << QByteArray("[Desktop Entry]\nName=Viewer\nExec=eog %U\n") << "eog";
-    QTest::newRow("quoted path")
-        << QByteArray("[Desktop Entry]\nExec=\"/opt/My Viewer/bin/view\" --new %f\n") << "/opt/My Viewer/bin/view";
+    QTest::newRow("quoted path") << QByteArray("[Desktop Entry]\nExec=\"/opt/My Viewer/bin/view\" --new %f\n")
+                                 << "/opt/My Viewer/bin/view";
     QTest::newRow("action section ignored")
         << QByteArray("[Desktop Action new]\nExec=other\n[Desktop Entry]\nExec=main %f\n") << "main";
     QTest::newRow("no exec") << QByteArray("[Desktop Entry]\nName=x\n") << "";
@@ -141,7 +141,8 @@ void TestPlatform::pumpProcessesEventsForTheWholeTime()
     QVERIFY(ticks >= 2);
     // Zero still processes what is pending once.
     bool ran = false;
-    QMetaObject::invokeMethod(this, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&] { ran = true; }, Qt::QueuedConnection);
     PumpMessagesFor(0);
     QVERIFY(ran);
 }

@@ -1,3 +1,4 @@
+#include "TempTree.h"
 #include "app/IniFile.h"
 #include "app/MainSettings.h"
 #include "app/NembrelError.h"
@@ -5,11 +6,11 @@
 #include "app/SpecialFolders.h"
 #include "app/TIniSettings.h"
 #include "app/WindowPlacement.h"
-#include "TempTree.h"
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -319,8 +320,10 @@ void TestSettings::mainSettingsRoundTripAndOrder()
     WriteMainSettings(s, v, false);
     const QByteArray file = readAll(s.GetFullIniFilename());
     QVERIFY(!file.contains("SearchEbayArchive"));
-    const QList<QByteArray> order{"Folder=", "SingleClick=", "Recurse=", "SortByCreationTime=", "EnableData=",
-                                  "LastReadFolder=", "LastReadNumFiles=", "PenWidth=", "PenColor="};
+    const QList<QByteArray> order{
+        "Folder=",     "SingleClick=",    "Recurse=",          "SortByCreationTime=",
+        "EnableData=", "LastReadFolder=", "LastReadNumFiles=", "PenWidth=",
+        "PenColor="};
     qsizetype previous = -1;
     for (const QByteArray &key : order) {
         const qsizetype at = file.indexOf("\n" + key);
@@ -364,7 +367,8 @@ void TestSettings::placementRoundTrip()
     // A fixed-size window keeps its own size and writes none.
     s.WritePlacement("Fixed", TWindowPlacement{false, QRect(10, 20, 400, 300)}, false);
     QCOMPARE(s.readinteger("FixedWidth", -1), -1);
-    QCOMPARE(s.ReadPlacement("Fixed", QRect(0, 0, 320, 240), false, screen, false).normal, QRect(10, 20, 320, 240));
+    QCOMPARE(s.ReadPlacement("Fixed", QRect(0, 0, 320, 240), false, screen, false).normal,
+             QRect(10, 20, 320, 240));
 }
 
 void TestSettings::placementKeptReachable_data()
@@ -387,7 +391,8 @@ void TestSettings::placementKeptReachable()
     TIniSettings s;
     s.setProductName("Nembrel");
     s.WritePlacement(QString(), TWindowPlacement{false, saved}, true);
-    QCOMPARE(s.ReadPlacement(QString(), QRect(0, 0, 10, 10), true, QRect(0, 0, 1366, 768), false).normal, expected);
+    QCOMPARE(s.ReadPlacement(QString(), QRect(0, 0, 10, 10), true, QRect(0, 0, 1366, 768), false).normal,
+             expected);
 }
 
 void TestSettings::placementOldMethod()
@@ -396,7 +401,8 @@ void TestSettings::placementOldMethod()
     s.setProductName("Nembrel");
     s.writeinteger("OldLeft", -500);
     s.writeinteger("OldWidth", 640);
-    const TWindowPlacement p = s.ReadPlacement("Old", QRect(5, 6, 100, 100), true, QRect(0, 0, 800, 600), true);
+    const TWindowPlacement p =
+        s.ReadPlacement("Old", QRect(5, 6, 100, 100), true, QRect(0, 0, 800, 600), true);
     // The old method sets what is there and nothing else, not even the reachability rule.
     QCOMPARE(p.normal, QRect(-500, 6, 640, 100));
 }

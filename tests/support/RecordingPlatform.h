@@ -14,8 +14,8 @@ public:
         QStringList args;
     };
     QList<Call> calls;
-    QString nextError;          // returned by the next ShellOpen / RunAndWait
-    QString associatedProgram;  // answer of FindAssociatedProgram
+    QString nextError;         // returned by the next ShellOpen / RunAndWait
+    QString associatedProgram; // answer of FindAssociatedProgram
 
     QStringList clipboardFiles;
     QString clipboardText;
@@ -23,7 +23,8 @@ public:
 
     QStringList kinds() const;
 
-    QString ShellOpen(const QString &file, const QString &parameters, const QString &folder, bool elevated) override;
+    QString ShellOpen(const QString &file, const QString &parameters, const QString &folder,
+                      bool elevated) override;
     QString RunAndWait(const QString &program, const QString &parameters, bool elevated,
                        const QString &folder) override;
     QString FindAssociatedProgram(const QString &file) override;

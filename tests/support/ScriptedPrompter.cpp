@@ -26,7 +26,8 @@ void ScriptedPrompter::ShowPlainMessage(const QString &text)
     calls << Call{QStringLiteral("plain"), QString(), text, QString(), {}};
 }
 
-void ScriptedPrompter::ShowInfoMessage(const QString &text, const QString &detail, const QString &caption, bool)
+void ScriptedPrompter::ShowInfoMessage(const QString &text, const QString &detail, const QString &caption,
+                                       bool)
 {
     calls << Call{QStringLiteral("info"), caption, text, detail, {}};
 }
@@ -46,14 +47,16 @@ DialogResult ScriptedPrompter::AskYesNoCancel(const QString &text, const QString
     return DialogResult(next(int(DialogResult::Cancel)).toInt());
 }
 
-DialogResult ScriptedPrompter::AskSaveChanges(const QString &caption, const QString &title, const QString &text)
+DialogResult ScriptedPrompter::AskSaveChanges(const QString &caption, const QString &title,
+                                              const QString &text)
 {
     calls << Call{QStringLiteral("savechanges"), caption, title, text, {}};
     return DialogResult(next(int(DialogResult::Cancel)).toInt());
 }
 
-DialogResult ScriptedPrompter::AskTwoChoices(const QString &caption, const QString &title, const QString &text,
-                                             const QString &yesCaption, const QString &noCaption)
+DialogResult ScriptedPrompter::AskTwoChoices(const QString &caption, const QString &title,
+                                             const QString &text, const QString &yesCaption,
+                                             const QString &noCaption)
 {
     calls << Call{QStringLiteral("twochoices"), caption, title, text, {yesCaption, noCaption}};
     return DialogResult(next(int(DialogResult::None)).toInt());
@@ -74,12 +77,14 @@ QString ScriptedPrompter::BrowseForFolder(const QString &startFolder, const QStr
 
 QString ScriptedPrompter::ChooseOpenFile(const FileChooserRequest &request)
 {
-    calls << Call{QStringLiteral("open"), request.caption, request.fileName, request.folder, {request.filter}};
+    calls << Call{
+        QStringLiteral("open"), request.caption, request.fileName, request.folder, {request.filter}};
     return next(QString()).toString();
 }
 
 QString ScriptedPrompter::ChooseSaveFile(const FileChooserRequest &request)
 {
-    calls << Call{QStringLiteral("save"), request.caption, request.fileName, request.folder, {request.filter}};
+    calls << Call{
+        QStringLiteral("save"), request.caption, request.fileName, request.folder, {request.filter}};
     return next(QString()).toString();
 }

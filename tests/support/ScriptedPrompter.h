@@ -13,7 +13,8 @@ class ScriptedPrompter : public Prompter
 {
 public:
     struct Call {
-        QString kind; // "plain", "info", "yesno", "yesnocancel", "savechanges", "twochoices", "input", "folder", "open", "save"
+        QString kind; // "plain", "info", "yesno", "yesnocancel", "savechanges", "twochoices", "input",
+                      // "folder", "open", "save"
         QString caption;
         QString text;
         QString detail;
@@ -35,7 +36,8 @@ public:
     }
 
     void ShowPlainMessage(const QString &text) override;
-    void ShowInfoMessage(const QString &text, const QString &detail, const QString &caption, bool relative) override;
+    void ShowInfoMessage(const QString &text, const QString &detail, const QString &caption,
+                         bool relative) override;
     bool AskYesNo(const QString &text, const QString &detail, bool relative, bool cancellable) override;
     DialogResult AskYesNoCancel(const QString &text, const QString &detail, bool relative) override;
     DialogResult AskSaveChanges(const QString &caption, const QString &title, const QString &text) override;
