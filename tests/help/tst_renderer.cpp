@@ -554,6 +554,8 @@ private Q_SLOTS:
         QCOMPARE(h1.fontPointSize(), 24.0);
         QVERIFY(h1.fontWeight() >= QFont::Bold);
         QVERIFY(page->formatOf(QStringLiteral("Tip: a folder")).fontItalic());
+        // Lines of the source that continue a sentence end with a blank, or words would run together.
+        QVERIFY(page->text().contains(QStringLiteral("The list follows the folder while you work")));
         // Updating locations is a numbered list of three steps.
         QVERIFY(page->text().contains(QStringLiteral("\n3. Press Update.")));
     }
