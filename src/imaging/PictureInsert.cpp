@@ -70,6 +70,10 @@ QImage LanczosResample(const QImage &source, const QSize &size)
 {
     if (source.isNull() || size.width() <= 0 || size.height() <= 0)
         return QImage();
+    // Beyond this the working rows alone would not fit in memory.
+    constexpr qint64 MaxValues = qint64(1) << 28;
+    if (qint64(size.width()) * source.height() * 4 > MaxValues || qint64(size.width()) * size.height() > MaxValues)
+        return QImage();
     const QImage src = source.convertToFormat(QImage::Format_ARGB32);
     const int sw = src.width(), sh = src.height(), dw = size.width(), dh = size.height();
     const auto cx = Contributions(sw, dw), cy = Contributions(sh, dh);
@@ -117,6 +121,8 @@ bool InsertPictureIntoSelection(QImage &bitmap, const QImage &picture, const QRe
     if (fitted.width() <= 0 || fitted.height() <= 0)
         return false;
     const QImage scaled = LanczosResample(picture, fitted.size()).convertToFormat(bitmap.format());
+    if (scaled.isNull())
+        return false;
     const QRect target = fitted.intersected(bitmap.rect());
     if (target.isEmpty())
         return false;

@@ -9,7 +9,7 @@
 QRect FitRect(const QSize &picture, const QRect &selection);
 
 // Lanczos (a = 3) windowed-sinc resampling to exactly the given size, edges repeated.
-// Returns a 32-bit picture.
+// Returns a 32-bit picture; a null one for an empty source or a size too large to hold.
 QImage LanczosResample(const QImage &source, const QSize &size);
 
 // Resamples picture to fit the selection and copies it onto bitmap. False when nothing fits.
