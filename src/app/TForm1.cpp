@@ -10,6 +10,9 @@
 #include "app/TIniSettings.h"
 #include "app/Toptionsform.h"
 #include "app/WindowPosition.h"
+#include "search/TFormSearch.h"
+#include "search/THitListModel.h"
+#include "search/TResultsGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -34,9 +36,6 @@ namespace {
 constexpr int kDesignWidth = 1311;
 constexpr int kDesignHeight = 771; // the client area above the status bar
 constexpr int kDesignedRowHeight = 22;
-constexpr int kDateColumnWidth = 200;
-constexpr int kDataColumnWidth = 44;
-constexpr int kTypeColumnWidth = 44;
 
 template <typename T> T *named(T *widget, const char *name, const QString &hint = QString())
 {
@@ -67,6 +66,7 @@ TForm1::TForm1(Prompter &prompter, Platform &platform, TIniSettings &settings, c
     setObjectName(QStringLiteral("Form1"));
     createControls();
     createMenus();
+    search = new TFormSearch(*this);
     placeControls();
     FormCreate(arguments);
 }
@@ -106,7 +106,7 @@ void TForm1::createControls()
     timebtn = named(new QToolButton(client), "timebtn",
                     QStringLiteral("Switch between listing by creation time or last modified time"));
     timebtn->setText(QStringLiteral("/"));
-    grid = named(new QTableView(client), "grid");
+    grid = named(new TResultsGrid(client), "grid");
     Label1 = named(new QLabel(QStringLiteral("Folder:"), client), "Label1");
     foldered = named(new QLineEdit(client), "foldered");
     browsebtn = named(new QPushButton(QStringLiteral("&Browse"), client), "browsebtn",
@@ -347,25 +347,9 @@ void TForm1::FormCreate(const QStringList &arguments)
 
 void TForm1::SetGridColumns(bool withData)
 {
-    auto *model = qobject_cast<QStandardItemModel *>(grid->model());
-    if (!model) {
-        model = new QStandardItemModel(0, 3, grid);
-        grid->setModel(model);
-    }
-    model->setColumnCount(withData ? 4 : 3);
-    QStringList headers{QStringLiteral("Type"), QStringLiteral("Filename"),
-                        sortbycreationtime ? QStringLiteral("Created") : QStringLiteral("Last Modified")};
-    if (withData)
-        headers << QStringLiteral("Data");
-    model->setHorizontalHeaderLabels(headers);
-    QFont bold = grid->font();
-    bold.setBold(true);
-    model->horizontalHeaderItem(0)->setFont(bold);
-    model->horizontalHeaderItem(1)->setFont(bold);
-    grid->setColumnWidth(0, kTypeColumnWidth);
-    grid->setColumnWidth(2, kDateColumnWidth);
-    if (withData)
-        grid->setColumnWidth(3, kDataColumnWidth);
+    grid->hitModel()->setEnableData(withData);
+    search->SetTimeColumnHeader();
+    grid->applyColumnWidths();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -420,9 +404,7 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    if (auto *model = grid->model())
-        if (auto *standard = qobject_cast<QStandardItemModel *>(model))
-            standard->setRowCount(0);
+    search->CloseSearch();
     writewindowpos(m_settings, this, QString());
     MainSettings values;
     values.folder = foldered->text();
@@ -517,12 +499,12 @@ void TForm1::ebayarchivecbClick()
 
 void TForm1::findedKeyDown()
 {
-    escapesearch = true;
+    search->CancelSearch();
 }
 
 void TForm1::findedKeyPress_Enter()
 {
-    escapesearch = true;
+    search->CancelSearch();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     findbtnClick();
@@ -532,6 +514,7 @@ void TForm1::findedChange()
 {
     escapesearch = true;
     searchsuperseded = true;
+    search->CancelSearch();
     findbtnClick();
 }
 
@@ -560,7 +543,7 @@ void TForm1::findedKeyUp(int key)
 
 QString TForm1::SelectedFilePath() const
 {
-    return QString();
+    return grid->selectedPath();
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

@@ -18,6 +18,8 @@ class QToolButton;
 class Platform;
 class Prompter;
 class TIniSettings;
+class TFormSearch;
+class TResultsGrid;
 
 // The main window: the search box, the results grid, the folder row and the
 // window's settings.
@@ -43,7 +45,7 @@ public:
     QPushButton *updatelocationsbtn;
     QPushButton *optionsbtn;
     QToolButton *timebtn;
-    QTableView *grid;
+    TResultsGrid *grid;
     QLabel *Label1;
     QLineEdit *foldered;
     QPushButton *browsebtn;
@@ -87,6 +89,8 @@ public:
     QString lastreadfolder;
     int lastreadnumfiles = 0;
     double displayscale = 1.0;
+    // The search, its walk, progress and folder watcher.
+    TFormSearch *search = nullptr;
 
     // Runs a modal dialog; tests replace it to answer without a person.
     std::function<int(QDialog &)> ExecModal;

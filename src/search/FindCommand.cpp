@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimeZone>
 
 #include <thread>
 
@@ -69,9 +70,14 @@ std::optional<int> RunFindCommand(const QStringList &arguments, QTextStream &out
 
     THitListModel model;
     model.setHits(std::move(outcome.hits), request.searchtext, ArchiveNameContext());
+    // One time zone for all lines: converting each time through the C library
+    // would look at the zone file again for every line.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     for (int row = 0; row < model.rowCount(); ++row) {
         const tfileinfotype &hit = *model.hit(model.hitIndexOfRow(row));
-        out << hit.datetime.toLocalTime().toString(Qt::ISODate) << '\t' << DataMarkOf(hit) << '\t'
+        const qint64 msecs = hit.datetime.toMSecsSinceEpoch();
+        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(msecs + qint64(zone.offsetFromUtc(hit.datetime)) * 1000, Qt::UTC);
+        out << wall.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) << '\t' << DataMarkOf(hit) << '\t'
             << JoinPath(hit.filepath, hit.filename) << '\n';
     }
     out.flush();

@@ -146,6 +146,9 @@ private:
         const QString folder = QString::fromUtf8(node.path);
         QByteArray dataFolderName;
         std::string upper;
+        // Progress is counted in batches: one shared counter per file would
+        // make the threads fight over its cache line.
+        qint64 examined = 0;
         while (const dirent *entry = readdir(dir)) {
             if (stopped())
                 break;
@@ -171,7 +174,10 @@ private:
             }
             if (type != DT_REG && type != DT_LNK)
                 continue; // sockets, pipes and devices are system entries
-            m_control.filesExamined.fetch_add(1, std::memory_order_relaxed);
+            if (++examined == 1024) {
+                m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
+                examined = 0;
+            }
             if (len == 0)
                 continue;
             const auto filter = MarketplaceFilter(m_control.filter.load(std::memory_order_relaxed));
@@ -188,6 +194,7 @@ private:
             addHit(node, fd, name, len, type, folder);
         }
         closedir(dir);
+        m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
         if (stopped())
             return;
         markItemData(node, folder, dataFolderName);

@@ -169,44 +169,98 @@ void THitListModel::clear()
 
 void THitListModel::sortRows(int column, Qt::SortOrder order)
 {
-    // Every sort starts from list order, so rows that compare equal keep it.
+    // Every sort starts from list order; rows that compare equal keep it, so
+    // the result is the same whichever order the rows were in before.
     std::sort(m_rows.begin(), m_rows.end());
     if (column < 0 || column >= columnCount())
         return;
     const bool descending = order == Qt::DescendingOrder;
-    auto sortBy = [&](const auto &key) {
-        if (descending)
-            std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return key[size_t(b)] < key[size_t(a)]; });
-        else
-            std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return key[size_t(a)] < key[size_t(b)]; });
-    };
     switch (column) {
-    case DateColumn: {
-        std::vector<qint64> keys(m_hits.size());
-        for (size_t i = 0; i < m_hits.size(); ++i)
-            keys[i] = dateKey(m_hits[i]);
-        sortBy(keys);
+    case DateColumn:
+        sortByKey([this](int hit) { return dateKey(m_hits[size_t(hit)]); }, descending);
         break;
-    }
     case TypeColumn:
-    case DataColumn: {
-        std::vector<quint8> keys(m_hits.size());
-        for (size_t i = 0; i < m_hits.size(); ++i)
-            keys[i] = quint8(column == TypeColumn ? typeRank(TypeCellOf(m_hits[i].filename)) : dataRank(m_hits[i]));
-        sortBy(keys);
+        sortByKey([this](int hit) { return qint64(typeRank(TypeCellOf(m_hits[size_t(hit)].filename))); }, descending);
+        break;
+    case DataColumn:
+        sortByKey([this](int hit) { return qint64(dataRank(m_hits[size_t(hit)])); }, descending);
+        break;
+    case FilenameColumn:
+        sortByName(descending);
         break;
     }
-    case FilenameColumn: {
-        const auto less = [this](int a, int b) {
-            return QString::compare(m_hits[size_t(a)].filename, m_hits[size_t(b)].filename, Qt::CaseInsensitive) < 0;
-        };
-        if (descending)
-            std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return less(b, a); });
-        else
-            std::stable_sort(m_rows.begin(), m_rows.end(), less);
-        break;
+}
+
+template<typename KeyOf>
+void THitListModel::sortByKey(KeyOf keyOf, bool descending)
+{
+    // Keys next to their rows: the sort then walks memory in order instead of
+    // jumping into a million records for every comparison.
+    struct Entry {
+        qint64 key;
+        int hit;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_rows.size());
+    for (int hit : m_rows)
+        entries.push_back(Entry{keyOf(hit), hit});
+    // Ties fall back to list order, which makes the plain sort stable.
+    if (descending)
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+            return a.key != b.key ? a.key > b.key : a.hit < b.hit;
+        });
+    else
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+            return a.key != b.key ? a.key < b.key : a.hit < b.hit;
+        });
+    for (size_t i = 0; i < entries.size(); ++i)
+        m_rows[i] = entries[i].hit;
+}
+
+void THitListModel::sortByName(bool descending)
+{
+    // Names compare with 'a' to 'z' folded to capitals, character by character.
+    // The first twelve folded characters are packed into three integers,
+    // which settle most comparisons without touching the names.
+    constexpr qsizetype kPacked = 12;
+    struct Entry {
+        quint64 key[3];
+        int hit;
+    };
+    auto folded = [](char16_t c) -> quint64 { return (c >= u'a' && c <= u'z') ? c - 32 : c; };
+    std::vector<Entry> entries;
+    entries.reserve(m_rows.size());
+    for (int hit : m_rows) {
+        const QString &name = m_hits[size_t(hit)].filename;
+        Entry e{{0, 0, 0}, hit};
+        for (qsizetype i = 0; i < kPacked && i < name.size(); ++i)
+            e.key[i / 4] |= folded(name.at(i).unicode()) << (16 * (3 - (i % 4)));
+        entries.push_back(e);
     }
-    }
+    auto compareNames = [&](int a, int b) {
+        const QString &x = m_hits[size_t(a)].filename;
+        const QString &y = m_hits[size_t(b)].filename;
+        const qsizetype n = qMin(x.size(), y.size());
+        for (qsizetype i = kPacked; i < n; ++i) {
+            const quint64 cx = folded(x.at(i).unicode());
+            const quint64 cy = folded(y.at(i).unicode());
+            if (cx != cy)
+                return cx < cy ? -1 : 1;
+        }
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    };
+    const int sign = descending ? -1 : 1;
+    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        int c = 0;
+        for (int w = 0; w < 3 && c == 0; ++w)
+            if (a.key[w] != b.key[w])
+                c = a.key[w] < b.key[w] ? -1 : 1;
+        if (c == 0)
+            c = compareNames(a.hit, b.hit);
+        return c != 0 ? c * sign < 0 : a.hit < b.hit;
+    });
+    for (size_t i = 0; i < entries.size(); ++i)
+        m_rows[i] = entries[i].hit;
 }
 
 void THitListModel::sort(int column, Qt::SortOrder order)

@@ -72,6 +72,9 @@ Q_SIGNALS:
 
 private:
     void sortRows(int column, Qt::SortOrder order);
+    template<typename KeyOf>
+    void sortByKey(KeyOf keyOf, bool descending);
+    void sortByName(bool descending);
     QString cellText(const tfileinfotype &hit, int column) const;
 
     fileinfolist m_hits;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "search/MarketplaceFilter.h"
+#include "search/SearchFolder.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+class TFolderWatcher;
+class TForm1;
+class TSearchRunner;
+
+// The main window's search: runs the walk of the search command on a worker
+// thread and lists its hits, cancels and supersedes walks for the search box,
+// shows progress, and points the folder watcher at the searched folder.
+class TFormSearch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFormSearch(TForm1 &form);
+    ~TFormSearch() override;
+
+    // The search command from emptying the grid on, for the folder box's
+    // folder, which exists.
+    void RunSearch();
+    // A key in the search box: the running walk stops and lists nothing.
+    void CancelSearch();
+    // The window closes: the watcher stops, a running walk is dropped, the list is emptied.
+    void CloseSearch();
+    void timebtnClick();
+    void notify1Changed();
+    void SetTimeColumnHeader();
+    // Long names are elided in their cells with the whole name as tool tip,
+    // so there are no in-cell scroll bars to add.
+    void AddFileNameScrollers() {}
+    MarketplaceFilter currentFilter() const;
+
+    void gridClickCell(int row, int column);
+    void gridDblClick(int row);
+    void gridEnter(int row);
+
+    TSearchRunner *runner() const { return m_runner; }
+    TFolderWatcher *notify1() const { return m_watcher; }
+    QLabel *progressLabel() const { return m_progress; }
+
+private:
+    void searchFinished(quint64 id, const std::shared_ptr<SearchOutcome> &outcome);
+    // Steps that end every walk, listed or not: cursor, progress, watcher, flag.
+    void endSearch();
+    void showProgress();
+
+    TForm1 &f;
+    TSearchRunner *m_runner;
+    TFolderWatcher *m_watcher;
+    QLabel *m_progress;
+    QTimer m_progressTimer;
+    QString m_folder; // the running search's folder, with its separator
+    bool m_hourglass = false;
+};
