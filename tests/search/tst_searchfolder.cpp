@@ -33,6 +33,7 @@ private Q_SLOTS:
     void timeModes();
     void archiveHit();
     void cancelledWalkListsNothing();
+    void progressCounts();
     void runnerDeliversOnlyTheNewestSearch();
     void runnerCancelDeliversNothing();
 };
@@ -301,6 +302,27 @@ void TestSearchFolder::cancelledWalkListsNothing()
     QVERIFY(outcome.cancelled);
     QVERIFY(outcome.hits.empty());
     QCOMPARE(control.foldersExamined.load(), 0);
+}
+
+void TestSearchFolder::progressCounts()
+{
+    TempTree tree;
+    tree.write(QStringLiteral("a.txt"));
+    tree.write(QStringLiteral("sub/b.txt"));
+    tree.write(QStringLiteral("sub/c.txt"));
+    tree.write(QStringLiteral(".dot/x.txt"));
+    tree.write(QStringLiteral("___itemdata___/y.txt"));
+    QCOMPARE(mkfifo(QFile::encodeName(tree.file(QStringLiteral("pipe"))).constData(), 0600), 0);
+    SearchRequest request;
+    request.patternPath = JoinPath(tree.path(), QStringLiteral("*.*"));
+    request.searchtext = QStringLiteral("B");
+    request.recurse = true;
+    SearchControl control;
+    SearchOutcome outcome;
+    SearchFolder(request, control, outcome);
+    QCOMPARE(outcome.hits.size(), size_t(1));
+    QCOMPARE(control.foldersExamined.load(), 2);
+    QCOMPARE(control.filesExamined.load(), 3);
 }
 
 void TestSearchFolder::runnerDeliversOnlyTheNewestSearch()
