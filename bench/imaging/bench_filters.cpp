@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 // A picture with what a photograph has: smooth gradients, edges and sensor noise.
 static QImage TestPicture(int w, int h)
@@ -31,14 +32,29 @@ static QImage TestPicture(int w, int h)
     return img;
 }
 
-static double TimeIt(const std::function<void()> &work, int runs)
+// Processor time of the whole process (all threads), in ms.
+static double CpuMs()
 {
-    double best = 1e30;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct Timing {
+    double wall = 1e30, cpu = 1e30;
+};
+
+// Best wall time and best processor time over the runs.
+static Timing TimeIt(const std::function<void()> &work, int runs)
+{
+    Timing best;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const double c0 = CpuMs();
         t.start();
         work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        best.wall = std::min(best.wall, t.nsecsElapsed() / 1e6);
+        best.cpu = std::min(best.cpu, CpuMs() - c0);
     }
     return best;
 }
@@ -69,15 +85,16 @@ int main(int argc, char **argv)
     if (picture.isNull())
         picture = TestPicture(w, h);
     const int runs = picture.width() * picture.height() > 4000000 ? 2 : 5;
-    std::printf("picture %dx%d, best of %d runs, ms\n", picture.width(), picture.height(), runs);
+    std::printf("picture %dx%d, best of %d runs: wall ms, processor ms (all threads)\n", picture.width(),
+                picture.height(), runs);
     bool ok = true;
-    auto report = [&](const char *name, double ms, bool good) {
-        std::printf("%-24s %9.1f%s\n", name, ms, good ? "" : "   RESULT CHECK FAILED");
+    auto report = [&](const char *name, Timing ms, bool good) {
+        std::printf("%-24s %9.1f %9.1f%s\n", name, ms.wall, ms.cpu, good ? "" : "   RESULT CHECK FAILED");
         ok = ok && good;
     };
 
     QImage out;
-    double ms = TimeIt([&] { out = picture.copy(); GBlur(out, 20); }, runs);
+    Timing ms = TimeIt([&] { out = picture.copy(); GBlur(out, 20); }, runs);
     report("GBlur radius 20", ms, Differs(out, picture));
 
     ms = TimeIt([&] { out = MedianBitmap(picture, 5, 5); }, runs);

@@ -27,37 +27,49 @@ BENCH="$BUILD/bench/bench_imaging_filters"
 
 "$BENCH" --size 4000x3000 --write-test-picture "$WORK/in.png"
 
-# best wall time of three runs, in ms
+# Best of three runs of a command: "wall_ms cpu_ms" (cpu = user + system of all its threads).
 best() {
-  local b=999999999 t s e
+  local bw=999999999 bc=999999999 s e w c
   for _ in 1 2 3; do
-    s=$(date +%s%N); "$@" >/dev/null 2>&1; e=$(date +%s%N)
-    t=$(( (e - s) / 1000000 )); (( t < b )) && b=$t
+    s=$(date +%s%N)
+    c=$(/usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{ printf "%d", ($1 + $2) * 1000 }')
+    e=$(date +%s%N)
+    w=$(( (e - s) / 1000000 ))
+    (( w < bw )) && bw=$w
+    (( c < bc )) && bc=$c
   done
-  echo "$b"
+  echo "$bw $bc"
 }
 
 echo "== ours (4000x3000)"
 "$BENCH" "$WORK/in.png" | tee "$WORK/ours.txt"
-echo "== ours (1280x720, live preview)"
+echo "== ours (1280x720, live preview; goal under 100 ms each)"
 "$BENCH" --size 1280x720
 
-ours() { awk -v n="$1" 'index($0, n) == 1 { print $(NF) }' "$WORK/ours.txt"; }
+# wall and cpu columns of one of our lines
+ours() { awk -v n="$1" 'index($0, n) == 1 { print $(NF - 1), $(NF) }' "$WORK/ours.txt"; }
 
-g0=$(best gegl -i "$WORK/in.png" -o "$WORK/g.png")
-m0=$(best "$MAGICK" "$WORK/in.png" "$WORK/m.png")
+read -r gw0 gc0 < <(best gegl -i "$WORK/in.png" -o "$WORK/g.png")
+read -r mw0 mc0 < <(best "$MAGICK" "$WORK/in.png" "$WORK/m.png")
 peer() { # name, ours-label, gegl op (or -), magick op (or -)
-  local name=$1 label=$2 gop=$3 mop=$4 o g m
-  o=$(ours "$label")
-  g="-"; m="-"
-  if [[ $gop != "-" ]]; then g=$(( $(best gegl -i "$WORK/in.png" -o "$WORK/g.png" -- $gop) - g0 )); fi
-  if [[ $mop != "-" ]]; then m=$(( $(best "$MAGICK" "$WORK/in.png" $mop "$WORK/m.png") - m0 )); fi
-  awk -v n="$name" -v o="$o" -v g="$g" -v m="$m" 'BEGIN {
-    rg = (g == "-" || g <= 0) ? "-" : sprintf("%.2f", o / g);
-    rm = (m == "-" || m <= 0) ? "-" : sprintf("%.2f", o / m);
-    printf "%-22s ours %8.1f ms  gegl %6s ms (ours/gegl %5s)  magick %6s ms (ours/magick %5s)\n", n, o, g, rg, m, rm }'
+  local name=$1 label=$2 gop=$3 mop=$4 ow oc gw=- gc=- mw=- mc=- a b
+  read -r ow oc < <(ours "$label")
+  if [[ $gop != "-" ]]; then
+    read -r a b < <(best gegl -i "$WORK/in.png" -o "$WORK/g.png" -- $gop)
+    gw=$(( a - gw0 )); gc=$(( b - gc0 ))
+  fi
+  if [[ $mop != "-" ]]; then
+    read -r a b < <(best "$MAGICK" "$WORK/in.png" $mop "$WORK/m.png")
+    mw=$(( a - mw0 )); mc=$(( b - mc0 ))
+  fi
+  awk -v n="$name" -v ow="$ow" -v oc="$oc" -v gw="$gw" -v gc="$gc" -v mw="$mw" -v mc="$mc" '
+    function r(o, p) { return (p == "-" || p <= 0) ? "  -  " : sprintf("%5.2f", o / p) }
+    BEGIN {
+      printf "%-18s wall: ours %7.0f gegl %7s (x%s) magick %7s (x%s) | cpu: ours %7.0f gegl %7s (x%s) magick %7s (x%s)\n",
+        n, ow, gw, r(ow, gw), mw, r(ow, mw), oc, gc, r(oc, gc), mc, r(oc, mc) }'
 }
-echo "== compute time, decode/encode subtracted (gegl base $g0 ms, magick base $m0 ms)"
+echo "== compute time in ms, decode/encode subtracted; (xR) = ours / peer"
+echo "   bases: gegl wall $gw0 cpu $gc0, magick wall $mw0 cpu $mc0"
 peer "gaussian blur 20" "GBlur radius 20" "gegl:gaussian-blur std-dev-x=20 std-dev-y=20" "-blur 0x20"
 peer "median 5x5" "MedianBitmap 5,5" "gegl:median-blur radius=4 neighborhood=square" "-"
 peer "unsharp radius 3" "Unsharp mask radius 3" "gegl:unsharp-mask std-dev=3" "-unsharp 0x3"

@@ -169,11 +169,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("h");
         QTest::addColumn<int>("ksize");
         QTest::addColumn<int>("bias");
-        QTest::newRow("odd kernel") << 23 << 17 << 5 << 0;
-        QTest::newRow("even kernel") << 19 << 13 << 4 << 7;
-        QTest::newRow("kernel larger than picture") << 3 << 2 << 7 << -5;
-        QTest::newRow("1 pixel") << 1 << 1 << 3 << 0;
-        QTest::newRow("wide") << 300 << 9 << 3 << 1;
+        QTest::addColumn<bool>("symmetric");
+        QTest::newRow("odd kernel") << 23 << 17 << 5 << 0 << false;
+        QTest::newRow("even kernel") << 19 << 13 << 4 << 7 << false;
+        QTest::newRow("kernel larger than picture") << 3 << 2 << 7 << -5 << false;
+        QTest::newRow("1 pixel") << 1 << 1 << 3 << 0 << false;
+        QTest::newRow("wide") << 300 << 9 << 3 << 1 << false;
+        QTest::newRow("mirror-symmetric") << 31 << 12 << 7 << 2 << true;
+        QTest::newRow("mirror-symmetric, wider than a chunk") << 900 << 8 << 5 << 0 << true;
     }
     void engineMatchesRule()
     {
@@ -181,12 +184,18 @@ private Q_SLOTS:
         QFETCH(int, h);
         QFETCH(int, ksize);
         QFETCH(int, bias);
+        QFETCH(bool, symmetric);
         TImageBaseFilter f;
         f.SetKernelDimensions(1, ksize, ksize);
         QRandomGenerator rng(ksize * 7 + w);
         std::vector<int> values;
         for (int i = 0; i < ksize * ksize; ++i)
             values.push_back(int(rng.bounded(21)) - 6);
+        if (symmetric) // mirror the top-left quarter both ways
+            for (int r = 0; r < ksize; ++r)
+                for (int c = 0; c < ksize; ++c)
+                    values[size_t(r * ksize + c)] =
+                        values[size_t(std::min(r, ksize - 1 - r) * ksize + std::min(c, ksize - 1 - c))];
         f.SetKernelValues(values);
         f.SetScaleFactor(7);
         f.SetBias(bias);
