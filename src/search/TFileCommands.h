@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QMenu;
+class TForm1;
+
+// The commands on the file of the results grid's selected row, reached from
+// the grid menu, the window's keys, grid clicks and the Open button. Every
+// command does nothing while the grid holds no hit.
+class TFileCommands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFileCommands(TForm1 &form);
+
+    void openitemClick();
+    void viewdataitemClick();
+    void renameitemClick();
+    void infopuiClick();
+    void removeinfopiClick();
+    void deleteitemClick();
+    void setcreatedtimeitemClick();
+    void setmodifieditemClick();
+    void copyitemClick();
+    void copyfilenameClick();
+    void editimageitemClick();
+    void propertiesitemClick();
+
+    // The menu state from the selected row's file name, set when a menu opens.
+    void PopupMenu1Popup();
+
+private:
+    // The selected row's hit index and full path; false when the row has no hit.
+    bool selectedHit(int *hitIndex, QString *path) const;
+    // Renames the hit's file in its folder and keeps its row and data in step.
+    // False when the list was replaced and the hit index now names another file.
+    bool hitStillIs(int hitIndex, const QString &path) const;
+    void renameSelected(int hitIndex, const QString &oldPath, const QString &newName);
+    void setFileTime(bool creation);
+    void fileNotFound(const QString &path);
+    // Commands reached by keys must not stay blocked by the state of the last menu shown.
+    void restoreKeyState();
+
+    TForm1 &f;
+};
