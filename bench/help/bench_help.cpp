@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 QString generatePage(qsizetype targetBytes, int &sections)
@@ -47,15 +48,19 @@ int main(int argc, char **argv)
     const QString html = generatePage(qsizetype(megabytes * 1024 * 1024), sections);
 
     QTextDocument doc;
+    doc.setUndoRedoEnabled(false); // as in the help view, which is read-only
     QList<TUrlEntry> urls;
     THtmlRenderSettings settings;
     settings.clientWidth = 800;
     settings.clientHeight = 600;
     QElapsedTimer timer;
     timer.start();
+    // Processor time as well: on a busy machine the wall clock mostly measures waiting.
+    const std::clock_t cpuStart = std::clock();
     THtmlRenderer renderer(&doc, urls, settings);
     renderer.InputHTML(html, 0, QString());
     const qint64 renderMs = timer.elapsed();
+    const double renderCpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     doc.setTextWidth(800);
     timer.restart();
     doc.documentLayout()->documentSize();
@@ -79,8 +84,8 @@ int main(int argc, char **argv)
     std::printf("page: %.2f MB, %d sections, %d characters rendered, %lld active ranges\n",
                 double(html.toUtf8().size()) / (1024 * 1024), sections, doc.characterCount(),
                 static_cast<long long>(urls.size()));
-    std::printf("nembrel renderer: render %lld ms, layout %lld ms, total %lld ms\n", renderMs, layoutMs,
-                renderMs + layoutMs);
+    std::printf("nembrel renderer: render %lld ms (processor time %.0f ms), layout %lld ms, total %lld ms\n",
+                renderMs, renderCpuMs, layoutMs, renderMs + layoutMs);
     std::printf("QTextDocument::setHtml: parse %lld ms, layout %lld ms, total %lld ms\n", qtParseMs, qtLayoutMs,
                 qtParseMs + qtLayoutMs);
     std::printf("ratio (ours / Qt's), render+layout: %.2f\n",

@@ -90,6 +90,9 @@ void THelpCaret::setRightIndent(int points)
 
 QTextCharFormat THelpCaret::charFormat() const
 {
+    if (m_cached.valid && m_cached.size == m_size && m_cached.style == style && m_cached.colour == colour &&
+        m_cached.background == background && m_cached.fontName == fontName)
+        return m_cached.format;
     QTextCharFormat f;
     f.setFontFamilies(QStringList{fontName});
     if (fontName.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
@@ -103,6 +106,7 @@ QTextCharFormat THelpCaret::charFormat() const
         f.setForeground(colour);
     if (background.isValid())
         f.setBackground(background);
+    m_cached = CachedFormat{true, fontName, m_size, colour, style, background, f};
     return f;
 }
 

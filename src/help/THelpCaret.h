@@ -62,6 +62,17 @@ private:
 
     QTextCursor m_cursor;
     qreal m_ppi;
+    // The format of the last insertion, reused while the attributes stay the same.
+    struct CachedFormat {
+        bool valid = false;
+        QString fontName;
+        int size = 0;
+        QColor colour;
+        int style = 0;
+        QColor background;
+        QTextCharFormat format;
+    };
+    mutable CachedFormat m_cached;
     int m_size = 12;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_firstIndent = 0;
