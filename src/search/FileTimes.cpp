@@ -7,7 +7,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 qint64 toMSecs(const struct statx_timestamp &t)
 {

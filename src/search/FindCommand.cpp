@@ -19,12 +19,13 @@ std::optional<int> RunFindCommand(const QStringList &arguments, QTextStream &out
     parser.setApplicationDescription(QStringLiteral("Finds files by text contained in their names."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption findOption(QStringLiteral("find"),
-                                        QStringLiteral("Print the files of FOLDER whose names contain TEXT, newest first."),
-                                        QStringLiteral("TEXT"));
+    const QCommandLineOption findOption(
+        QStringLiteral("find"),
+        QStringLiteral("Print the files of FOLDER whose names contain TEXT, newest first."),
+        QStringLiteral("TEXT"));
     const QCommandLineOption recurseOption(QStringLiteral("recurse"), QStringLiteral("Include subfolders."));
-    const QCommandLineOption modifiedOption(QStringLiteral("modified"),
-                                           QStringLiteral("Use last-modified times instead of creation times."));
+    const QCommandLineOption modifiedOption(
+        QStringLiteral("modified"), QStringLiteral("Use last-modified times instead of creation times."));
     parser.addOptions({findOption, recurseOption, modifiedOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to search."));
 
@@ -37,7 +38,8 @@ std::optional<int> RunFindCommand(const QStringList &arguments, QTextStream &out
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << Qt::endl;
+        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
+            << Qt::endl;
         return 0;
     }
     if (!parser.isSet(findOption)) {
@@ -76,7 +78,8 @@ std::optional<int> RunFindCommand(const QStringList &arguments, QTextStream &out
     for (int row = 0; row < model.rowCount(); ++row) {
         const tfileinfotype &hit = *model.hit(model.hitIndexOfRow(row));
         const qint64 msecs = hit.datetime.toMSecsSinceEpoch();
-        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(msecs + qint64(zone.offsetFromUtc(hit.datetime)) * 1000, Qt::UTC);
+        const QDateTime wall =
+            QDateTime::fromMSecsSinceEpoch(msecs + qint64(zone.offsetFromUtc(hit.datetime)) * 1000, Qt::UTC);
         out << wall.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) << '\t' << DataMarkOf(hit) << '\t'
             << JoinPath(hit.filepath, hit.filename) << '\n';
     }

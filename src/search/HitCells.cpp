@@ -14,7 +14,8 @@ QString DisplayNameOf(const QString &fileName)
     return display;
 }
 
-namespace {
+namespace
+{
 
 void appendRun(QList<MarkupRun> &runs, const QString &text, bool bold, bool green)
 {
@@ -39,7 +40,8 @@ QList<MarkupRun> archiveRuns(const QString &excerpt, const QString &searchtext)
 
 } // namespace
 
-QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext, const ArchiveNameContext &archive)
+QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext,
+                              const ArchiveNameContext &archive)
 {
     const QString display = DisplayNameOf(fileName);
     QList<MarkupRun> runs;
@@ -57,8 +59,8 @@ QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext
         start = done + 1;
     }
     appendRun(runs, display.mid(done), false, false);
-    if (archive.developerMode && archive.searchingEbayArchive && !archive.savedsearchresult.isEmpty()
-        && upper.startsWith(AsciiUpper(ArchiveDocumentName())))
+    if (archive.developerMode && archive.searchingEbayArchive && !archive.savedsearchresult.isEmpty() &&
+        upper.startsWith(AsciiUpper(ArchiveDocumentName())))
         runs.append(archiveRuns(archive.savedsearchresult, searchtext));
     return runs;
 }
@@ -113,7 +115,8 @@ QString TypeCellOf(const QString &fileName)
     return QString();
 }
 
-namespace {
+namespace
+{
 
 // The long time format without its time-zone part.
 QString longTimeFormat(const QLocale &locale)

@@ -26,7 +26,8 @@ struct ArchiveNameContext {
 QString DisplayNameOf(const QString &fileName);
 // The pieces of the Filename cell: every occurrence of the (upper-cased)
 // search text in bold, plus the archive excerpt in green where it applies.
-QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext, const ArchiveNameContext &archive);
+QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext,
+                              const ArchiveNameContext &archive);
 // The Filename cell's stored text, e.g. "<html>B<b>a</b>n<b>a</b>n<b>a</b></html>";
 // the plain display name when the search text is empty. typeCell receives the Type cell.
 QString BuildNameCells(const QString &fileName, const QString &searchtext, const ArchiveNameContext &archive,

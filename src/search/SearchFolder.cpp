@@ -20,7 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kItemDataUpper = "___ITEMDATA___";
 
@@ -185,11 +186,11 @@ private:
             if (needUpper)
                 upperInto(name, len, upper);
             const QByteArrayView upperView(upper.data(), needUpper ? qsizetype(len) : 0);
-            if (!m_needle.isEmpty()
-                && !memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size())))
+            if (!m_needle.isEmpty() &&
+                !memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size())))
                 continue;
-            if (filter != MarketplaceFilter::All
-                && !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
+            if (filter != MarketplaceFilter::All &&
+                !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
                 continue;
             addHit(node, fd, name, len, type, folder);
         }
@@ -202,7 +203,8 @@ private:
             lookUpArchive(node, folder);
     }
 
-    void addHit(FolderNode &node, int fd, const char *name, size_t len, unsigned char type, const QString &folder)
+    void addHit(FolderNode &node, int fd, const char *name, size_t len, unsigned char type,
+                const QString &folder)
     {
         const bool byCreation = m_control.sortbycreationtime.load(std::memory_order_relaxed);
         struct statx st;
@@ -216,7 +218,8 @@ private:
         hit.filename = QString::fromUtf8(name, qsizetype(len));
         hit.filepath = folder;
         if (statted) {
-            const statx_timestamp &t = (byCreation && (st.stx_mask & STATX_BTIME)) ? st.stx_btime : st.stx_mtime;
+            const statx_timestamp &t =
+                (byCreation && (st.stx_mask & STATX_BTIME)) ? st.stx_btime : st.stx_mtime;
             hit.datetime = HitDateTimeFromMSecs(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
         }
         node.hits.push_back(std::move(hit));

@@ -9,12 +9,12 @@
 
 // What one search looks for; fixed when it starts.
 struct SearchRequest {
-    QString patternPath;    // the folder joined with "*.*"
-    QString searchtext;     // upper-cased ('a' to 'z' only)
+    QString patternPath; // the folder joined with "*.*"
+    QString searchtext;  // upper-cased ('a' to 'z' only)
     bool recurse = false;
     bool developerMode = false;
     bool searchingEbayArchive = false;
-    int threads = 2;        // folders are listed by this many threads at once
+    int threads = 2; // folders are listed by this many threads at once
 };
 
 // Shared by a running walk and the window. The filter and the time mode are
@@ -35,8 +35,8 @@ struct SearchOutcome {
     bool archiveHit = false;
     bool archiveIndexRead = false; // savedsearchresult is to be replaced by the one below
     QString savedsearchresult;
-    QString error;                 // what ended the walk early; the hits found until then are kept
-    bool cancelled = false;        // escapesearch was set: the hits must not be listed
+    QString error;          // what ended the walk early; the hits found until then are kept
+    bool cancelled = false; // escapesearch was set: the hits must not be listed
 };
 
 // Walks the folder of the pattern path (and its subfolders when recurse is

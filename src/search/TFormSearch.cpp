@@ -3,8 +3,8 @@
 #include "app/PathHelpers.h"
 #include "app/Prompter.h"
 #include "app/TForm1.h"
-#include "app/TextHelpers.h"
 #include "app/THourglass.h"
+#include "app/TextHelpers.h"
 #include "search/TFolderWatcher.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
@@ -122,8 +122,8 @@ void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome
             f.savedsearchresult = outcome->savedsearchresult;
         const ArchiveNameContext archive{f.onmycomputer, f.SearchingEbayArchive, f.savedsearchresult};
         f.grid->hitModel()->setHits(std::move(outcome->hits), f.searchtext, archive);
-        f.sb->showMessage(QStringLiteral("  ") + FormatCount(0, count) + QStringLiteral(" item")
-                          + PluralSuffix(count, QString(), QStringLiteral("s")));
+        f.sb->showMessage(QStringLiteral("  ") + FormatCount(0, count) + QStringLiteral(" item") +
+                          PluralSuffix(count, QString(), QStringLiteral("s")));
         AddFileNameScrollers();
     }
     endSearch();
@@ -151,9 +151,10 @@ void TFormSearch::showProgress()
         return;
     const qint64 files = m_runner->filesExamined();
     const qint64 folders = m_runner->foldersExamined();
-    m_progress->setText(FormatCount(0, double(files)) + QStringLiteral(" file") + PluralSuffix(files, QString(), QStringLiteral("s"))
-                        + QStringLiteral(" in ") + FormatCount(0, double(folders)) + QStringLiteral(" folder")
-                        + PluralSuffix(folders, QString(), QStringLiteral("s")) + QStringLiteral(" examined "));
+    m_progress->setText(FormatCount(0, double(files)) + QStringLiteral(" file") +
+                        PluralSuffix(files, QString(), QStringLiteral("s")) + QStringLiteral(" in ") +
+                        FormatCount(0, double(folders)) + QStringLiteral(" folder") +
+                        PluralSuffix(folders, QString(), QStringLiteral("s")) + QStringLiteral(" examined "));
     m_progress->show();
 }
 

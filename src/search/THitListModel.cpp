@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
+namespace
+{
 
 const QColor kGreen(0x00, 0x80, 0x00);
 
@@ -180,7 +181,8 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
         sortByKey([this](int hit) { return dateKey(m_hits[size_t(hit)]); }, descending);
         break;
     case TypeColumn:
-        sortByKey([this](int hit) { return qint64(typeRank(TypeCellOf(m_hits[size_t(hit)].filename))); }, descending);
+        sortByKey([this](int hit) { return qint64(typeRank(TypeCellOf(m_hits[size_t(hit)].filename))); },
+                  descending);
         break;
     case DataColumn:
         sortByKey([this](int hit) { return qint64(dataRank(m_hits[size_t(hit)])); }, descending);
@@ -191,8 +193,7 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
     }
 }
 
-template<typename KeyOf>
-void THitListModel::sortByKey(KeyOf keyOf, bool descending)
+template <typename KeyOf> void THitListModel::sortByKey(KeyOf keyOf, bool descending)
 {
     // Keys next to their rows: the sort then walks memory in order instead of
     // jumping into a million records for every comparison.

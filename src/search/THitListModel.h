@@ -72,8 +72,7 @@ Q_SIGNALS:
 
 private:
     void sortRows(int column, Qt::SortOrder order);
-    template<typename KeyOf>
-    void sortByKey(KeyOf keyOf, bool descending);
+    template <typename KeyOf> void sortByKey(KeyOf keyOf, bool descending);
     void sortByName(bool descending);
     QString cellText(const tfileinfotype &hit, int column) const;
 

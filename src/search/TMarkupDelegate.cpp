@@ -6,7 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 const QColor kGreen(0x00, 0x80, 0x00);
 
@@ -28,7 +29,8 @@ int TMarkupDelegate::RunsWidth(const QList<MarkupRun> &runs, const QFont &font)
     return width;
 }
 
-void TMarkupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TMarkupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -39,10 +41,12 @@ void TMarkupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
-    const QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-    const QColor normal =
-        opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+    const QRect area =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+    const QPalette::ColorGroup group =
+        (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    const QColor normal = opt.palette.color(
+        group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
 
     painter->save();
     painter->setClipRect(area);
@@ -62,7 +66,8 @@ void TMarkupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         }
         painter->setFont(font);
         painter->setPen(run.green ? kGreen : normal);
-        painter->drawText(QRect(x, area.top(), width, area.height()), int(Qt::AlignLeft | Qt::AlignVCenter), text);
+        painter->drawText(QRect(x, area.top(), width, area.height()), int(Qt::AlignLeft | Qt::AlignVCenter),
+                          text);
         x += width;
         if (elide)
             break;

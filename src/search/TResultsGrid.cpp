@@ -96,7 +96,8 @@ QString TResultsGrid::hintAt(const QPoint &viewportPos) const
         return LocationHint(m_model->GetHitPath(index.row()));
     int width = 0;
     if (index.column() == THitListModel::FilenameColumn)
-        width = TMarkupDelegate::RunsWidth(index.data(THitListModel::NameRunsRole).value<QList<MarkupRun>>(), font());
+        width = TMarkupDelegate::RunsWidth(index.data(THitListModel::NameRunsRole).value<QList<MarkupRun>>(),
+                                           font());
     else
         width = fontMetrics().horizontalAdvance(text);
     // The cell keeps a few pixels of margin on each side.
@@ -119,7 +120,8 @@ bool TResultsGrid::viewportEvent(QEvent *event)
 
 void TResultsGrid::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
         Q_EMIT gridEnter(selectedRow());
         event->accept();
         return;

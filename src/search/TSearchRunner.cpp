@@ -29,7 +29,8 @@ quint64 TSearchRunner::start(const SearchRequest &request, MarketplaceFilter fil
         } catch (const std::exception &e) {
             job->outcome->error = QString::fromLocal8Bit(e.what());
         }
-        QMetaObject::invokeMethod(this, [this, job, id] { deliver(id, job); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job, id] { deliver(id, job); }, Qt::QueuedConnection);
     });
     return id;
 }

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Compares the search with GNU find (and fd when installed) on one generated
+# tree, warm cache, in one run; prints medians and ratios, and checks that the
+# hit counts agree with a find that applies the same walking rules.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
+build=${BUILD:-$src/build/bench-search}
+tree=${TREE:-/tmp/nembrel-bench-tree}
+files=${FILES:-200000}
+folders=${FOLDERS:-2000}
+runs=${RUNS:-7}
+
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNEMBREL_BUILD_BENCH=ON \
+      -DNEMBREL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target bench_search_find bench_search_model bench_search_grid -j"$(nproc)" >/dev/null
+nembrel="$build/bench/bench_search_find"
+
+if [ ! -d "$tree" ]; then
+  echo "generating $files files in $folders folders under $tree"
+  python3 "$here/make_tree.py" "$tree" "$files" "$folders"
+fi
+
+# median wall time in milliseconds of a command (output discarded)
+median_ms() {
+  local times=()
+  "$@" >/dev/null 2>&1 || true # warm-up
+  for _ in $(seq "$runs"); do
+    local t0 t1
+    t0=$(date +%s%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s%N)
+    times+=($(( (t1 - t0) / 1000 )))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
+}
+
+fd=$(command -v fdfind || command -v fd || true)
+report() { # label, our ms, their ms
+  awk -v l="$1" -v a="$2" -v b="$3" 'BEGIN {printf "  %-44s %8.1f ms   ratio %.2f\n", l, b, a/b}'
+}
+
+# Same rules as ours: no dot folders, no ___itemdata___ folders (any case), files and links to files.
+rules=( \( -type d \( -name '.*' -o -iname '___itemdata___' \) -prune \) -o )
+for text in ab ''; do
+  label=${text:-<everything>}
+  ours=$($nembrel --find "$text" --recurse "$tree" | wc -l)
+  theirs=$(find "$tree" -mindepth 1 "${rules[@]}" \( -xtype f -iname "*$text*" -print \) | wc -l)
+  echo "search \"$label\": nembrel $ours hits, find with the same rules $theirs hits"
+  [ "$ours" = "$theirs" ] || { echo "MISMATCH"; exit 1; }
+  t_ours=$(median_ms "$nembrel" --find "$text" --recurse "$tree")
+  echo "  nembrel --find '$text' --recurse            $t_ours ms"
+  if [ -n "$text" ]; then
+    report "find -type f -iname '*$text*'" "$t_ours" "$(median_ms find "$tree" -type f -iname "*$text*")"
+    [ -n "$fd" ] && report "fd -u -t f $text" "$t_ours" "$(median_ms "$fd" -u -t f "$text" "$tree")"
+  else
+    report "find -printf '%T@ %p' | sort -rn" "$t_ours" \
+      "$(median_ms bash -c "find '$tree' -type f -printf '%T@ %p\n' | sort -rn")"
+    [ -n "$fd" ] && report "fd -u -t f ." "$t_ours" "$(median_ms "$fd" -u -t f . "$tree")"
+  fi
+done
+[ -z "$fd" ] && echo "(fd is not installed: not compared)"
+
+echo "hit list model:"
+"$build/bench/bench_search_model" 1000000 | sed 's/^/  /'
+echo "search to painted grid (offscreen):"
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_search_grid" "$tree" | sed 's/^/  /'
