@@ -15,7 +15,8 @@ private Q_SLOTS:
     void printsHitsNewestFirst();
 };
 
-namespace {
+namespace
+{
 
 struct Run {
     std::optional<int> code;
@@ -48,16 +49,19 @@ void TestFindCommand::answers_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
     QTest::newRow("window") << QStringList() << -1 << QString() << QString();
-    QTest::newRow("window with folder") << QStringList{QStringLiteral("/tmp")} << -1 << QString() << QString();
-    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--find <TEXT>") << QString();
+    QTest::newRow("window with folder")
+        << QStringList{QStringLiteral("/tmp")} << -1 << QString() << QString();
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--find <TEXT>")
+                          << QString();
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 2 << QString()
                                     << QStringLiteral("Unknown option 'bogus'");
-    QTest::newRow("missing folder") << QStringList{QStringLiteral("--find"), QStringLiteral("x"), QStringLiteral("/no/such/folder")}
+    QTest::newRow("missing folder") << QStringList{QStringLiteral("--find"), QStringLiteral("x"),
+                                                   QStringLiteral("/no/such/folder")}
                                     << 2 << QString() << QStringLiteral("Folder not found: /no/such/folder");
     QTest::newRow("no folder") << QStringList{QStringLiteral("--find"), QStringLiteral("x")} << 2 << QString()
                                << QStringLiteral("FOLDER");
-    QTest::newRow("recurse alone") << QStringList{QStringLiteral("--recurse"), QStringLiteral("/tmp")} << 2 << QString()
-                                   << QStringLiteral("--find");
+    QTest::newRow("recurse alone") << QStringList{QStringLiteral("--recurse"), QStringLiteral("/tmp")} << 2
+                                   << QString() << QStringLiteral("--find");
 }
 
 void TestFindCommand::answers()
@@ -83,8 +87,10 @@ void TestFindCommand::printsHitsNewestFirst()
                             QStringLiteral("--modified"), tree.path()});
     QCOMPARE(result.code.value_or(-1), 0);
     QCOMPARE(result.err, QString());
-    QCOMPARE(result.out,
-             QStringLiteral("2022-06-07T08:09:10\t**\t%1/sub/new AB.txt\n2019-01-02T03:04:05\t\t%1/old ab.txt\n").arg(tree.path()));
+    QCOMPARE(
+        result.out,
+        QStringLiteral("2022-06-07T08:09:10\t**\t%1/sub/new AB.txt\n2019-01-02T03:04:05\t\t%1/old ab.txt\n")
+            .arg(tree.path()));
     const Run flat = run({QStringLiteral("--find"), QStringLiteral("ab"), tree.path()});
     QCOMPARE(flat.out.count(QLatin1Char('\n')), 1);
 }

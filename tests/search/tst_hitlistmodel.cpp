@@ -34,7 +34,8 @@ private Q_SLOTS:
     void pathsAndHitIndexes();
 };
 
-namespace {
+namespace
+{
 
 tfileinfotype makeHit(const QString &name, const QDateTime &when, bool data = false, bool image = false)
 {
@@ -74,15 +75,33 @@ void TestHitListModel::nameCell_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("pp") << "pp" << "apple.txt" << "<html>A<b>pp</b>le.txt</html>";
-    QTest::newRow("every occurrence") << "a" << "banana" << "<html>B<b>a</b>n<b>a</b>n<b>a</b></html>";
-    QTest::newRow("no overlap") << "aa" << "aaaaa" << "<html><b>Aa</b><b>aa</b>a</html>";
-    QTest::newRow("empty text, no mark-up") << "" << "ebay invoice.pdf" << "Ebay invoice.pdf";
-    QTest::newRow("digit first") << "" << "1st.txt" << "1st.txt";
-    QTest::newRow("accented first") << "é" << "éclair é" << "<html><b>é</b>clair <b>é</b></html>";
-    QTest::newRow("question mark matches any") << "a?c" << "xabcx" << "<html>X<b>abc</b>x</html>";
-    QTest::newRow("trailing blank") << "ali " << "Bali trip.jpg" << "<html>B<b>ali </b>trip.jpg</html>";
-    QTest::newRow("name with tags stays text") << "x" << "<b>x" << "<html><b><b>x</b></html>";
+    QTest::newRow("pp") << "pp"
+                        << "apple.txt"
+                        << "<html>A<b>pp</b>le.txt</html>";
+    QTest::newRow("every occurrence") << "a"
+                                      << "banana"
+                                      << "<html>B<b>a</b>n<b>a</b>n<b>a</b></html>";
+    QTest::newRow("no overlap") << "aa"
+                                << "aaaaa"
+                                << "<html><b>Aa</b><b>aa</b>a</html>";
+    QTest::newRow("empty text, no mark-up") << ""
+                                            << "ebay invoice.pdf"
+                                            << "Ebay invoice.pdf";
+    QTest::newRow("digit first") << ""
+                                 << "1st.txt"
+                                 << "1st.txt";
+    QTest::newRow("accented first") << "é"
+                                    << "éclair é"
+                                    << "<html><b>é</b>clair <b>é</b></html>";
+    QTest::newRow("question mark matches any") << "a?c"
+                                               << "xabcx"
+                                               << "<html>X<b>abc</b>x</html>";
+    QTest::newRow("trailing blank") << "ali "
+                                    << "Bali trip.jpg"
+                                    << "<html>B<b>ali </b>trip.jpg</html>";
+    QTest::newRow("name with tags stays text") << "x"
+                                               << "<b>x"
+                                               << "<html><b><b>x</b></html>";
 }
 
 void TestHitListModel::nameCell()
@@ -102,7 +121,8 @@ void TestHitListModel::archiveExcerptCell()
     QCOMPARE(BuildNameCells(QStringLiteral("Ebay archive 2010-2018.pdf"), QStringLiteral("SHOE"), archive),
              QStringLiteral("<html>Ebay archive 2010-2018.pdf <font color=\"clgreen\">[...old <b>shoe</b> "
                             "box...]</font></html>"));
-    const QList<MarkupRun> runs = NameCellRuns(QStringLiteral("Ebay archive 2010-2018.pdf"), QStringLiteral("SHOE"), archive);
+    const QList<MarkupRun> runs =
+        NameCellRuns(QStringLiteral("Ebay archive 2010-2018.pdf"), QStringLiteral("SHOE"), archive);
     QCOMPARE(runs.last(), (MarkupRun{QStringLiteral(" box...]"), false, true}));
     archive.searchingEbayArchive = false;
     QCOMPARE(BuildNameCells(QStringLiteral("Ebay archive 2010-2018.pdf"), QStringLiteral("SHOE"), archive),
@@ -113,14 +133,22 @@ void TestHitListModel::typeCell_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
-    QTest::newRow("info wins") << "[Info] Ebay receipt.pdf" << "-Info-";
-    QTest::newRow("info any case") << "x [info].txt" << "-Info-";
-    QTest::newRow("ebay") << "my eBay thing" << "Ebay";
-    QTest::newRow("ali with blank") << "Bali trip.jpg" << "Ali";
-    QTest::newRow("ali without blank") << "Bali.jpg" << "";
-    QTest::newRow("aliexpress") << "AliExpress.txt" << "Ali";
-    QTest::newRow("amazon") << "amazon.txt" << "Amazon";
-    QTest::newRow("none") << "plain.txt" << "";
+    QTest::newRow("info wins") << "[Info] Ebay receipt.pdf"
+                               << "-Info-";
+    QTest::newRow("info any case") << "x [info].txt"
+                                   << "-Info-";
+    QTest::newRow("ebay") << "my eBay thing"
+                          << "Ebay";
+    QTest::newRow("ali with blank") << "Bali trip.jpg"
+                                    << "Ali";
+    QTest::newRow("ali without blank") << "Bali.jpg"
+                                       << "";
+    QTest::newRow("aliexpress") << "AliExpress.txt"
+                                << "Ali";
+    QTest::newRow("amazon") << "amazon.txt"
+                            << "Amazon";
+    QTest::newRow("none") << "plain.txt"
+                          << "";
 }
 
 void TestHitListModel::typeCell()
@@ -140,9 +168,12 @@ void TestHitListModel::archiveExcerpt_data()
     for (int i = 0; i < 120; ++i)
         numbered += QChar(u'0' + i % 10);
     QTest::newRow("short line whole") << QString(69, QLatin1Char('s')) << 60 << QString(69, QLatin1Char('s'));
-    QTest::newRow("match near start") << long120 << 10 << QString(60, QLatin1Char('a')) + QStringLiteral("...");
-    QTest::newRow("match at 50") << numbered << 50 << QStringLiteral("...") + numbered.mid(39, 60) + QStringLiteral("...");
-    QTest::newRow("line ends sooner") << numbered << 100 << QStringLiteral("...") + numbered.mid(89) + QStringLiteral("...");
+    QTest::newRow("match near start")
+        << long120 << 10 << QString(60, QLatin1Char('a')) + QStringLiteral("...");
+    QTest::newRow("match at 50") << numbered << 50
+                                 << QStringLiteral("...") + numbered.mid(39, 60) + QStringLiteral("...");
+    QTest::newRow("line ends sooner")
+        << numbered << 100 << QStringLiteral("...") + numbered.mid(89) + QStringLiteral("...");
 }
 
 void TestHitListModel::archiveExcerpt()
@@ -159,7 +190,8 @@ void TestHitListModel::dateText()
     const QDateTime midnight(QDate(2020, 3, 4), QTime(0, 0));
     QCOMPARE(FormatHitDateTime(midnight.toUTC(), c), c.toString(QDate(2020, 3, 4), QLocale::ShortFormat));
     const QString withTime = FormatHitDateTime(QDateTime(QDate(2020, 3, 4), QTime(13, 5, 9)).toUTC(), c);
-    QVERIFY2(withTime.startsWith(c.toString(QDate(2020, 3, 4), QLocale::ShortFormat) + QLatin1Char(' ')), qPrintable(withTime));
+    QVERIFY2(withTime.startsWith(c.toString(QDate(2020, 3, 4), QLocale::ShortFormat) + QLatin1Char(' ')),
+             qPrintable(withTime));
     QVERIFY2(withTime.contains(QLatin1String("13:05:09")), qPrintable(withTime));
     QVERIFY(FormatHitDateTime(QDateTime()).isEmpty());
 }
@@ -180,7 +212,8 @@ void TestHitListModel::datesCompareAsDates()
 {
     THitListModel model;
     // As text "10/..." would sort before "9/..."; as dates October comes last.
-    model.setHits({makeHit(QStringLiteral("sep"), day(2020, 9, 1)), makeHit(QStringLiteral("oct"), day(2020, 10, 1)),
+    model.setHits({makeHit(QStringLiteral("sep"), day(2020, 9, 1)),
+                   makeHit(QStringLiteral("oct"), day(2020, 10, 1)),
                    makeHit(QStringLiteral("jan"), day(2021, 1, 1))},
                   QString(), ArchiveNameContext());
     QCOMPARE(column(model, 1), (QStringList{"Jan", "Oct", "Sep"}));
@@ -234,7 +267,8 @@ void TestHitListModel::sortKeepsPersistentRows()
 void TestHitListModel::dataMarks()
 {
     THitListModel model;
-    model.setHits({makeHit(QStringLiteral("none"), day(2020, 1, 3)), makeHit(QStringLiteral("data"), day(2020, 1, 2), true),
+    model.setHits({makeHit(QStringLiteral("none"), day(2020, 1, 3)),
+                   makeHit(QStringLiteral("data"), day(2020, 1, 2), true),
                    makeHit(QStringLiteral("image"), day(2020, 1, 1), true, true)},
                   QString(), ArchiveNameContext());
     QCOMPARE(column(model, 3, Qt::DisplayRole), (QStringList{"", "*", "**"}));

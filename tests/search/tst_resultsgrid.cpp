@@ -21,7 +21,8 @@ private Q_SLOTS:
     void paintsNamesWithoutTouchingFiles();
 };
 
-namespace {
+namespace
+{
 
 tfileinfotype hitIn(const QString &folder, const QString &name, int day, bool data = false)
 {
@@ -64,9 +65,12 @@ void TestResultsGrid::hints()
     grid.hitModel()->setHits({hitIn(QStringLiteral("/x"), QStringLiteral("short.txt"), 2),
                               hitIn(QStringLiteral("/x"), longName, 1)},
                              QStringLiteral("W"), ArchiveNameContext());
-    auto cellCentre = [&](int row, int column) { return grid.visualRect(grid.hitModel()->index(row, column)).center(); };
+    auto cellCentre = [&](int row, int column) {
+        return grid.visualRect(grid.hitModel()->index(row, column)).center();
+    };
     QCOMPARE(grid.hintAt(cellCentre(0, THitListModel::FilenameColumn)), QString());
-    QCOMPARE(grid.hintAt(cellCentre(1, THitListModel::FilenameColumn)), QStringLiteral("W") + longName.mid(1));
+    QCOMPARE(grid.hintAt(cellCentre(1, THitListModel::FilenameColumn)),
+             QStringLiteral("W") + longName.mid(1));
     QCOMPARE(grid.hintAt(cellCentre(0, THitListModel::TypeColumn)), QString()); // empty cell
     QCOMPARE(grid.hintAt(QPoint(5, grid.viewport()->height() - 2)), QString()); // below the last row
 }
@@ -76,8 +80,10 @@ void TestResultsGrid::locationHints_data()
     QTest::addColumn<QByteArray>("note");
     QTest::addColumn<QString>("hint");
     QTest::newRow("location") << QByteArray("first\r\nLoc: Garage \r\n") << QStringLiteral("Garage");
-    QTest::newRow("lines without location") << QByteArray("just a note\r\n") << QStringLiteral("[no location]");
-    QTest::newRow("lower-case loc is note text") << QByteArray("loc:Shed\r\n") << QStringLiteral("[no location]");
+    QTest::newRow("lines without location")
+        << QByteArray("just a note\r\n") << QStringLiteral("[no location]");
+    QTest::newRow("lower-case loc is note text")
+        << QByteArray("loc:Shed\r\n") << QStringLiteral("[no location]");
     QTest::newRow("empty note") << QByteArray() << QString();
 }
 
@@ -90,7 +96,8 @@ void TestResultsGrid::locationHints()
     tree.write(QStringLiteral("___itemdata___/item.txt"), note);
     TResultsGrid grid;
     showGrid(grid);
-    grid.hitModel()->setHits({hitIn(tree.path(), QStringLiteral("item.doc"), 1, true)}, QString(), ArchiveNameContext());
+    grid.hitModel()->setHits({hitIn(tree.path(), QStringLiteral("item.doc"), 1, true)}, QString(),
+                             ArchiveNameContext());
     const QPoint dataCell = grid.visualRect(grid.hitModel()->index(0, THitListModel::DataColumn)).center();
     QCOMPARE(grid.hintAt(dataCell), hint);
 }
@@ -99,7 +106,8 @@ void TestResultsGrid::headerClicks()
 {
     TResultsGrid grid;
     showGrid(grid);
-    grid.hitModel()->setHits({hitIn(QStringLiteral("/x"), QStringLiteral("b"), 1), hitIn(QStringLiteral("/x"), QStringLiteral("a"), 2)},
+    grid.hitModel()->setHits({hitIn(QStringLiteral("/x"), QStringLiteral("b"), 1),
+                              hitIn(QStringLiteral("/x"), QStringLiteral("a"), 2)},
                              QString(), ArchiveNameContext());
     QHeaderView *header = grid.horizontalHeader();
     QVERIFY(header->isSortIndicatorShown());
@@ -108,7 +116,8 @@ void TestResultsGrid::headerClicks()
     QSignalSpy clicks(&grid, &TResultsGrid::gridClickCell);
     auto clickHeader = [&](int section) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2));
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                 header->height() / 2));
     };
     clickHeader(THitListModel::FilenameColumn);
     QCOMPARE(header->sortIndicatorSection(), int(THitListModel::FilenameColumn));
@@ -129,7 +138,8 @@ void TestResultsGrid::mouseAndKeys()
 {
     TResultsGrid grid;
     showGrid(grid);
-    grid.hitModel()->setHits({hitIn(QStringLiteral("/x"), QStringLiteral("one"), 3), hitIn(QStringLiteral("/x"), QStringLiteral("two"), 2),
+    grid.hitModel()->setHits({hitIn(QStringLiteral("/x"), QStringLiteral("one"), 3),
+                              hitIn(QStringLiteral("/x"), QStringLiteral("two"), 2),
                               hitIn(QStringLiteral("/x"), QStringLiteral("three"), 1)},
                              QString(), ArchiveNameContext());
     QSignalSpy clicks(&grid, &TResultsGrid::gridClickCell);
@@ -157,9 +167,10 @@ void TestResultsGrid::paintsNamesWithoutTouchingFiles()
     TResultsGrid grid;
     showGrid(grid);
     ArchiveNameContext archive{true, true, QStringLiteral("...a shoe...")};
-    grid.hitModel()->setHits({hitIn(QStringLiteral("/nowhere"), QStringLiteral("Ebay archive 2010-2018.pdf"), 1, true),
-                              hitIn(QStringLiteral("/nowhere"), QString(400, QLatin1Char('s')) + QStringLiteral("hoe"), 2)},
-                             QStringLiteral("SHOE"), archive);
+    grid.hitModel()->setHits(
+        {hitIn(QStringLiteral("/nowhere"), QStringLiteral("Ebay archive 2010-2018.pdf"), 1, true),
+         hitIn(QStringLiteral("/nowhere"), QString(400, QLatin1Char('s')) + QStringLiteral("hoe"), 2)},
+        QStringLiteral("SHOE"), archive);
     const QImage image = grid.grab().toImage();
     QVERIFY(!image.isNull());
     // Some green text is drawn for the archive excerpt.

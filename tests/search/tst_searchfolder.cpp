@@ -5,7 +5,9 @@
 #include "search/FileTimes.h"
 #include "search/TSearchRunner.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void walkRules_data();
     void walkRules();
     void itemDataFolderAsSearchFolder();
+    void agreesWithAReferenceWalk_data();
+    void agreesWithAReferenceWalk();
     void walkOrderIsFolderThenSubfolders();
     void helperThreadsGiveTheSameList();
     void nonUtf8NameIsListed();
@@ -38,12 +42,19 @@ private Q_SLOTS:
     void runnerCancelDeliversNothing();
 };
 
-namespace {
+namespace
+{
 
 const QStringList kFlatNames = {
-    QStringLiteral("Bali trip.jpg"), QStringLiteral("Bali.jpg"),         QStringLiteral("REPORT.PDF"),
-    QStringLiteral("É.txt"),         QStringLiteral("banana"),           QStringLiteral("ebay invoice.pdf"),
-    QStringLiteral("aliexpress order.txt"), QStringLiteral(".hidden.txt"), QStringLiteral("amazon.txt"),
+    QStringLiteral("Bali trip.jpg"),
+    QStringLiteral("Bali.jpg"),
+    QStringLiteral("REPORT.PDF"),
+    QStringLiteral("É.txt"),
+    QStringLiteral("banana"),
+    QStringLiteral("ebay invoice.pdf"),
+    QStringLiteral("aliexpress order.txt"),
+    QStringLiteral(".hidden.txt"),
+    QStringLiteral("amazon.txt"),
 };
 
 // Sets the time without writing, so that nothing flushed later moves it again.
@@ -69,13 +80,17 @@ void TestSearchFolder::matching_data()
     QStringList all = kFlatNames;
     std::sort(all.begin(), all.end());
     QTest::newRow("empty text lists everything") << QString() << all;
-    QTest::newRow("trailing blank counts") << QStringLiteral("ali ") << QStringList{QStringLiteral("Bali trip.jpg")};
-    QTest::newRow("leading blank counts") << QStringLiteral(" trip") << QStringList{QStringLiteral("Bali trip.jpg")};
-    QTest::newRow("ascii case ignored") << QStringLiteral("report") << QStringList{QStringLiteral("REPORT.PDF")};
+    QTest::newRow("trailing blank counts")
+        << QStringLiteral("ali ") << QStringList{QStringLiteral("Bali trip.jpg")};
+    QTest::newRow("leading blank counts")
+        << QStringLiteral(" trip") << QStringList{QStringLiteral("Bali trip.jpg")};
+    QTest::newRow("ascii case ignored")
+        << QStringLiteral("report") << QStringList{QStringLiteral("REPORT.PDF")};
     QTest::newRow("accented case kept") << QStringLiteral("é") << QStringList{};
     QTest::newRow("accented exact") << QStringLiteral("É") << QStringList{QStringLiteral("É.txt")};
     QTest::newRow("one hit per file") << QStringLiteral("ana") << QStringList{QStringLiteral("banana")};
-    QTest::newRow("hidden file listed") << QStringLiteral(".hid") << QStringList{QStringLiteral(".hidden.txt")};
+    QTest::newRow("hidden file listed")
+        << QStringLiteral(".hid") << QStringList{QStringLiteral(".hidden.txt")};
     QTest::newRow("no wildcards") << QStringLiteral("b*a") << QStringList{};
     QTest::newRow("no match") << QStringLiteral("zzz") << QStringList{};
 }
@@ -97,11 +112,13 @@ void TestSearchFolder::marketplaceFilter_data()
     QTest::addColumn<int>("filter");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("both") << int(MarketplaceFilter::Both)
-                          << QStringList{QStringLiteral("Bali trip.jpg"), QStringLiteral("aliexpress order.txt"),
+                          << QStringList{QStringLiteral("Bali trip.jpg"),
+                                         QStringLiteral("aliexpress order.txt"),
                                          QStringLiteral("ebay invoice.pdf")};
     QTest::newRow("ebay") << int(MarketplaceFilter::Ebay) << QStringList{QStringLiteral("ebay invoice.pdf")};
     QTest::newRow("ali") << int(MarketplaceFilter::Ali)
-                         << QStringList{QStringLiteral("Bali trip.jpg"), QStringLiteral("aliexpress order.txt")};
+                         << QStringList{QStringLiteral("Bali trip.jpg"),
+                                        QStringLiteral("aliexpress order.txt")};
 }
 
 void TestSearchFolder::marketplaceFilter()
@@ -110,7 +127,8 @@ void TestSearchFolder::marketplaceFilter()
     QFETCH(QStringList, expected);
     TempTree tree;
     writeFlatTree(tree);
-    QCOMPARE(RelativeHits(RunWalk(tree.path(), QString(), false, MarketplaceFilter(filter)), tree.path()), expected);
+    QCOMPARE(RelativeHits(RunWalk(tree.path(), QString(), false, MarketplaceFilter(filter)), tree.path()),
+             expected);
 }
 
 void TestSearchFolder::walkRules_data()
@@ -120,7 +138,8 @@ void TestSearchFolder::walkRules_data()
     QTest::newRow("recurse") << true
                              << QStringList{QStringLiteral("a.txt"), QStringLiteral("filelink.txt"),
                                             QStringLiteral("sub/b.txt"), QStringLiteral("sub/deeper/f.txt")};
-    QTest::newRow("recurse off") << false << QStringList{QStringLiteral("a.txt"), QStringLiteral("filelink.txt")};
+    QTest::newRow("recurse off") << false
+                                 << QStringList{QStringLiteral("a.txt"), QStringLiteral("filelink.txt")};
 }
 
 // Item data folders in any case, dot folders, links to folders (a loop among
@@ -154,6 +173,67 @@ void TestSearchFolder::itemDataFolderAsSearchFolder()
     QVERIFY(RunWalk(tree.file(QStringLiteral("___ItemData___/")), QString(), true).hits.empty());
 }
 
+// The same rules written plainly with QDir: files (links to files included,
+// dangling links, pipes and devices excluded), hidden ones too; subfolders that
+// are not links, do not begin with a full stop and are not item data folders.
+static void referenceWalk(const QString &folder, const QString &upperText, bool recurse, QStringList &hits)
+{
+    const QDir dir(folder);
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden))
+        if (AsciiUpper(file.fileName()).contains(upperText))
+            hits.append(file.filePath());
+    if (!recurse)
+        return;
+    for (const QFileInfo &sub : dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!sub.isSymLink() && !sub.fileName().startsWith(QLatin1Char('.')) &&
+            AsciiUpper(sub.fileName()) != QLatin1String("___ITEMDATA___"))
+            referenceWalk(sub.filePath(), upperText, recurse, hits);
+}
+
+void TestSearchFolder::agreesWithAReferenceWalk_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("recurse");
+    for (const QString &text :
+         {QString(), QStringLiteral("a"), QStringLiteral("ali "), QStringLiteral("é"), QStringLiteral("É"),
+          QStringLiteral(".txt"), QStringLiteral(" "), QStringLiteral("日本")})
+        for (bool recurse : {false, true})
+            QTest::addRow("'%s' %s", qPrintable(text), recurse ? "recurse" : "flat") << text << recurse;
+}
+
+void TestSearchFolder::agreesWithAReferenceWalk()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, recurse);
+    TempTree tree;
+    const QStringList names = {
+        QStringLiteral("Bali trip.jpg"), QStringLiteral("bali.JPG"),      QStringLiteral("café.txt"),
+        QStringLiteral("CAFÉ.TXT"),      QStringLiteral(".hidden a.txt"), QStringLiteral("日本語 a.txt"),
+        QStringLiteral("  spaced  "),    QStringLiteral("a.b.c"),         QStringLiteral("no-ext")};
+    const QStringList folders = {QString(),
+                                 QStringLiteral("sub a/"),
+                                 QStringLiteral("sub a/deep é/"),
+                                 QStringLiteral(".dot/"),
+                                 QStringLiteral("___itemdata___/"),
+                                 QStringLiteral("x/___ItemData___/"),
+                                 QStringLiteral("x/y/")};
+    for (const QString &folder : folders)
+        for (const QString &name : names)
+            tree.write(folder + name);
+    QVERIFY(QFile::link(tree.file(QStringLiteral("x")), tree.file(QStringLiteral("x/y/back"))));
+    QVERIFY(QFile::link(tree.file(QStringLiteral("no-ext")), tree.file(QStringLiteral("x/link a.txt"))));
+    QVERIFY(QFile::link(tree.file(QStringLiteral("none")), tree.file(QStringLiteral("x/dangling a.txt"))));
+    QCOMPARE(mkfifo(QFile::encodeName(tree.file(QStringLiteral("sub a/fifo a.txt"))).constData(), 0600), 0);
+
+    QStringList expected;
+    referenceWalk(tree.path(), AsciiUpper(text), recurse, expected);
+    for (QString &path : expected)
+        path = path.mid(tree.path().size() + 1);
+    std::sort(expected.begin(), expected.end());
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(RelativeHits(RunWalk(tree.path(), text, recurse), tree.path()), expected);
+}
+
 void TestSearchFolder::walkOrderIsFolderThenSubfolders()
 {
     TempTree tree;
@@ -165,7 +245,8 @@ void TestSearchFolder::walkOrderIsFolderThenSubfolders()
     const SearchOutcome outcome = RunWalk(tree.path(), QString(), true);
     QCOMPARE(outcome.hits.size(), size_t(15));
     for (size_t i = 0; i < 5; ++i)
-        QVERIFY2(outcome.hits[i].filename.startsWith(QLatin1String("top")), qPrintable(outcome.hits[i].filename));
+        QVERIFY2(outcome.hits[i].filename.startsWith(QLatin1String("top")),
+                 qPrintable(outcome.hits[i].filename));
     // Depth-first: every folder's "low" directly follows its "mid".
     for (size_t i = 5; i < 15; i += 2) {
         QCOMPARE(outcome.hits[i].filename, QStringLiteral("mid.txt"));
@@ -180,8 +261,10 @@ void TestSearchFolder::helperThreadsGiveTheSameList()
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 5; ++j)
             tree.write(QStringLiteral("f%1/g%2/file%3.txt").arg(i).arg(j % 2).arg(j));
-    const SearchOutcome one = RunWalk(tree.path(), QStringLiteral("file"), true, MarketplaceFilter::All, true, 1);
-    const SearchOutcome three = RunWalk(tree.path(), QStringLiteral("file"), true, MarketplaceFilter::All, true, 3);
+    const SearchOutcome one =
+        RunWalk(tree.path(), QStringLiteral("file"), true, MarketplaceFilter::All, true, 1);
+    const SearchOutcome three =
+        RunWalk(tree.path(), QStringLiteral("file"), true, MarketplaceFilter::All, true, 3);
     QCOMPARE(one.hits.size(), size_t(100));
     QCOMPARE(three.hits.size(), one.hits.size());
     for (size_t i = 0; i < one.hits.size(); ++i)
@@ -212,8 +295,8 @@ void TestSearchFolder::unreadableFolderIsSkipped()
     tree.write(QStringLiteral("open/seen.txt"));
     QVERIFY(QFile::setPermissions(tree.file(QStringLiteral("closed")), QFileDevice::Permissions()));
     const SearchOutcome outcome = RunWalk(tree.path(), QString(), true);
-    QFile::setPermissions(tree.file(QStringLiteral("closed")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                   | QFileDevice::ExeOwner);
+    QFile::setPermissions(tree.file(QStringLiteral("closed")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(RelativeHits(outcome, tree.path()), QStringList{QStringLiteral("open/seen.txt")});
     QVERIFY(outcome.error.isEmpty());
 }
@@ -264,7 +347,8 @@ void TestSearchFolder::archiveHit()
     TempTree tree;
     tree.write(QStringLiteral("sub/Ebay archive 2010-2018.pdf"));
     const QByteArray line3 = QByteArray(49, 'x') + "SHOE" + QByteArray(67, 'y');
-    tree.write(QStringLiteral("sub/Ebay archive 2010-2018 [Info].TXT"), "first\r\nsecond\r\n" + line3 + "\r\n");
+    tree.write(QStringLiteral("sub/Ebay archive 2010-2018 [Info].TXT"),
+               "first\r\nsecond\r\n" + line3 + "\r\n");
     SearchRequest request;
     request.patternPath = JoinPath(tree.path(), QStringLiteral("*.*"));
     request.searchtext = QStringLiteral("SHOE");
@@ -278,7 +362,8 @@ void TestSearchFolder::archiveHit()
     QCOMPARE(outcome.hits[0].filename, QStringLiteral("Ebay archive 2010-2018.pdf"));
     QVERIFY(outcome.archiveHit);
     QVERIFY(outcome.archiveIndexRead);
-    QCOMPARE(outcome.savedsearchresult, QStringLiteral("...") + QString::fromLatin1(line3.mid(39, 60)) + QStringLiteral("..."));
+    QCOMPARE(outcome.savedsearchresult,
+             QStringLiteral("...") + QString::fromLatin1(line3.mid(39, 60)) + QStringLiteral("..."));
 
     request.developerMode = false;
     SearchOutcome normal;
