@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // What was read must write and read back the same.
             TSaveImageRec again;
             QImage back;
-            if (!ReadUndoStream(WriteUndoStream(rec, image, compress), again, back, compress) || back != image)
+            if (!ReadUndoStream(WriteUndoStream(rec, image, compress), again, back, compress) ||
+                back != image)
                 __builtin_trap();
         }
     }

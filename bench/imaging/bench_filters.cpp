@@ -61,7 +61,8 @@ static Timing TimeIt(const std::function<void()> &work, int runs)
 
 static bool Differs(const QImage &a, const QImage &b)
 {
-    return a.size() == b.size() && a.convertToFormat(QImage::Format_BGR888) != b.convertToFormat(QImage::Format_BGR888);
+    return a.size() == b.size() &&
+           a.convertToFormat(QImage::Format_BGR888) != b.convertToFormat(QImage::Format_BGR888);
 }
 
 int main(int argc, char **argv)
@@ -94,7 +95,12 @@ int main(int argc, char **argv)
     };
 
     QImage out;
-    Timing ms = TimeIt([&] { out = picture.copy(); GBlur(out, 20); }, runs);
+    Timing ms = TimeIt(
+        [&] {
+            out = picture.copy();
+            GBlur(out, 20);
+        },
+        runs);
     report("GBlur radius 20", ms, Differs(out, picture));
 
     ms = TimeIt([&] { out = MedianBitmap(picture, 5, 5); }, runs);
@@ -106,10 +112,20 @@ int main(int argc, char **argv)
     report("Unsharp mask radius 3", ms, Differs(out, picture));
 
     const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    ms = TimeIt([&] { out = argb.copy(); AdjustHSL(out, 20, 30, 10); }, runs);
+    ms = TimeIt(
+        [&] {
+            out = argb.copy();
+            AdjustHSL(out, 20, 30, 10);
+        },
+        runs);
     report("AdjustHSL", ms, Differs(out, picture));
 
-    ms = TimeIt([&] { out = picture.copy(); EqualizeExposure(out, 0.3); }, runs);
+    ms = TimeIt(
+        [&] {
+            out = picture.copy();
+            EqualizeExposure(out, 0.3);
+        },
+        runs);
     report("EqualizeExposure 0.3", ms, Differs(out, picture));
     return ok ? 0 : 1;
 }

@@ -48,8 +48,7 @@ TLut ChannelBalanceLUT(int v)
 }
 
 // Runs op(b, g, r) over every pixel of the area; bytes in memory order, fourth byte set to 255.
-template <typename Op>
-static void ForEachPixel(QImage &picture, const std::optional<QRect> &selection, Op op)
+template <typename Op> static void ForEachPixel(QImage &picture, const std::optional<QRect> &selection, Op op)
 {
     if (picture.isNull())
         return;
@@ -112,12 +111,36 @@ void AdjustHSLPixel(int &R, int &G, int &B, int dh, int ds, int dl)
     const int f = (V - m) * ((6 * H) % 256) / 256;
     const int a = m + f, b = V - f;
     switch ((6 * H) / 256) {
-    case 0: R = V; G = a; B = m; break;
-    case 1: R = b; G = V; B = m; break;
-    case 2: R = m; G = V; B = a; break;
-    case 3: R = m; G = b; B = V; break;
-    case 4: R = a; G = m; B = V; break;
-    default: R = V; G = m; B = b; break;
+    case 0:
+        R = V;
+        G = a;
+        B = m;
+        break;
+    case 1:
+        R = b;
+        G = V;
+        B = m;
+        break;
+    case 2:
+        R = m;
+        G = V;
+        B = a;
+        break;
+    case 3:
+        R = m;
+        G = b;
+        B = V;
+        break;
+    case 4:
+        R = a;
+        G = m;
+        B = V;
+        break;
+    default:
+        R = V;
+        G = m;
+        B = b;
+        break;
     }
     R = ClampInt(R, 0, 255);
     G = ClampInt(G, 0, 255);
@@ -178,7 +201,8 @@ void EqualizeExposure(QImage &picture, double p)
         for (int i = 0; i < 256; ++i)
             // 255 × (c / W): the fullest level then gives exactly 255, where (255 / W) × c can
             // fall a hair short and truncate to 254.
-            lut[size_t(c)][size_t(i)] = total > 0 ? ClampByte(std::trunc(255.0 * (cum[size_t(i)] / total))) : 0;
+            lut[size_t(c)][size_t(i)] =
+                total > 0 ? ClampByte(std::trunc(255.0 * (cum[size_t(i)] / total))) : 0;
     }
     for (int y = 0; y < h; ++y) {
         uchar *s = picture.scanLine(y);
@@ -219,7 +243,8 @@ void AutoEnhance(QImage &picture, bool more, const std::optional<QRect> &selecti
     if (picture.isNull())
         return;
     SharpenPicture(picture, selection);
-    const TLut tone = more ? ToneCurveLUT(-5, 25, 0, 0, 127, 255, 0, 255) : ToneCurveLUT(4, 7, 0, 0, 127, 255, 0, 255);
+    const TLut tone =
+        more ? ToneCurveLUT(-5, 25, 0, 0, 127, 255, 0, 255) : ToneCurveLUT(4, 7, 0, 0, 127, 255, 0, 255);
     ApplyLUT(picture, tone, tone, tone, selection);
     AdjustHSL(picture, 0, more ? 14 : 4, 0, selection);
 }
@@ -230,7 +255,8 @@ QImage DoAllChanges(const QImage &orig, const TColorCorrectionValues &v)
         return QImage();
     QImage dest = To32Bit(orig).copy();
     const TLut tone = ToneCurveLUT(v.brightness, v.contrast, 0, 0, 127, 255, 0, 255);
-    const TLut red = ChannelBalanceLUT(v.red), green = ChannelBalanceLUT(v.green), blue = ChannelBalanceLUT(v.blue);
+    const TLut red = ChannelBalanceLUT(v.red), green = ChannelBalanceLUT(v.green),
+               blue = ChannelBalanceLUT(v.blue);
     // Tone first, then the balance of each channel: one table per channel does both.
     TLut r2, g2, b2;
     for (size_t i = 0; i < 256; ++i) {

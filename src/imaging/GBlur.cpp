@@ -39,8 +39,8 @@ TBlurKernel BuildBlurKernel(float radius)
 // Every output value is the sum over k = -size .. size, in that order and in double precision,
 // of w(k) × input; the loops run k outside so that they vectorise across outputs while each
 // output still adds its terms in the same order. FMA is never used (it would round differently).
-__attribute__((target_clones("avx2", "default"))) static void
-AccumulateTap(double *acc, const double *src, double wk, int n)
+__attribute__((target_clones("avx2", "default"))) static void AccumulateTap(double *acc, const double *src,
+                                                                            double wk, int n)
 {
     for (int j = 0; j < n; ++j)
         acc[j] += wk * src[j];
@@ -81,7 +81,8 @@ static void BlurRows(const Pixels24 &img, const std::vector<double> &w, int size
             const int len = std::min(Chunk, n * 3 - j0);
             std::fill(acc.begin(), acc.begin() + len, 0.0);
             for (int k = -size; k <= size; ++k)
-                AccumulateTap(acc.data(), padded.data() + size_t(size - k) * 3 + j0, w[size_t(k + size)], len);
+                AccumulateTap(acc.data(), padded.data() + size_t(size - k) * 3 + j0, w[size_t(k + size)],
+                              len);
             for (int j = 0; j < len; ++j)
                 line[j0 + j] = TruncClamp(acc[size_t(j)]);
         }

@@ -27,8 +27,8 @@ QRgb BlendColor(QRgb toward, QRgb from, int percent)
 {
     const int k = RoundHalfEven(percent * 2.55);
     auto ch = [&](int t, int f) { return ClampInt(f + FloorDiv256((t - f) * k), 0, 255); };
-    return qRgba(ch(qRed(toward), qRed(from)), ch(qGreen(toward), qGreen(from)), ch(qBlue(toward), qBlue(from)),
-                 qAlpha(from));
+    return qRgba(ch(qRed(toward), qRed(from)), ch(qGreen(toward), qGreen(from)),
+                 ch(qBlue(toward), qBlue(from)), qAlpha(from));
 }
 
 QRgb DominantCornerColor(const QImage &bitmap, const QRect &rect)

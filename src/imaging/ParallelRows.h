@@ -6,8 +6,7 @@
 
 // Runs work(begin, end) over 0..count in a few slices on the global thread pool.
 // Small jobs stay on the calling thread. The slices must write disjoint outputs.
-template <typename Work>
-void ParallelRows(int count, long long costPerItem, Work work)
+template <typename Work> void ParallelRows(int count, long long costPerItem, Work work)
 {
     if (count <= 0)
         return;

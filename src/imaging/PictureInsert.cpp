@@ -3,8 +3,8 @@
 #include "imaging/PixelMath.h"
 
 #include <QPainter>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 QRect FitRect(const QSize &picture, const QRect &sel)
@@ -22,7 +22,8 @@ QRect FitRect(const QSize &picture, const QRect &sel)
     return QRect(x, y, fw, fh);
 }
 
-namespace {
+namespace
+{
 constexpr int LanczosA = 3;
 
 double Lanczos(double x)
@@ -72,7 +73,8 @@ QImage LanczosResample(const QImage &source, const QSize &size)
         return QImage();
     // Beyond this the working rows alone would not fit in memory.
     constexpr qint64 MaxValues = qint64(1) << 28;
-    if (qint64(size.width()) * source.height() * 4 > MaxValues || qint64(size.width()) * size.height() > MaxValues)
+    if (qint64(size.width()) * source.height() * 4 > MaxValues ||
+        qint64(size.width()) * size.height() > MaxValues)
         return QImage();
     const QImage src = source.convertToFormat(QImage::Format_ARGB32);
     const int sw = src.width(), sh = src.height(), dw = size.width(), dh = size.height();

@@ -105,8 +105,9 @@ inline void CopyArea(QImage &target, const QImage &source, const QRect &area)
     if (r.isEmpty())
         return;
     const QImage part = source.copy(r).convertToFormat(target.format());
-    const int bytes = part.bytesPerLine() < r.width() * (target.depth() / 8) ? part.bytesPerLine()
-                                                                             : r.width() * (target.depth() / 8);
+    const int bytes = part.bytesPerLine() < r.width() * (target.depth() / 8)
+                          ? part.bytesPerLine()
+                          : r.width() * (target.depth() / 8);
     for (int y = 0; y < r.height(); ++y)
         std::memcpy(target.scanLine(r.top() + y) + r.left() * (target.depth() / 8), part.constScanLine(y),
                     size_t(bytes));

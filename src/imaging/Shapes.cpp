@@ -7,10 +7,14 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 // A painter on the picture without anti-aliasing; 24- and 32-bit layouts are painted directly.
 struct ShapePainter {
-    explicit ShapePainter(QImage &img) : painter(&img) { painter.setRenderHint(QPainter::Antialiasing, false); }
+    explicit ShapePainter(QImage &img) : painter(&img)
+    {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
     QPainter painter;
 };
 
@@ -36,7 +40,8 @@ bool Usable(const QImage &img, const QRect &R)
 
 QPolygon StarPoints(const QRect &R)
 {
-    const double left = R.x() + 2, top = R.y() + 2, right = R.x() + R.width() - 2, bottom = R.y() + R.height() - 2;
+    const double left = R.x() + 2, top = R.y() + 2, right = R.x() + R.width() - 2,
+                 bottom = R.y() + R.height() - 2;
     double rx = 0.48 * (right - left), ry = 0.5 * (bottom - top);
     const double r = std::min(rx, ry);
     const double cx = (left + right) * 0.5, cy = (bottom * 1.2 + top) / 2.2;
@@ -269,7 +274,8 @@ long long FloodFill(QImage &bitmap, const QPoint &start, const QColor &fill, con
         stack.pop_back();
         bitmap.setPixel(p, colour);
         ++filled;
-        const QPoint next[4] = {{p.x() + 1, p.y()}, {p.x() - 1, p.y()}, {p.x(), p.y() + 1}, {p.x(), p.y() - 1}};
+        const QPoint next[4] = {
+            {p.x() + 1, p.y()}, {p.x() - 1, p.y()}, {p.x(), p.y() + 1}, {p.x(), p.y() - 1}};
         for (const QPoint &n : next) {
             if (n.x() < 0 || n.y() < 0 || n.x() >= w || n.y() >= h)
                 continue;

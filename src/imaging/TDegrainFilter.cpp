@@ -16,7 +16,8 @@ void TWithoutKernelBaseFilter::Assign(const TImageBaseProcess &source)
     }
 }
 
-namespace {
+namespace
+{
 // A candidate pixel: its position (-1 for the two constant pixels) and luminance.
 struct Cand {
     int x, y;
@@ -47,8 +48,8 @@ void TDegrainFilter::ApplySingleKernel(const TGraphicRGB &source, QImage &destin
             uint32_t *out = reinterpret_cast<uint32_t *>(dbits + dbpl * y);
             for (int x = 0; x < w; ++x) {
                 const Cand P{x, y, L(x, y)};
-                Cand A{-1, -1, 0};    // constant black
-                Cand B{-2, -2, 255};  // constant white
+                Cand A{-1, -1, 0};   // constant black
+                Cand B{-2, -2, 255}; // constant white
                 auto arm = [&](int dx, int dy, int from, int to, int step, bool last) {
                     Cand dark = P, bright = P;
                     for (int i = from; step > 0 ? i <= to : i >= to; i += step) {
@@ -66,10 +67,10 @@ void TDegrainFilter::ApplySingleKernel(const TGraphicRGB &source, QImage &destin
                     if (bright.lum < B.lum || (last && bright.lum == B.lum))
                         B = bright;
                 };
-                arm(0, -1, reachUp, 1, -1, false);     // above, farthest first
-                arm(0, 1, 1, reachDown, 1, false);     // below, nearest first
-                arm(-1, 0, reachLeft, 1, -1, false);   // left, farthest first
-                arm(1, 0, 1, reachRight, 1, true);     // right, nearest first
+                arm(0, -1, reachUp, 1, -1, false);   // above, farthest first
+                arm(0, 1, 1, reachDown, 1, false);   // below, nearest first
+                arm(-1, 0, reachLeft, 1, -1, false); // left, farthest first
+                arm(1, 0, 1, reachRight, 1, true);   // right, nearest first
                 const Cand &pick = (B.x != P.x || B.y != P.y) ? B : A;
                 uint32_t px;
                 if (pick.x == -1)

@@ -169,14 +169,15 @@ struct DstPixels {
     uint32_t *row(int y) const { return reinterpret_cast<uint32_t *>(bits + bpl * y); }
 };
 
-__attribute__((target_clones("avx2", "default"))) static void MulAdd(int32_t *acc, const int16_t *p, int32_t kv, int n)
+__attribute__((target_clones("avx2", "default"))) static void MulAdd(int32_t *acc, const int16_t *p,
+                                                                     int32_t kv, int n)
 {
     for (int j = 0; j < n; ++j)
         acc[j] += kv * int32_t(p[j]);
 }
 
-__attribute__((target_clones("avx2", "default"))) static void
-MulAddPair(int32_t *acc, const int16_t *p, const int16_t *q, int32_t kv, int n)
+__attribute__((target_clones("avx2", "default"))) static void MulAddPair(int32_t *acc, const int16_t *p,
+                                                                         const int16_t *q, int32_t kv, int n)
 {
     for (int j = 0; j < n; ++j)
         acc[j] += kv * (int32_t(p[j]) + int32_t(q[j]));
@@ -299,8 +300,8 @@ void TImageBaseFilter::ApplySingleKernel(const TGraphicRGB &source, QImage &dest
                 pixelGeneric(x, y);
             for (int x = std::max(xb, xa); x < w; ++x)
                 pixelGeneric(x, y);
-            KernelRowInterior(source, kernel, count, kw, kh, kwl, khl, symmetric, y, xa, xb, div, bias, dst.row(y),
-                              acc, line);
+            KernelRowInterior(source, kernel, count, kw, kh, kwl, khl, symmetric, y, xa, xb, div, bias,
+                              dst.row(y), acc, line);
         }
     });
 }

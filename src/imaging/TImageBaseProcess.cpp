@@ -24,8 +24,8 @@ TGraphicRGB::TGraphicRGB(const QImage &picture)
 {
     if (picture.isNull())
         return;
-    fBitmap = picture.format() == QImage::Format_ARGB32 ? picture
-                                                         : picture.convertToFormat(QImage::Format_ARGB32);
+    fBitmap =
+        picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
     if (fBitmap.isNull())
         return;
     fWidth = fBitmap.width();

@@ -48,10 +48,7 @@ public:
         return fWidth == other.fWidth && fHeight == other.fHeight;
     }
     // Row y (0 at the top) as 32-bit pixels.
-    const uint32_t *Row(int y) const
-    {
-        return reinterpret_cast<const uint32_t *>(fBitmap.constScanLine(y));
-    }
+    const uint32_t *Row(int y) const { return reinterpret_cast<const uint32_t *>(fBitmap.constScanLine(y)); }
     const QImage &Image() const { return fBitmap; }
 
 private:

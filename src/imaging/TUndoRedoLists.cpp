@@ -200,8 +200,8 @@ bool ReadUndoStream(const QByteArray &stream, TSaveImageRec &rec, QImage &image,
         if (!reader.read(&decoded) || decoded.isNull())
             return false;
     }
-    decoded = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                 : QImage::Format_BGR888);
+    decoded =
+        decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_BGR888);
     if (decoded.isNull())
         return false;
     rec = header;

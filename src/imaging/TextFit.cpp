@@ -44,7 +44,8 @@ TTextFit FitTextSize(const TTextSettings &settings, int lineCount, int selection
     return fit;
 }
 
-void DrawTextDarkened(QImage &bitmap, const QFont &font, const QColor &colour, const QString &text, int x, int y)
+void DrawTextDarkened(QImage &bitmap, const QFont &font, const QColor &colour, const QString &text, int x,
+                      int y)
 {
     if (bitmap.isNull())
         return;

@@ -34,7 +34,8 @@ struct TTextFit {
 TTextFit FitTextSize(const TTextSettings &settings, int lineCount, int selectionHeight, const QImage &device);
 
 // Darkens the text's box by 60 of 255, draws the text in grey inside it, then in font's colour.
-void DrawTextDarkened(QImage &bitmap, const QFont &font, const QColor &colour, const QString &text, int x, int y);
+void DrawTextDarkened(QImage &bitmap, const QFont &font, const QColor &colour, const QString &text, int x,
+                      int y);
 
 // Draws the lines into the selection (half-open). Returns the fit used, or a zero line height
 // when nothing was drawn (empty picture or no non-blank line).

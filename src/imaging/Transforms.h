@@ -26,8 +26,14 @@ void FlipImage(QImage &picture, const std::optional<QRect> &selection = std::nul
 // Turns the whole picture by a quarter: angle 90 is counter-clockwise ("Rotate left"),
 // -90 clockwise ("Rotate right"); any other angle changes nothing.
 void RotateBitmap(QImage &picture, int angle);
-inline void RotateLeft(QImage &picture) { RotateBitmap(picture, 90); }
-inline void RotateRight(QImage &picture) { RotateBitmap(picture, -90); }
+inline void RotateLeft(QImage &picture)
+{
+    RotateBitmap(picture, 90);
+}
+inline void RotateRight(QImage &picture)
+{
+    RotateBitmap(picture, -90);
+}
 
 // Runs filter over the whole picture; with a selection only that area of the result is
 // copied back (so its edge sees the pixels around it), else the result replaces the picture

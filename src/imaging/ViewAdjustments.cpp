@@ -72,7 +72,8 @@ QImage ResampleBitmap(const QImage &source, int width, int height)
 {
     if (source.isNull() || width <= 0 || height <= 0)
         return QImage();
-    return To32Bit(source).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    return To32Bit(source)
+        .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32);
 }
 

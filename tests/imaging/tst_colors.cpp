@@ -45,7 +45,7 @@ private Q_SLOTS:
         const TLut dark = ToneCurveLUT(-100, 0, 0, 0, 127, 255, 0, 255);
         QCOMPARE(int(dark[255]), 0);
         const TLut levels = ToneCurveLUT(0, 0, 0, 50, 127, 200, 10, 240);
-        QCOMPARE(int(levels[20]), 10);  // below input black: 0, lifted to output black
+        QCOMPARE(int(levels[20]), 10);   // below input black: 0, lifted to output black
         QCOMPARE(int(levels[220]), 240); // above input white: 1, limited to output white
         // equal input levels divide by zero: no crash, a table all the same
         const TLut flat = ToneCurveLUT(0, 0, 0, 127, 127, 127, 0, 255);

@@ -52,13 +52,15 @@ private Q_SLOTS:
     {
         // s = 11: D = 182^2, 145^2, 109^2, 73^2, 36^2, 0 (400/11 * n rounded)
         const QImage tip = MakeBrushTip(QColor(0, 0, 0), 11);
-        auto alpha = [&](int x, int y) { return qAlpha(reinterpret_cast<const QRgb *>(tip.constScanLine(y))[x]); };
-        QCOMPARE(alpha(5, 5), 115);  // round(0.45 * 255)
-        QCOMPARE(alpha(5, 4), 99);   // c = 36: round(0.45 * 219) = round(98.55)
-        QCOMPARE(alpha(4, 4), 92);   // c = round(sqrt(2 * 1296)) = 51: round(91.8)
-        QCOMPARE(alpha(5, 0), 33);   // c = 182: round(32.85)
-        QCOMPARE(alpha(5, 10), 33);  // mirrored
-        QCOMPARE(alpha(0, 0), 0);    // outside the disc
+        auto alpha = [&](int x, int y) {
+            return qAlpha(reinterpret_cast<const QRgb *>(tip.constScanLine(y))[x]);
+        };
+        QCOMPARE(alpha(5, 5), 115); // round(0.45 * 255)
+        QCOMPARE(alpha(5, 4), 99);  // c = 36: round(0.45 * 219) = round(98.55)
+        QCOMPARE(alpha(4, 4), 92);  // c = round(sqrt(2 * 1296)) = 51: round(91.8)
+        QCOMPARE(alpha(5, 0), 33);  // c = 182: round(32.85)
+        QCOMPARE(alpha(5, 10), 33); // mirrored
+        QCOMPARE(alpha(0, 0), 0);   // outside the disc
         QCOMPARE(alpha(6, 5), alpha(4, 5));
     }
 
@@ -91,7 +93,8 @@ private Q_SLOTS:
         QTest::newRow("45 degrees") << QPoint(8, 2) << QPoint(11, 5) << 10
                                     << QList<QPoint>{{8, 2}, {9, 3}, {10, 4}, {11, 5}};
         QTest::newRow("steep") << QPoint(0, 0) << QPoint(1, 4) << 10
-                               << QList<QPoint>{{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}}; // round(0.5)=0, round(2.5/4..)
+                               << QList<QPoint>{
+                                      {0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}}; // round(0.5)=0, round(2.5/4..)
         QTest::newRow("within spacing") << QPoint(5, 5) << QPoint(7, 5) << 100 << QList<QPoint>{{7, 5}};
         QTest::newRow("no move") << QPoint(5, 5) << QPoint(5, 5) << 10 << QList<QPoint>{{5, 5}};
     }
@@ -158,8 +161,8 @@ private Q_SLOTS:
     {
         // w 4: L = D = 16, h = max(6, 16) div 2 = 8, q = 2; horizontal: B = (24, 0)
         const TArrowGeometry g = ArrowGeometry(QPoint(0, 0), QPoint(40, 0), 4, 10);
-        const QPolygon expected{QPoint(40, 0), QPoint(24, 8), QPoint(24, 2), QPoint(0, 2), QPoint(0, -2),
-                                QPoint(24, -2), QPoint(24, -8), QPoint(40, 0)};
+        const QPolygon expected{QPoint(40, 0), QPoint(24, 8),  QPoint(24, 2),  QPoint(0, 2),
+                                QPoint(0, -2), QPoint(24, -2), QPoint(24, -8), QPoint(40, 0)};
         QCOMPARE(g.base, QPoint(24, 0));
         QCOMPARE(g.polygon, expected);
         // drawn: the shaft and the head are in the arrow colour
@@ -202,8 +205,8 @@ private Q_SLOTS:
         HighlightArea(img, 1, 1, 3, 3);
         QCOMPARE(img.format(), QImage::Format_ARGB32);
         QCOMPARE(img.pixel(1, 1), qRgb(255, 255, 77));
-        QCOMPARE(img.pixel(3, 2), qRgb(255, 255, 77)); // right column included
-        QCOMPARE(img.pixel(2, 1), qRgb(12, 12, 0));    // dark text barely moves
+        QCOMPARE(img.pixel(3, 2), qRgb(255, 255, 77));  // right column included
+        QCOMPARE(img.pixel(2, 1), qRgb(12, 12, 0));     // dark text barely moves
         QCOMPARE(img.pixel(1, 3), qRgb(255, 255, 255)); // bottom row excluded
         QCOMPARE(img.pixel(4, 1), qRgb(255, 255, 255));
     }
@@ -229,7 +232,8 @@ private Q_SLOTS:
         // r = min(0.48 * 100, 0.5 * 100) = 48, centre (52, (102 * 1.2 + 2) / 2.2 = 56.545)
         QCOMPARE(p[0], QPoint(52, 74)); // inner point below: 56.545 + 18.432
         QCOMPARE(p[5], QPoint(52, 8));  // outer point above: 56.545 - 48
-        QCOMPARE(p[1], QPoint(int(std::sin(M_PI / 5) * 48 + 52), int(std::cos(M_PI / 5) * 48 + 56.545454545)));
+        QCOMPARE(p[1],
+                 QPoint(int(std::sin(M_PI / 5) * 48 + 52), int(std::cos(M_PI / 5) * 48 + 56.545454545)));
     }
 
     void lightningPoints()
@@ -270,7 +274,7 @@ private Q_SLOTS:
         DrawSmiley(empty, QRect(0, 0, 50, 50));
         QImage face = Filled(60, 60, qRgb(0, 128, 0));
         DrawSmiley(face, QRect(0, 0, 60, 60));
-        QCOMPARE(face.pixel(1, 1), qRgb(0, 128, 0)); // outside the shrunk box
+        QCOMPARE(face.pixel(1, 1), qRgb(0, 128, 0));     // outside the shrunk box
         QCOMPARE(face.pixel(10, 30), qRgb(255, 255, 0)); // face fill
     }
 
@@ -303,7 +307,8 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QRect>("selection");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("wide into square") << QSize(200, 100) << QRect(0, 0, 100, 100) << QRect(0, 25, 100, 50);
+        QTest::newRow("wide into square")
+            << QSize(200, 100) << QRect(0, 0, 100, 100) << QRect(0, 25, 100, 50);
         QTest::newRow("tall into square") << QSize(10, 40) << QRect(10, 10, 80, 80) << QRect(40, 10, 20, 80);
         QTest::newRow("same shape") << QSize(30, 20) << QRect(5, 5, 60, 40) << QRect(5, 5, 60, 40);
         QTest::newRow("empty picture") << QSize(0, 5) << QRect(1, 2, 3, 4) << QRect(1, 2, 3, 4);

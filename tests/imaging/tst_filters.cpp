@@ -81,8 +81,8 @@ private Q_SLOTS:
         QCOMPARE(f.Radius(), 1.0f);
         QCOMPARE(f.KernelSize(), 5);
         QCOMPARE(f.ScaleFactor(), 331);
-        const int g[5][5] = {{1, 4, 7, 4, 1}, {4, 20, 33, 20, 4}, {7, 33, 55, 33, 7}, {4, 20, 33, 20, 4},
-                             {1, 4, 7, 4, 1}};
+        const int g[5][5] = {
+            {1, 4, 7, 4, 1}, {4, 20, 33, 20, 4}, {7, 33, 55, 33, 7}, {4, 20, 33, 20, 4}, {1, 4, 7, 4, 1}};
         for (int r = 1; r <= 5; ++r)
             for (int c = 1; c <= 5; ++c)
                 QCOMPARE(f.KernelValue(1, r, c), (r == 3 && c == 3) ? 607 : -g[r - 1][c - 1]);

@@ -35,7 +35,7 @@ private Q_SLOTS:
         const TTextFit fit = FitTextSize(s, 3, 90, dev);
         QVERIFY(fit.pointSize > 7);
         QCOMPARE(fit.lineHeight, Ag(s, fit.pointSize, dev));
-        QVERIFY(fit.lineHeight >= 30);           // three lines reach 90 pixels
+        QVERIFY(fit.lineHeight >= 30);               // three lines reach 90 pixels
         QVERIFY(Ag(s, fit.pointSize - 1, dev) < 30); // one point less does not
     }
 

@@ -116,7 +116,7 @@ private Q_SLOTS:
         const QImage big = PixelateBitmap(src, 1 << 30);
         QCOMPARE(big.pixel(3, 2), qRgb(sum[0] / 12, sum[1] / 12, sum[2] / 12));
         QCOMPARE(big.pixel(0, 0), big.pixel(3, 2));
-        QCOMPARE(PosterizeBitmap(src, 1 << 30), black);          // round(v / s) = 0
+        QCOMPARE(PosterizeBitmap(src, 1 << 30), black); // round(v / s) = 0
         QVERIFY(MedianBitmap(QImage(), 3, 3).isNull());
     }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
         for (int x = 0; x < 7; ++x)
             row.setPixel(x, 0, qRgb(x * 10, x * 10, x * 10));
         const QImage o2 = PixelateBitmap(row, 3);
-        QCOMPARE(qRed(o2.pixel(0, 0)), 15);             // (0+10+20+30)/4
+        QCOMPARE(qRed(o2.pixel(0, 0)), 15);                      // (0+10+20+30)/4
         QCOMPARE(qRed(o2.pixel(3, 0)), (30 + 40 + 50 + 60) / 4); // second block wins
         QCOMPARE(qRed(o2.pixel(6, 0)), 45);
         // narrow block (width < 3 columns) stays as it was
