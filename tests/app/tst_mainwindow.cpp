@@ -6,6 +6,7 @@
 #include "app/TForm1.h"
 #include "app/TIniSettings.h"
 #include "app/Toptionsform.h"
+#include "search/TResultsGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -55,6 +55,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TForm1> makeForm(const QStringList &arguments = {});
+    // A shown window searching a tree of three files.
+    std::unique_ptr<TForm1> makeListedForm(TempTree &tree);
     ScriptedPrompter prompter;
     RecordingPlatform platform;
     std::unique_ptr<TIniSettings> settings;
@@ -218,16 +220,25 @@ void TestMainWindow::ctrlCInSearchBoxGoesToTheCommand()
     QCOMPARE(form->finded->text(), QStringLiteral("abcd"));
 }
 
-void TestMainWindow::downOnLastRowKeepsFocus()
+std::unique_ptr<TForm1> TestMainWindow::makeListedForm(TempTree &tree)
 {
-    auto form = makeForm();
+    tree.write("one.txt");
+    tree.write("two.txt");
+    tree.write("three.txt");
+    auto form = makeForm({tree.path()});
     form->show();
     QApplication::setActiveWindow(form.get());
+    return form;
+}
+
+void TestMainWindow::downOnLastRowKeepsFocus()
+{
+    TempTree tree;
+    auto form = makeListedForm(tree);
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    auto *model = qobject_cast<QStandardItemModel *>(form->grid->model());
-    QVERIFY(model);
-    model->setRowCount(3);
-    form->grid->setCurrentIndex(model->index(2, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(form->grid->model()->rowCount(), 3, 10000);
+    QTRY_VERIFY(!form->searching);
+    form->grid->setCurrentIndex(form->grid->model()->index(2, 1));
     form->finded->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), form->finded);
     QTest::keyClick(form->finded, Qt::Key_Down);
@@ -236,25 +247,24 @@ void TestMainWindow::downOnLastRowKeepsFocus()
 
 void TestMainWindow::downAndUpMoveFocusToGrid()
 {
-    auto form = makeForm();
-    form->show();
-    QApplication::setActiveWindow(form.get());
+    TempTree tree;
+    auto form = makeListedForm(tree);
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    auto *model = qobject_cast<QStandardItemModel *>(form->grid->model());
-    model->setRowCount(3);
-    form->grid->setCurrentIndex(model->index(0, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(form->grid->model()->rowCount(), 3, 10000);
+    QTRY_VERIFY(!form->searching);
+    form->grid->setCurrentIndex(form->grid->model()->index(0, 1));
     form->finded->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), form->finded);
     QTest::keyClick(form->finded, Qt::Key_Up); // first row: stays
     QCOMPARE(QApplication::focusWidget(), form->finded);
     QTest::keyClick(form->finded, Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), form->grid);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->grid));
 
-    form->grid->setCurrentIndex(model->index(1, 1));
+    form->grid->setCurrentIndex(form->grid->model()->index(1, 1));
     form->finded->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), form->finded);
     QTest::keyClick(form->finded, Qt::Key_Up);
-    QCOMPARE(QApplication::focusWidget(), form->grid);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->grid));
 }
 
 void TestMainWindow::developerModeShowsExtraControls()
