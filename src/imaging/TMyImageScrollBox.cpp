@@ -103,6 +103,7 @@ void TMyImageScrollBox::DoPaint(QObject *sender)
     vscroll->setVisible(SH < Round(H / zoomamt));
     hscroll->setVisible(SW < Round(W / zoomamt));
     if (IsEmptyImage() || SW <= 0 || SH <= 0) {
+        m_reduced.Clear();
         canvas.fill(FColor);
         image->update();
         return;
@@ -152,7 +153,8 @@ void TMyImageScrollBox::PaintPicture(QImage &canvas, int SW, int SH)
         return;
     }
     if (W >= bwid && H >= bht) {
-        StretchDraw(canvas, QRect(0, 0, SW, SH), bmp, QRect(xscrollpos, yscrollpos, bwid, bht), FColor);
+        StretchDraw(canvas, QRect(0, 0, SW, SH), bmp, QRect(xscrollpos, yscrollpos, bwid, bht), FColor,
+                    &m_reduced);
         return;
     }
     if (W < bwid)
@@ -163,7 +165,7 @@ void TMyImageScrollBox::PaintPicture(QImage &canvas, int SW, int SH)
     h = H - yscrollpos;
     const int DW = Round(w / zoomamt);
     const int DH = Round(h / zoomamt);
-    StretchDraw(canvas, QRect(xp, yp, DW, DH), bmp, QRect(xscrollpos, yscrollpos, w, h), FColor);
+    StretchDraw(canvas, QRect(xp, yp, DW, DH), bmp, QRect(xscrollpos, yscrollpos, w, h), FColor, &m_reduced);
 
     QPainter p(&canvas);
     auto margin = [&](int l, int t, int r, int b) {

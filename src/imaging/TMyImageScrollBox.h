@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ImageViewStretch.h"
 #include "imaging/TMyScrollBar.h"
 #include "imaging/TUndoRedoLists.h"
 
@@ -230,6 +231,7 @@ private:
     bool FCompressUndo = true;
     int FMaxUndoImages = 10;
     TSaveImageRec saveimagerec;
+    ReducedPictureCache m_reduced;
     std::unique_ptr<QThreadPool> m_encoder;
     quint64 m_generation = 0; // bumped by every reset, so late snapshots of an old picture are dropped
 };

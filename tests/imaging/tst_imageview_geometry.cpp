@@ -23,6 +23,9 @@ private Q_SLOTS:
     void zoomPercent();
     void scrollMethods();
     void scrollBarMovesPicture();
+    void shrinkingAverages_data();
+    void shrinkingAverages();
+    void enlargingReplicates();
     void emptyImageDrawsNothing();
     void annotationIsDrawn();
 };
@@ -255,6 +258,65 @@ void TestImageViewGeometry::scrollBarMovesPicture()
     QCOMPARE(f.view->YScrollPos(), 250);
     QCOMPARE(f.view->SurfaceImage().pixel(0, 0), pic.pixel(300, 250));
     QCOMPARE(f.view->SurfaceImage().pixel(400, 300), pic.pixel(700, 550));
+}
+
+void TestImageViewGeometry::shrinkingAverages_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("24-bit at fit") << QImage::Format_BGR888 << 0;
+    QTest::newRow("32-bit at fit") << QImage::Format_ARGB32 << 0;
+    QTest::newRow("24-bit at 50 %") << QImage::Format_BGR888 << 50;
+    QTest::newRow("24-bit at 30 %") << QImage::Format_BGR888 << 30;
+    QTest::newRow("32-bit at 70 %") << QImage::Format_ARGB32 << 70;
+}
+
+void TestImageViewGeometry::shrinkingAverages()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(int, percent);
+    // One-pixel black and white checks: any sampling without averaging shows black or white.
+    QImage checks(2400, 1600, format);
+    for (int y = 0; y < checks.height(); ++y)
+        for (int x = 0; x < checks.width(); ++x)
+            checks.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ViewFixture f(401, 301, percent == 0);
+    f.show(checks);
+    if (percent)
+        f.view->SetZoomPercent(percent);
+    for (int i = 0; i < 2; ++i) { // the second paint comes from the reduced copies kept by the first
+        f.view->DoPaint(nullptr);
+        const QImage &canvas = f.view->SurfaceImage();
+        // An area average over at most 1.5 × 1.5 checks stays within 20 of the middle gray;
+        // sampling (nearest or bilinear) reaches black or white somewhere along a row.
+        for (int x = 10; x < 390; ++x) {
+            const QRgb c = canvas.pixel(x, 150);
+            QVERIFY2(std::abs(qRed(c) - 128) <= 30 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c),
+                     qPrintable(QStringLiteral("%1 at %2").arg(c, 0, 16).arg(x)));
+        }
+    }
+}
+
+void TestImageViewGeometry::enlargingReplicates()
+{
+    QImage checks(300, 300, QImage::Format_BGR888);
+    for (int y = 0; y < checks.height(); ++y)
+        for (int x = 0; x < checks.width(); ++x)
+            checks.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ViewFixture f(401, 301, false);
+    f.show(checks);
+    f.view->SetZoomPercent(800);
+    f.view->HorzScrollBar()->SetPosition(100);
+    const QImage &canvas = f.view->SurfaceImage();
+    // Only the picture's own colours, in blocks of about 401 / 51 pixels: no blending.
+    int changes = 0;
+    for (int x = 0; x < 401; ++x) {
+        const QRgb c = canvas.pixel(x, 150);
+        QVERIFY(c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255));
+        if (x > 0 && c != canvas.pixel(x - 1, 150))
+            ++changes;
+    }
+    QVERIFY2(changes >= 48 && changes <= 52, qPrintable(QString::number(changes)));
 }
 
 void TestImageViewGeometry::emptyImageDrawsNothing()

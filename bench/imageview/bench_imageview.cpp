@@ -1,0 +1,185 @@
+// Paint time of the image view on a 6000 × 4000 picture at fit, 100 % and 800 %, and the
+// cost of an undo snapshot of a 12-megapixel picture. Run on the offscreen platform:
+//   QT_QPA_PLATFORM=offscreen ./bench_imageview
+#include "app/Platform.h"
+#include "app/Prompter.h"
+#include "imaging/ImageViewSurface.h"
+#include "imaging/TMyImageScrollBox.h"
+#include "imaging/TUndoRedoLists.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class SilentPrompter : public Prompter
+{
+public:
+    void ShowPlainMessage(const QString &) override {}
+    void ShowInfoMessage(const QString &, const QString &, const QString &, bool) override {}
+    bool AskYesNo(const QString &, const QString &, bool, bool) override { return false; }
+    DialogResult AskYesNoCancel(const QString &, const QString &, bool) override { return DialogResult::Cancel; }
+    DialogResult AskSaveChanges(const QString &, const QString &, const QString &) override
+    {
+        return DialogResult::Cancel;
+    }
+    DialogResult AskTwoChoices(const QString &, const QString &, const QString &, const QString &,
+                               const QString &) override
+    {
+        return DialogResult::Cancel;
+    }
+    QString InputText(const QString &, const QString &, const QString &, int, int, int, QChar) override
+    {
+        return {};
+    }
+    QString BrowseForFolder(const QString &, const QString &, bool) override { return {}; }
+    QString ChooseOpenFile(const FileChooserRequest &) override { return {}; }
+    QString ChooseSaveFile(const FileChooserRequest &) override { return {}; }
+};
+
+// Smooth gradients with some noise, closer to a photograph than pure noise.
+QImage PhotoLike(int w, int h)
+{
+    QImage img(w, h, QImage::Format_BGR888);
+    QRandomGenerator rng(42);
+    for (int y = 0; y < h; ++y) {
+        uchar *row = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(12));
+            row[3 * x] = uchar((x * 255 / w + n) & 0xFF);
+            row[3 * x + 1] = uchar((y * 255 / h + n) & 0xFF);
+            row[3 * x + 2] = uchar(((x + y) * 127 / (w + h) + 64 + n) & 0xFF);
+        }
+    }
+    return img;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Median milliseconds of one paint, moving the view between paints so nothing is cached.
+double TimePaints(TMyImageScrollBox &view, int rounds)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        TMyScrollBar *h = view.HorzScrollBar();
+        h->SetPosition(h->Max() > 0 ? (i * 97) % (h->Max() + 1) : 0);
+        QElapsedTimer t;
+        t.start();
+        view.DoPaint(nullptr);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return Median(ms);
+}
+
+bool Check(bool ok, const char *what)
+{
+    if (!ok)
+        std::printf("CHECK FAILED: %s\n", what);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    SilentPrompter prompter;
+    TMyImageScrollBox view(&prompter, nullptr);
+    view.resize(1218, 818); // a 1200 × 800 surface
+    view.show();
+    QCoreApplication::processEvents();
+
+    const QImage big = PhotoLike(6000, 4000);
+    view.LoadBitmap(&big);
+    bool ok = true;
+
+    view.DoPaint(nullptr);
+    const double fit = TimePaints(view, 15);
+    ok &= Check(view.ZoomAmount() > 5 && view.ZoomAmount() < 5.1, "fit zoom");
+
+    view.SetFitImage(false);
+    view.HorzScrollBar()->SetPosition(2400);
+    view.VertScrollBar()->SetPosition(1600);
+    const double full = TimePaints(view, 30);
+    {
+        const int x = view.XScrollPos(), y = view.YScrollPos();
+        ok &= Check(view.SurfaceImage().pixel(10, 20) == big.pixel(x + 10, y + 20), "1:1 pixel");
+    }
+
+    view.SetZoomPercent(800);
+    view.VertScrollBar()->SetPosition(2000);
+    const double eight = TimePaints(view, 30);
+    {
+        const int x = view.XScrollPos(), y = view.YScrollPos();
+        ok &= Check(view.SurfaceImage().pixel(8 * 3 + 4, 8 * 5 + 4) == big.pixel(x + 3, y + 5), "800 % replication");
+    }
+
+    // Wheel zoom over the whole range: one paint per step.
+    view.SetFitImage(true);
+    std::vector<double> zooms;
+    for (int i = 0; i < 8; ++i) {
+        QElapsedTimer t;
+        t.start();
+        view.zoomin(600, 400, false);
+        zooms.push_back(t.nsecsElapsed() / 1e6);
+    }
+
+    std::printf("paint 6000x4000 into 1200x800: fit %.1f ms, 100%% %.1f ms, 800%% %.1f ms, wheel step median %.1f ms\n",
+                fit, full, eight, Median(zooms));
+
+    // Undo snapshot of a 12-megapixel picture.
+    const QImage photo = PhotoLike(4000, 3000);
+    view.LoadBitmap(&photo);
+    view.DoPaint(nullptr);
+    std::vector<double> encodePng, encodeBmp;
+    qsizetype pngSize = 0, bmpSize = 0;
+    for (int i = 0; i < 3; ++i) {
+        TSaveImageRec rec;
+        QElapsedTimer t;
+        t.start();
+        const QByteArray png = WriteUndoStream(rec, photo, true);
+        encodePng.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        const QByteArray bmp = WriteUndoStream(rec, photo, false);
+        encodeBmp.push_back(t.nsecsElapsed() / 1e6);
+        pngSize = png.size();
+        bmpSize = bmp.size();
+        TSaveImageRec back;
+        QImage decoded;
+        ok &= Check(ReadUndoStream(png, back, decoded, true) && decoded == photo, "snapshot round trip");
+    }
+    // What a plain copy of the picture costs on this machine, for scale.
+    std::vector<double> copies;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const QImage copy = photo.copy();
+        copies.push_back(t.nsecsElapsed() / 1e6);
+        ok &= Check(copy.size() == photo.size(), "copy");
+    }
+    std::vector<double> blocked, filed;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        view.backupimage();
+        blocked.push_back(t.nsecsElapsed() / 1e6);
+        view.FlushBackups();
+        filed.push_back(t.nsecsElapsed() / 1e6);
+    }
+    ok &= Check(view.UndoRedoLists().UndoCount() == 3, "three snapshots filed");
+    std::printf("undo snapshot 4000x3000: PNG level 1 encode %.0f ms (%.1f MB), BMP %.0f ms (%.1f MB); "
+                "backupimage blocks the window %.1f ms (a plain copy of the picture: %.1f ms), entry filed after %.0f ms\n",
+                Median(encodePng), pngSize / 1e6, Median(encodeBmp), bmpSize / 1e6, Median(blocked), Median(copies),
+                Median(filed));
+    return ok ? 0 : 1;
+}
