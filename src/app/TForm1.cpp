@@ -10,6 +10,7 @@
 #include "app/TIniSettings.h"
 #include "app/Toptionsform.h"
 #include "app/WindowPosition.h"
+#include "search/TFileCommands.h"
 #include "search/TFormSearch.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(Prompter &prompter, Platform &platform, TIniSettings &settings, c
     createControls();
     createMenus();
     search = new TFormSearch(*this);
+    commands = new TFileCommands(*this);
     placeControls();
     FormCreate(arguments);
 }

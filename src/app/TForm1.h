@@ -18,6 +18,7 @@ class QToolButton;
 class Platform;
 class Prompter;
 class TIniSettings;
+class TFileCommands;
 class TFormSearch;
 class TResultsGrid;
 
@@ -91,6 +92,8 @@ public:
     double displayscale = 1.0;
     // The search, its walk, progress and folder watcher.
     TFormSearch *search = nullptr;
+    // The commands on the selected row's file.
+    TFileCommands *commands = nullptr;
 
     // Runs a modal dialog; tests replace it to answer without a person.
     std::function<int(QDialog &)> ExecModal;

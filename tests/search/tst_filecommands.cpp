@@ -76,6 +76,16 @@ private:
 namespace
 {
 
+// TempTree sets the time before its buffered contents are written; this sets it afterwards.
+QString writeAt(TempTree &tree, const QString &name, const QByteArray &contents, const QDateTime &modified)
+{
+    const QString path = tree.write(name, contents);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(modified, QFileDevice::FileModificationTime))
+        qWarning("could not set the time of %s", qPrintable(path));
+    return path;
+}
+
 QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
@@ -587,7 +597,7 @@ void TestFileCommands::associatedDataChecksTheFile()
 void TestFileCommands::setModifiedTimeThroughTheDialog()
 {
     const QDateTime old(QDate(2011, 2, 3), QTime(4, 5, 6));
-    const QString path = tree->write(QStringLiteral("b.txt"), "b", old);
+    const QString path = writeAt(*tree, QStringLiteral("b.txt"), "b", old);
     makeForm(tree->path());
     QVERIFY(select(QStringLiteral("b.txt")) >= 0);
     int shown = 0;
@@ -620,7 +630,7 @@ void TestFileCommands::setModifiedTimeThroughTheDialog()
 void TestFileCommands::setCreationTimeFails()
 {
     const QDateTime old(QDate(2011, 2, 3), QTime(4, 5, 6));
-    const QString path = tree->write(QStringLiteral("b.txt"), "b", old);
+    const QString path = writeAt(*tree, QStringLiteral("b.txt"), "b", old);
     makeForm(tree->path());
     QVERIFY(select(QStringLiteral("b.txt")) >= 0);
     form->ExecModal = [&](QDialog &dialog) {

@@ -37,6 +37,16 @@ private Q_SLOTS:
 namespace
 {
 
+// TempTree sets the time before its buffered contents are written; this sets it afterwards.
+QString writeAt(TempTree &tree, const QString &name, const QByteArray &contents, const QDateTime &modified)
+{
+    const QString path = tree.write(name, contents);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(modified, QFileDevice::FileModificationTime))
+        qWarning("could not set the time of %s", qPrintable(path));
+    return path;
+}
+
 QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
@@ -199,7 +209,7 @@ void TestFileCommandFiles::setTime()
     QFETCH(int, mode);
     TempTree tree;
     const QString path =
-        tree.write(QStringLiteral("f.txt"), "x", QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9)));
+        writeAt(tree, QStringLiteral("f.txt"), "x", QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9)));
     const Times before = timesOf(path);
     const QDateTime when(QDate(2020, 3, 2), QTime(14, 30), Qt::LocalTime);
     QVERIFY(SetFileTimeOf(path, tchangetimemode(mode), when));
@@ -233,7 +243,7 @@ void TestFileCommandFiles::readTimesByMode()
 {
     TempTree tree;
     const QDateTime modified(QDate(2018, 1, 2), QTime(3, 4, 5));
-    const QString path = tree.write(QStringLiteral("f.txt"), "x", modified);
+    const QString path = writeAt(tree, QStringLiteral("f.txt"), "x", modified);
     QVERIFY(SetFileTimeOf(path, mdlastaccessedtime, QDateTime(QDate(2017, 6, 7), QTime(8, 9, 10))));
     QCOMPARE(ReadFileTimeOf(path, mdmodifiedtime), modified);
     QCOMPARE(ReadFileTimeOf(path, mdlastaccessedtime), QDateTime(QDate(2017, 6, 7), QTime(8, 9, 10)));
