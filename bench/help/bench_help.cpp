@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
+namespace
+{
 QString generatePage(qsizetype targetBytes, int &sections)
 {
     QString html = QStringLiteral("<html><head><title>Help</title></head><body>"
@@ -20,11 +21,12 @@ QString generatePage(qsizetype targetBytes, int &sections)
     while (html.size() < targetBytes) {
         ++sections;
         html += QStringLiteral("<a name=\"Contents:Section %1\"></a><h2>Section %1</h2>\n").arg(sections);
-        html += QStringLiteral("<p>Type part of a file name in the search box and the list shows every file "
-                               "whose name contains it &mdash; here section %1, with <b>bold</b>, <i>italic</i> and "
-                               "<font color=\"#800000\" size=\"+1\">coloured</font> words, &amp; a "
-                               "<a href=\"#Section %2\">link back</a> and one to "
-                               "<a href=\"www.example.org\">the web</a>.</p>\n")
+        html += QStringLiteral(
+                    "<p>Type part of a file name in the search box and the list shows every file "
+                    "whose name contains it &mdash; here section %1, with <b>bold</b>, <i>italic</i> and "
+                    "<font color=\"#800000\" size=\"+1\">coloured</font> words, &amp; a "
+                    "<a href=\"#Section %2\">link back</a> and one to "
+                    "<a href=\"www.example.org\">the web</a>.</p>\n")
                     .arg(sections)
                     .arg(std::max(1, sections - 1));
         html += QStringLiteral("<p class=\"note\">Note: <span style=\"background-color: yellow\">the list "
@@ -86,8 +88,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(urls.size()));
     std::printf("nembrel renderer: render %lld ms (processor time %.0f ms), layout %lld ms, total %lld ms\n",
                 renderMs, renderCpuMs, layoutMs, renderMs + layoutMs);
-    std::printf("QTextDocument::setHtml: parse %lld ms, layout %lld ms, total %lld ms\n", qtParseMs, qtLayoutMs,
-                qtParseMs + qtLayoutMs);
+    std::printf("QTextDocument::setHtml: parse %lld ms, layout %lld ms, total %lld ms\n", qtParseMs,
+                qtLayoutMs, qtParseMs + qtLayoutMs);
     std::printf("ratio (ours / Qt's), render+layout: %.2f\n",
                 double(renderMs + layoutMs) / double(std::max<qint64>(1, qtParseMs + qtLayoutMs)));
     if (!complete) {

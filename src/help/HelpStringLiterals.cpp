@@ -1,6 +1,7 @@
 #include "help/HelpStringLiterals.h"
 
-namespace {
+namespace
+{
 constexpr qsizetype kPieceLength = 200;
 
 QString literal(QString piece)

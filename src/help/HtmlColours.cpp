@@ -2,17 +2,30 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 struct NamedColour {
     const char *name;
     QRgb rgb;
 };
 
 constexpr std::array<NamedColour, 16> kNamedColours{{
-    {"black", 0x000000},   {"maroon", 0x800000}, {"green", 0x008000}, {"olive", 0x808000},
-    {"navy", 0x000080},    {"purple", 0x800080}, {"teal", 0x008080},  {"gray", 0x808080},
-    {"silver", 0xC0C0C0},  {"red", 0xFF0000},    {"lime", 0x00FF00},  {"yellow", 0xFFFF00},
-    {"blue", 0x0000FF},    {"fuchsia", 0xFF00FF}, {"aqua", 0x00FFFF}, {"white", 0xFFFFFF},
+    {"black", 0x000000},
+    {"maroon", 0x800000},
+    {"green", 0x008000},
+    {"olive", 0x808000},
+    {"navy", 0x000080},
+    {"purple", 0x800080},
+    {"teal", 0x008080},
+    {"gray", 0x808080},
+    {"silver", 0xC0C0C0},
+    {"red", 0xFF0000},
+    {"lime", 0x00FF00},
+    {"yellow", 0xFFFF00},
+    {"blue", 0x0000FF},
+    {"fuchsia", 0xFF00FF},
+    {"aqua", 0x00FFFF},
+    {"white", 0xFFFFFF},
 }};
 
 int hexDigit(QChar c)

@@ -11,7 +11,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 // Style sheets are small; a bigger "file" is not one of ours (or a device).
 constexpr qint64 kMaxStyleSheetBytes = 4 * 1024 * 1024;
 
@@ -250,10 +251,12 @@ QStringList TCSS::DumpLines() const
     QStringList lines;
     lines << QStringLiteral("Elements ------------");
     for (int i = 0; i < elements.size(); ++i)
-        lines << QStringLiteral("%1. %2 %3").arg(QString::number(i), elements[i].text, QString::number(elements[i].number));
+        lines << QStringLiteral("%1. %2 %3")
+                     .arg(QString::number(i), elements[i].text, QString::number(elements[i].number));
     lines << QStringLiteral("Properties ----------");
     for (int i = 0; i < properties.size(); ++i)
-        lines << QStringLiteral("%1. %2 %3").arg(QString::number(i), properties[i].text, QString::number(properties[i].number));
+        lines << QStringLiteral("%1. %2 %3")
+                     .arg(QString::number(i), properties[i].text, QString::number(properties[i].number));
     lines << QStringLiteral("---------------------");
     return lines;
 }

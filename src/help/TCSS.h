@@ -49,8 +49,8 @@ private:
         QString name;
         QString value;
     };
-    QList<Declaration> m_parsed;          // parallel to properties
-    QHash<QString, int> m_firstSelector;  // selector text -> its first index in elements
+    QList<Declaration> m_parsed;         // parallel to properties
+    QHash<QString, int> m_firstSelector; // selector text -> its first index in elements
 
     int findSelector(const QString &selector) const;
     void applySelector(THelpCaret &caret, const QString &selector) const;

@@ -9,7 +9,8 @@
 #include <atomic>
 #include <cmath>
 
-namespace {
+namespace
+{
 // Characters the document reserves for its own structure never come from page text.
 QChar safeChar(QChar c)
 {

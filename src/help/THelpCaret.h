@@ -4,8 +4,8 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
-#include <QTextCharFormat>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 
 class QTextDocument;

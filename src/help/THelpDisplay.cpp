@@ -21,7 +21,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 // Help pages are small; this only keeps a wrong file from filling the memory.
 constexpr qint64 kMaxPageBytes = 64LL * 1024 * 1024;
 
@@ -393,7 +394,8 @@ int THelpDisplay::CharacterAt(const QPoint &point) const
         if (local.y() < line.y() || local.y() >= line.y() + line.height())
             continue;
         const int end = line.textStart() + line.textLength();
-        if (line.textLength() == 0 || local.x() < line.cursorToX(line.textStart()) || local.x() >= line.cursorToX(end))
+        if (line.textLength() == 0 || local.x() < line.cursorToX(line.textStart()) ||
+            local.x() >= line.cursorToX(end))
             return -1;
         const int c = line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
         if (c < line.textStart() || c >= end || c >= block.length() - 1)
@@ -478,7 +480,8 @@ void THelpDisplay::MouseDown(const QPoint &point)
     }
     const TUrlEntry *hit = nullptr;
     for (const TUrlEntry &u : std::as_const(FURLs)) {
-        if (u.rec.Start == start && u.rec.Length != 0 && u.rec.Start <= clicked && clicked < u.rec.Start + u.rec.Length) {
+        if (u.rec.Start == start && u.rec.Length != 0 && u.rec.Start <= clicked &&
+            clicked < u.rec.Start + u.rec.Length) {
             hit = &u;
             break;
         }
@@ -556,6 +559,7 @@ bool THelpDisplay::HTMLFileToStringLiteralsOnClipboard(const QString &fileName)
         return false;
     }
     if (!text.isEmpty())
-        m_prompter->ShowPlainMessage(QStringLiteral("HTML in string literals has been placed on the clipboard"));
+        m_prompter->ShowPlainMessage(
+            QStringLiteral("HTML in string literals has been placed on the clipboard"));
     return true;
 }

@@ -51,8 +51,10 @@ public:
     void Clear();
 
     // An invalid colour stands for "none".
-    void AddMainHeading(const QString &text, const QColor &colour = QColor(), const QColor &background = QColor());
-    void AddSubHeading(const QString &text, const QColor &colour = QColor(), const QColor &background = QColor());
+    void AddMainHeading(const QString &text, const QColor &colour = QColor(),
+                        const QColor &background = QColor());
+    void AddSubHeading(const QString &text, const QColor &colour = QColor(),
+                       const QColor &background = QColor());
     void AddLine(const QString &text, const QColor &colour = QColor(), const QColor &background = QColor());
     void AddText(const QString &text, const QColor &colour = QColor(), const QColor &background = QColor());
     void AddBlankLine();

@@ -15,7 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 constexpr int kListIndent = 10;       // points per list level
 constexpr int kBlockquoteIndent = 30; // points
 constexpr int kMaxRuleLength = 4000;  // underscores
@@ -107,7 +108,8 @@ int CentimetresToPixels(double centimetres, qreal pixelsPerInch)
     return int(std::nearbyint(pixelsPerInch * centimetres / 2.54));
 }
 
-THtmlRenderer::THtmlRenderer(QTextDocument *document, QList<TUrlEntry> &urls, const THtmlRenderSettings &settings)
+THtmlRenderer::THtmlRenderer(QTextDocument *document, QList<TUrlEntry> &urls,
+                             const THtmlRenderSettings &settings)
     : m_document(document), m_urls(urls), m_settings(settings)
 {
 }
@@ -220,8 +222,8 @@ void THtmlRenderer::newLine()
 
 void THtmlRenderer::save(const QString &tag)
 {
-    m_saved.insert(tag, TSaveAttributesRec{tag, m_caret->size(), m_caret->colour, m_caret->fontName, m_caret->style,
-                                           m_caret->alignment()});
+    m_saved.insert(tag, TSaveAttributesRec{tag, m_caret->size(), m_caret->colour, m_caret->fontName,
+                                           m_caret->style, m_caret->alignment()});
 }
 
 void THtmlRenderer::restore(const QString &tag)
@@ -240,7 +242,8 @@ void THtmlRenderer::restore(const QString &tag)
 
 void THtmlRenderer::applyCss(const QString &element, const THtmlTag &tag)
 {
-    m_css->DoCSS(*m_caret, tag.attribute(QLatin1String("CLASS")), element, tag.attribute(QLatin1String("ID")));
+    m_css->DoCSS(*m_caret, tag.attribute(QLatin1String("CLASS")), element,
+                 tag.attribute(QLatin1String("ID")));
 }
 
 void THtmlRenderer::renderTag(const THtmlTag &tag)
@@ -248,7 +251,9 @@ void THtmlRenderer::renderTag(const THtmlTag &tag)
     const QString &name = tag.name;
     THelpCaret &caret = *m_caret;
     if (name == QLatin1String("B") || name == QLatin1String("I") || name == QLatin1String("U")) {
-        const int flag = name == QLatin1String("B") ? fsBold : name == QLatin1String("I") ? fsItalic : fsUnderline;
+        const int flag = name == QLatin1String("B")   ? fsBold
+                         : name == QLatin1String("I") ? fsItalic
+                                                      : fsUnderline;
         caret.style = tag.closing ? (caret.style & ~flag) : (caret.style | flag);
     } else if (name == QLatin1String("BR")) {
         newLine();
@@ -668,7 +673,8 @@ void THtmlRenderer::ruleTag(const THtmlTag &tag)
     const qint64 underscore = underscoreWidth(caret.fontName, m_settings.pixelsPerInch);
     qint64 count = 0;
     if (percent)
-        count = qint64(std::nearbyint(double(available / underscore + 1) * double(std::min<qint64>(amount, 100)) / 100.0));
+        count = qint64(std::nearbyint(double(available / underscore + 1) *
+                                      double(std::min<qint64>(amount, 100)) / 100.0));
     else
         count = std::min(amount, available) / underscore + 1;
     count = std::clamp<qint64>(count, 0, kMaxRuleLength);
@@ -711,7 +717,8 @@ void THtmlRenderer::pictureTag(const THtmlTag &tag)
     bool shown = false;
     const QString file = existingFile(source);
     const QString upper = AsciiUpper(file);
-    if (!file.isEmpty() && (upper.endsWith(QLatin1String(".JPG")) || upper.endsWith(QLatin1String(".JPEG")))) {
+    if (!file.isEmpty() &&
+        (upper.endsWith(QLatin1String(".JPG")) || upper.endsWith(QLatin1String(".JPEG")))) {
         QImage picture;
         const auto cached = m_pictures.constFind(file);
         if (cached != m_pictures.constEnd()) {

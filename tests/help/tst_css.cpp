@@ -106,8 +106,10 @@ private Q_SLOTS:
     void elementThenClassThenId()
     {
         TCSS css;
-        css.LoadCSSFromString(QStringLiteral("#top {color: navy} p {color: red; text-align: right} .x {color: lime}"));
-        QCOMPARE(apply(css, QStringLiteral("x"), QStringLiteral("p"), QStringLiteral("top")).colour, QColor(0, 0, 128));
+        css.LoadCSSFromString(
+            QStringLiteral("#top {color: navy} p {color: red; text-align: right} .x {color: lime}"));
+        QCOMPARE(apply(css, QStringLiteral("x"), QStringLiteral("p"), QStringLiteral("top")).colour,
+                 QColor(0, 0, 128));
         QCOMPARE(apply(css, QStringLiteral("x"), QStringLiteral("p"), {}).colour, QColor(0, 255, 0));
         QCOMPARE(apply(css, {}, QStringLiteral("p"), {}).alignment, Qt::Alignment(Qt::AlignRight));
     }
@@ -128,12 +130,16 @@ private Q_SLOTS:
         QTest::newRow("plain number") << "font-size: 14" << 0 << 14 << 0 << none;
         QTest::newRow("px") << "font-size:9px" << 0 << 9 << 0 << none;
         QTest::newRow("weight bold") << "font-weight: bold" << 0 << 10 << int(fsBold) << none;
-        QTest::newRow("weight 700") << "font-weight: 700" << int(fsItalic) << 10 << int(fsBold | fsItalic) << none;
-        QTest::newRow("weight normal") << "font-weight: normal" << int(fsBold | fsItalic) << 10 << int(fsItalic) << none;
+        QTest::newRow("weight 700") << "font-weight: 700" << int(fsItalic) << 10 << int(fsBold | fsItalic)
+                                    << none;
+        QTest::newRow("weight normal")
+            << "font-weight: normal" << int(fsBold | fsItalic) << 10 << int(fsItalic) << none;
         QTest::newRow("weight 400") << "font-weight: 400" << int(fsBold) << 10 << 0 << none;
-        QTest::newRow("style normal clears all") << "font-style: normal" << int(fsBold | fsUnderline) << 10 << 0 << none;
+        QTest::newRow("style normal clears all")
+            << "font-style: normal" << int(fsBold | fsUnderline) << 10 << 0 << none;
         QTest::newRow("oblique") << "font-style: oblique" << 0 << 10 << int(fsItalic) << none;
-        QTest::newRow("underline") << "font-style: underline" << int(fsBold) << 10 << int(fsBold | fsUnderline) << none;
+        QTest::newRow("underline") << "font-style: underline" << int(fsBold) << 10
+                                   << int(fsBold | fsUnderline) << none;
         QTest::newRow("strikeout") << "font-style: strikeout" << 0 << 10 << int(fsStrikeOut) << none;
         QTest::newRow("hex colour") << "color: #12AbEf" << 0 << 10 << 0 << QColor(0x12, 0xAB, 0xEF);
         QTest::newRow("short hex ignored") << "color: #abc" << 0 << 10 << 0 << none;
@@ -163,13 +169,17 @@ private Q_SLOTS:
     void valueLookupPrefersTheIdSelector()
     {
         TCSS css;
-        css.LoadCSSFromString(QStringLiteral("img {width: 100px; width: ; width: 120px} .wide {width: 80%} #wide {width: 50px}"));
-        QCOMPARE(css.GetValueFromCSS(QStringLiteral("img"), QStringLiteral("width"), QString()), QStringLiteral("120PX"));
-        QCOMPARE(css.GetValueFromCSS(QStringLiteral("wide"), QStringLiteral("width"), QStringLiteral("CLASS")),
-                 QStringLiteral("50PX"));
+        css.LoadCSSFromString(QStringLiteral(
+            "img {width: 100px; width: ; width: 120px} .wide {width: 80%} #wide {width: 50px}"));
+        QCOMPARE(css.GetValueFromCSS(QStringLiteral("img"), QStringLiteral("width"), QString()),
+                 QStringLiteral("120PX"));
+        QCOMPARE(
+            css.GetValueFromCSS(QStringLiteral("wide"), QStringLiteral("width"), QStringLiteral("CLASS")),
+            QStringLiteral("50PX"));
         QCOMPARE(css.GetValueFromCSS(QStringLiteral("img"), QStringLiteral("height"), QString()), QString());
-        QCOMPARE(css.GetValueFromCSS(QStringLiteral("nothing"), QStringLiteral("width"), QStringLiteral("CLASS")),
-                 QString());
+        QCOMPARE(
+            css.GetValueFromCSS(QStringLiteral("nothing"), QStringLiteral("width"), QStringLiteral("CLASS")),
+            QString());
     }
 
     void oddTextDoesNotAttachDeclarationsToNothing()
@@ -207,9 +217,12 @@ private Q_SLOTS:
     {
         TCSS css;
         css.LoadCSSFromString(QStringLiteral("a {color: red} b {}"));
-        const QStringList expected{QStringLiteral("Elements ------------"), QStringLiteral("0. A 0"),
-                                   QStringLiteral("1. B -1"), QStringLiteral("Properties ----------"),
-                                   QStringLiteral("0. COLOR: RED 0"), QStringLiteral("---------------------")};
+        const QStringList expected{QStringLiteral("Elements ------------"),
+                                   QStringLiteral("0. A 0"),
+                                   QStringLiteral("1. B -1"),
+                                   QStringLiteral("Properties ----------"),
+                                   QStringLiteral("0. COLOR: RED 0"),
+                                   QStringLiteral("---------------------")};
         QCOMPARE(css.DumpLines(), expected);
         QTextDocument doc;
         css.Debug_OutputAllCSSToRichEdit(&doc);

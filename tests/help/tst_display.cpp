@@ -231,8 +231,9 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         const QString png = writeFile(dir, QStringLiteral("shot.png"), "x");
         const QString pdf = writeFile(dir, QStringLiteral("manual.pdf"), "x");
-        const QString page = writeFile(dir, QStringLiteral("p.html"),
-                                       "<img src=\"shot.png\"> <img src=\"gone.png\"> <a href=\"manual.pdf\">doc</a>");
+        const QString page =
+            writeFile(dir, QStringLiteral("p.html"),
+                      "<img src=\"shot.png\"> <img src=\"gone.png\"> <a href=\"manual.pdf\">doc</a>");
         QVERIFY(view->LoadHTMLFromFile(page));
         QCOMPARE(view->FURLs.size(), 3);
         view->MouseDown(pointOf(positionOf(QStringLiteral("shot"))));
@@ -277,10 +278,11 @@ private Q_SLOTS:
     {
         QCOMPARE(ConvertLongHTMLStringToStringLiterals(QStringLiteral("it's\r\nok")),
                  QStringLiteral("HTML = \r\n'it''s ok';\r\n"));
-        const QString longText = QString(150, QLatin1Char('a')) + QLatin1Char(' ') + QString(100, QLatin1Char('b'));
+        const QString longText =
+            QString(150, QLatin1Char('a')) + QLatin1Char(' ') + QString(100, QLatin1Char('b'));
         QCOMPARE(ConvertLongHTMLStringToStringLiterals(longText),
-                 QStringLiteral("HTML = \r\n'") + QString(150, QLatin1Char('a')) + QStringLiteral(" ' +\r\n'") +
-                     QString(100, QLatin1Char('b')) + QStringLiteral("';\r\n"));
+                 QStringLiteral("HTML = \r\n'") + QString(150, QLatin1Char('a')) +
+                     QStringLiteral(" ' +\r\n'") + QString(100, QLatin1Char('b')) + QStringLiteral("';\r\n"));
         const QString noBreak(450, QLatin1Char('c'));
         const QString out = ConvertLongHTMLStringToStringLiterals(noBreak);
         QCOMPARE(out.count(QStringLiteral(" +\r\n")), 2);
@@ -292,11 +294,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(!view->HTMLFileToStringLiteralsOnClipboard(dir.filePath(QStringLiteral("none.html"))));
-        QCOMPARE(prompter->last().text, QStringLiteral("File not found.\r\n\r\n") + dir.filePath(QStringLiteral("none.html")));
+        QCOMPARE(prompter->last().text,
+                 QStringLiteral("File not found.\r\n\r\n") + dir.filePath(QStringLiteral("none.html")));
         const QString page = writeFile(dir, QStringLiteral("p.html"), "<p>x</p>");
         QVERIFY(view->HTMLFileToStringLiteralsOnClipboard(page));
         QCOMPARE(platform->clipboardText, QStringLiteral("HTML = \r\n'<p>x</p>';\r\n"));
-        QCOMPARE(prompter->last().text, QStringLiteral("HTML in string literals has been placed on the clipboard"));
+        QCOMPARE(prompter->last().text,
+                 QStringLiteral("HTML in string literals has been placed on the clipboard"));
     }
 };
 

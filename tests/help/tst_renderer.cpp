@@ -10,7 +10,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 struct Page {
     QTextDocument doc;
     QList<TUrlEntry> urls;
@@ -75,51 +76,89 @@ private Q_SLOTS:
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("double blank") << "a  b" << "a b";
-        QTest::newRow("lines join") << "one\ntwo" << "onetwo";
-        QTest::newRow("indented line") << "one\r\n   two" << "one two";
-        QTest::newRow("tab") << "a\tb" << "a b";
-        QTest::newRow("pre keeps blanks and breaks") << "<pre>a  b\nc</pre>" << "\na  b\nc\n";
-        QTest::newRow("comment") << "a<!-- x -->b" << "ab";
-        QTest::newRow("comment with tags") << "a<!-- <b>x</b> -->b" << "ab";
-        QTest::newRow("unclosed comment stops") << "a<!-- x" << "a";
-        QTest::newRow("tag without end stops") << "ab<c" << "ab";
+        QTest::newRow("double blank") << "a  b"
+                                      << "a b";
+        QTest::newRow("lines join") << "one\ntwo"
+                                    << "onetwo";
+        QTest::newRow("indented line") << "one\r\n   two"
+                                       << "one two";
+        QTest::newRow("tab") << "a\tb"
+                             << "a b";
+        QTest::newRow("pre keeps blanks and breaks") << "<pre>a  b\nc</pre>"
+                                                     << "\na  b\nc\n";
+        QTest::newRow("comment") << "a<!-- x -->b"
+                                 << "ab";
+        QTest::newRow("comment with tags") << "a<!-- <b>x</b> -->b"
+                                           << "ab";
+        QTest::newRow("unclosed comment stops") << "a<!-- x"
+                                                << "a";
+        QTest::newRow("tag without end stops") << "ab<c"
+                                               << "ab";
         QTest::newRow("latin-1 byte-order mark") << QString::fromLatin1("\xEF\xBB\xBFx") << "x";
-        QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + "x" << "x";
-        QTest::newRow("blank after <") << "< b>x</ b>" << "x";
-        QTest::newRow("amp") << "&amp;" << "&";
-        QTest::newRow("decimal") << "&#65;" << "A";
-        QTest::newRow("unknown entity") << "&unknown;" << "&unknown;";
+        QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + "x"
+                                         << "x";
+        QTest::newRow("blank after <") << "< b>x</ b>"
+                                       << "x";
+        QTest::newRow("amp") << "&amp;"
+                             << "&";
+        QTest::newRow("decimal") << "&#65;"
+                                 << "A";
+        QTest::newRow("unknown entity") << "&unknown;"
+                                        << "&unknown;";
         QTest::newRow("em dash") << "&#8212;" << QString(QChar(0x2014));
-        QTest::newRow("no semicolon") << "&amp x" << "&amp x";
-        QTest::newRow("lt gt") << "&lt;b&gt;" << "<b>";
-        QTest::newRow("hex is not known") << "&#x41;" << "&#x41;";
+        QTest::newRow("no semicolon") << "&amp x"
+                                      << "&amp x";
+        QTest::newRow("lt gt") << "&lt;b&gt;"
+                               << "<b>";
+        QTest::newRow("hex is not known") << "&#x41;"
+                                          << "&#x41;";
         QTest::newRow("greek") << "&Gamma;&gamma;" << QString::fromUtf8("Γγ");
         QTest::newRow("euro trade apos") << "&euro;&trade;&apos;" << QString::fromUtf8("€™'");
         QTest::newRow("nbsp") << "a&nbsp;b" << QString("a") + QChar(0xA0) + "b";
-        QTest::newRow("too long a reference") << "&#00000000065;" << "&#00000000065;";
-        QTest::newRow("out of range") << "&#99999999;" << "&#99999999;";
-        QTest::newRow("head skipped") << "<head><title>T</title></head>body" << "body";
-        QTest::newRow("script skipped") << "<script>x</script>y" << "y";
-        QTest::newRow("unknown tag") << "a<unknown x=1>b</unknown>" << "ab";
-        QTest::newRow("p at start") << "<p>x" << "\nx";
-        QTest::newRow("p after text") << "x<p>y</p>z" << "x\ny\nz";
-        QTest::newRow("two p") << "<p>a<p>b" << "\na\n\nb";
-        QTest::newRow("br") << "a<br>b<br/>c" << "a\nb\nc";
-        QTest::newRow("table") << "<table><tr><td>a<td>b</table>" << "\n\n---------\n\na\nb\n---------\n";
-        QTest::newRow("tr outside a table") << "<tr><td>x" << "x";
+        QTest::newRow("too long a reference") << "&#00000000065;"
+                                              << "&#00000000065;";
+        QTest::newRow("out of range") << "&#99999999;"
+                                      << "&#99999999;";
+        QTest::newRow("head skipped") << "<head><title>T</title></head>body"
+                                      << "body";
+        QTest::newRow("script skipped") << "<script>x</script>y"
+                                        << "y";
+        QTest::newRow("unknown tag") << "a<unknown x=1>b</unknown>"
+                                     << "ab";
+        QTest::newRow("p at start") << "<p>x"
+                                    << "\nx";
+        QTest::newRow("p after text") << "x<p>y</p>z"
+                                      << "x\ny\nz";
+        QTest::newRow("two p") << "<p>a<p>b"
+                               << "\na\n\nb";
+        QTest::newRow("br") << "a<br>b<br/>c"
+                            << "a\nb\nc";
+        QTest::newRow("table") << "<table><tr><td>a<td>b</table>"
+                               << "\n\n---------\n\na\nb\n---------\n";
+        QTest::newRow("tr outside a table") << "<tr><td>x"
+                                            << "x";
         QTest::newRow("ul") << "<ul><li>a<li>b</ul>c" << QString::fromUtf8("\n\n•  a\n\n•  b\nc");
-        QTest::newRow("ol") << "<ol><li>a<li>b</ol>" << "\n\n1. a\n\n2. b\n";
+        QTest::newRow("ol") << "<ol><li>a<li>b</ol>"
+                            << "\n\n1. a\n\n2. b\n";
         QTest::newRow("li outside") << "<li>x" << QString::fromUtf8("\n•  x");
-        QTest::newRow("blockquote") << "<blockquote>q</blockquote>z" << "\nq\nz";
-        QTest::newRow("h1") << "<h1>T</h1>x" << "\n\nT\nx";
-        QTest::newRow("h4 no line after") << "<h4>T</h4>x" << "\nTx";
-        QTest::newRow("heading after open p") << "<p>a<h2>T</h2>" << "\na\n\nT\n";
-        QTest::newRow("contents anchor") << "<a name=\"Contents:Intro\"></a>Text" << "\nText";
-        QTest::newRow("png placeholder") << "<img src=\"pics/x.png\">" << "[IMAGE: \"x.png\"]";
-        QTest::newRow("backslash path") << "<img src=\"pics\\y.gif\">" << "[IMAGE: \"y.gif\"]";
-        QTest::newRow("alt text") << "<img src=\"x.png\" alt=\"A cat\">" << "[IMAGE: \"A cat\"]";
-        QTest::newRow("style text is not shown") << "<style>p {color: red}</style>x" << "x";
+        QTest::newRow("blockquote") << "<blockquote>q</blockquote>z"
+                                    << "\nq\nz";
+        QTest::newRow("h1") << "<h1>T</h1>x"
+                            << "\n\nT\nx";
+        QTest::newRow("h4 no line after") << "<h4>T</h4>x"
+                                          << "\nTx";
+        QTest::newRow("heading after open p") << "<p>a<h2>T</h2>"
+                                              << "\na\n\nT\n";
+        QTest::newRow("contents anchor") << "<a name=\"Contents:Intro\"></a>Text"
+                                         << "\nText";
+        QTest::newRow("png placeholder") << "<img src=\"pics/x.png\">"
+                                         << "[IMAGE: \"x.png\"]";
+        QTest::newRow("backslash path") << "<img src=\"pics\\y.gif\">"
+                                        << "[IMAGE: \"y.gif\"]";
+        QTest::newRow("alt text") << "<img src=\"x.png\" alt=\"A cat\">"
+                                  << "[IMAGE: \"A cat\"]";
+        QTest::newRow("style text is not shown") << "<style>p {color: red}</style>x"
+                                                 << "x";
         QTest::newRow("reserved characters") << "a&#65532;b" << QString("a") + QChar(0xFFFD) + "b";
     }
 
@@ -211,8 +250,8 @@ private Q_SLOTS:
 
     void inlineStyles()
     {
-        const auto page = render(QStringLiteral(
-            "<span style=\"background-color: yellow; color: #008000; font-size: 150%; font-style: italic\">x</span>y"));
+        const auto page = render(QStringLiteral("<span style=\"background-color: yellow; color: #008000; "
+                                                "font-size: 150%; font-style: italic\">x</span>y"));
         const QTextCharFormat x = page->formatOf(QStringLiteral("x"));
         QCOMPARE(x.foreground().color(), QColor(0, 128, 0)); // not read out of background-color
         QCOMPARE(x.background().color(), QColor(255, 255, 0));
@@ -252,13 +291,15 @@ private Q_SLOTS:
             QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("Courier New"));
             QCOMPARE(f.fontPointSize(), 11.0);
         }
-        QCOMPARE(page->formatOf(QStringLiteral("x")).fontFamilies().toStringList().value(0), QStringLiteral("Calibri"));
+        QCOMPARE(page->formatOf(QStringLiteral("x")).fontFamilies().toStringList().value(0),
+                 QStringLiteral("Calibri"));
         QCOMPARE(page->formatOf(QStringLiteral("x")).fontPointSize(), 12.0);
     }
 
     void paragraphAlignment()
     {
-        const auto page = render(QStringLiteral("<p align=\"center\">a</p><p align=right>b</p><p>c</p><center>d<br></center>e"));
+        const auto page = render(
+            QStringLiteral("<p align=\"center\">a</p><p align=right>b</p><p>c</p><center>d<br></center>e"));
         QCOMPARE(page->blockOf(QStringLiteral("a")).alignment(), Qt::Alignment(Qt::AlignHCenter));
         QCOMPARE(page->blockOf(QStringLiteral("b")).alignment(), Qt::Alignment(Qt::AlignRight));
         QCOMPARE(page->blockOf(QStringLiteral("c")).alignment(), Qt::Alignment(Qt::AlignLeft));
@@ -268,15 +309,15 @@ private Q_SLOTS:
 
     void styleSheetInThePage()
     {
-        const auto page = render(QStringLiteral(
-            "<head><style>p { color: red; font-size: 12px } .note{font-style:italic} h1, h2 {color: blue}</style></head>"
-            "<style>p {color: lime}</style>"
-            "<p>para</p><p class=\"note\">noted</p><h1>head</h1>"),
-            QString(), [] {
-                THtmlRenderSettings s = defaultSettings();
-                s.font.setPointSize(10);
-                return s;
-            }());
+        const auto page = render(QStringLiteral("<head><style>p { color: red; font-size: 12px } "
+                                                ".note{font-style:italic} h1, h2 {color: blue}</style></head>"
+                                                "<style>p {color: lime}</style>"
+                                                "<p>para</p><p class=\"note\">noted</p><h1>head</h1>"),
+                                 QString(), [] {
+                                     THtmlRenderSettings s = defaultSettings();
+                                     s.font.setPointSize(10);
+                                     return s;
+                                 }());
         const QTextCharFormat p = page->formatOf(QStringLiteral("para"));
         QCOMPARE(p.foreground().color(), QColor(255, 0, 0));
         QCOMPARE(p.fontPointSize(), 12.0);
@@ -292,9 +333,10 @@ private Q_SLOTS:
         QVERIFY(css.open(QIODevice::WriteOnly));
         css.write("td { color: olive } th {font-style: italic}");
         css.close();
-        const auto page = render(QStringLiteral("<link rel=\"StyleSheet\" href=\"help.css\"><link rel=\"stylesheet\" "
-                                                "href=\"missing.css\"><table><tr><th>h</th><td>x</table>"),
-                                 dir.path());
+        const auto page =
+            render(QStringLiteral("<link rel=\"StyleSheet\" href=\"help.css\"><link rel=\"stylesheet\" "
+                                  "href=\"missing.css\"><table><tr><th>h</th><td>x</table>"),
+                   dir.path());
         QCOMPARE(page->formatOf(QStringLiteral("x")).foreground().color(), QColor(128, 128, 0));
         const QTextCharFormat h = page->formatOf(QStringLiteral("h"));
         QVERIFY(h.fontWeight() >= QFont::Bold);
@@ -305,10 +347,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("href");
         QTest::addColumn<QString>("target");
-        QTest::newRow("www") << "www.example" << "http://www.example";
-        QTest::newRow("http") << "https://example.org/a" << "https://example.org/a";
-        QTest::newRow("anchor") << "#Intro" << "#Intro";
-        QTest::newRow("with blanks") << "www.a b.c" << "www.a b.c";
+        QTest::newRow("www") << "www.example"
+                             << "http://www.example";
+        QTest::newRow("http") << "https://example.org/a"
+                              << "https://example.org/a";
+        QTest::newRow("anchor") << "#Intro"
+                                << "#Intro";
+        QTest::newRow("with blanks") << "www.a b.c"
+                                     << "www.a b.c";
     }
 
     void webLinks()
@@ -340,7 +386,8 @@ private Q_SLOTS:
         const auto page = render(QStringLiteral("<a href=\"manual.pdf\">manual</a>"), dir.path());
         QCOMPARE(page->text(), QStringLiteral("[FILE] manual"));
         QCOMPARE(page->urls.size(), 1);
-        QCOMPARE(page->urls[0].text, QStringLiteral("file:///") + QFileInfo(doc.fileName()).absoluteFilePath());
+        QCOMPARE(page->urls[0].text,
+                 QStringLiteral("file:///") + QFileInfo(doc.fileName()).absoluteFilePath());
         QCOMPARE(page->urls[0].rec.Kind, int(TLinkRec::FileLink));
         QCOMPARE(page->urls[0].rec.Start, 0);
         QCOMPARE(page->urls[0].rec.Length, 13);
@@ -348,8 +395,8 @@ private Q_SLOTS:
 
     void anchorsAndContents()
     {
-        const auto page = render(QStringLiteral(
-            "<a name=\"Top\">top</a><a name=\"Contents:Intro  \"></a>Intro text<a name=\"Contents:Usage\"></a>use"));
+        const auto page = render(QStringLiteral("<a name=\"Top\">top</a><a name=\"Contents:Intro  "
+                                                "\"></a>Intro text<a name=\"Contents:Usage\"></a>use"));
         QCOMPARE(page->urls.size(), 3);
         QCOMPARE(page->urls[0].text, QStringLiteral("Top"));
         QCOMPARE(page->urls[0].rec.Kind, int(TLinkRec::Anchor));
@@ -385,15 +432,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("attributes");
         QTest::addColumn<QString>("style");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("own size") << "" << "" << QSize(40, 20);
-        QTest::newRow("width keeps aspect") << "width=\"80\"" << "" << QSize(80, 40);
-        QTest::newRow("height keeps aspect") << "height=\"10px\"" << "" << QSize(20, 10);
-        QTest::newRow("percent of client") << "width=\"50%\"" << "" << QSize(300, 150);
-        QTest::newRow("both given") << "width=\"10\" height=\"30\"" << "" << QSize(10, 30);
-        QTest::newRow("style sheet wins") << "width=\"80\"" << "img {width: 20px}" << QSize(20, 10);
-        QTest::newRow("class wins") << "width=\"80\" class=\"small\"" << "img {width: 20px} .small {width: 4}"
-                                    << QSize(4, 2);
-        QTest::newRow("zero is unknown") << "width=\"0\"" << "" << QSize(40, 20);
+        QTest::newRow("own size") << ""
+                                  << "" << QSize(40, 20);
+        QTest::newRow("width keeps aspect") << "width=\"80\""
+                                            << "" << QSize(80, 40);
+        QTest::newRow("height keeps aspect") << "height=\"10px\""
+                                             << "" << QSize(20, 10);
+        QTest::newRow("percent of client") << "width=\"50%\""
+                                           << "" << QSize(300, 150);
+        QTest::newRow("both given") << "width=\"10\" height=\"30\""
+                                    << "" << QSize(10, 30);
+        QTest::newRow("style sheet wins") << "width=\"80\""
+                                          << "img {width: 20px}" << QSize(20, 10);
+        QTest::newRow("class wins") << "width=\"80\" class=\"small\""
+                                    << "img {width: 20px} .small {width: 4}" << QSize(4, 2);
+        QTest::newRow("zero is unknown") << "width=\"0\""
+                                         << "" << QSize(40, 20);
     }
 
     void jpegPictures()
@@ -406,7 +460,8 @@ private Q_SLOTS:
         QVERIFY(writeJpeg(dir.filePath(QStringLiteral("p.JPG")), 40, 20));
         const auto page = render(
             QStringLiteral("<style>%1</style>a<img src=\"p.JPG\" %2>b").arg(style, attributes), dir.path());
-        QCOMPARE(page->text(), QStringLiteral("a") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("b"));
+        QCOMPARE(page->text(),
+                 QStringLiteral("a") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("b"));
         QVERIFY(page->urls.isEmpty());
         QTextCursor c(&page->doc);
         c.setPosition(2);
@@ -506,12 +561,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("topics");
         QTest::newRow("program") << "nembrel help.html"
-                                 << QStringList{"Introduction", "Searching", "The list of files", "Commands",
-                                                "Keyboard shortcuts", "Associated data", "Options",
-                                                "Updating locations", "Image editor", "Using this help"};
-        QTest::newRow("image editor") << "ImageEditorHelp.html"
-                                      << QStringList{"Overview", "Zoom", "Tools", "Filters", "Corrections",
-                                                     "Transforms", "Undo", "Keys", "Files"};
+                                 << QStringList{"Introduction",   "Searching",          "The list of files",
+                                                "Commands",       "Keyboard shortcuts", "Associated data",
+                                                "Options",        "Updating locations", "Image editor",
+                                                "Using this help"};
+        QTest::newRow("image editor")
+            << "ImageEditorHelp.html" << QStringList{"Overview",   "Zoom", "Tools", "Filters", "Corrections",
+                                                     "Transforms", "Undo", "Keys",  "Files"};
     }
 
     void helpPages()
