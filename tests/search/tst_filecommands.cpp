@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void open();
     void openMissingFile();
     void renameKeepsRowAndMovesData();
+    void ownRenameStartsNoSearch();
     void renameNeverReplaces();
     void renameCancelledOrSameName();
     void renameIntoAnotherFolderRefused();
@@ -281,6 +283,26 @@ void TestFileCommands::renameKeepsRowAndMovesData()
     QCOMPARE(contentsOf(tree->file(QStringLiteral("___itemdata___/summary.txt"))), QByteArray("note"));
     QCOMPARE(contentsOf(tree->file(QStringLiteral("___itemdata___/summary.jpg"))), QByteArray("image"));
     QVERIFY(!QFileInfo::exists(tree->file(QStringLiteral("___itemdata___/report.txt"))));
+}
+
+void TestFileCommands::ownRenameStartsNoSearch()
+{
+    tree->write(QStringLiteral("report.pdf"), "report");
+    tree->write(QStringLiteral("report notes.txt"));
+    makeForm(tree->path());
+    form->finded->setText(QStringLiteral("report"));
+    QTRY_VERIFY(!form->searching);
+    QCOMPARE(form->grid->hitModel()->rowCount(), 2);
+    QVERIFY(select(QStringLiteral("report.pdf")) >= 0);
+    QSignalSpy notices(form->search->notify1(), &TFolderWatcher::OnChanged);
+    QSignalSpy searches(form.get(), &TForm1::searchRequested);
+    prompter.answer(QStringLiteral("summary.pdf"));
+    form->renameitem->trigger();
+    // The watcher saw the rename while the command waited, and dropped it.
+    QVERIFY(notices.count() >= 1);
+    QCOMPARE(searches.count(), 0);
+    // So the renamed file stays listed although its name lacks the search text.
+    QCOMPARE(names(), (QStringList{QStringLiteral("report notes.txt"), QStringLiteral("summary.pdf")}));
 }
 
 void TestFileCommands::renameNeverReplaces()
