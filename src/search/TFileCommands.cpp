@@ -6,6 +6,7 @@
 #include "app/Platform.h"
 #include "app/Prompter.h"
 #include "app/TForm1.h"
+#include "app/THourglass.h"
 #include "itemdata/ItemDataStore.h"
 #include "search/InfoTag.h"
 #include "search/SafeRename.h"
@@ -16,7 +17,9 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 
 namespace
@@ -52,6 +55,7 @@ TFileCommands::TFileCommands(TForm1 &form) : QObject(&form), f(form)
     connect(f.copyfilename, &QAction::triggered, this, &TFileCommands::copyfilenameClick);
     connect(f.editimageitem, &QAction::triggered, this, &TFileCommands::editimageitemClick);
     connect(f.propertiesitem, &QAction::triggered, this, &TFileCommands::propertiesitemClick);
+    connect(f.myrenamerbtn, &QPushButton::clicked, this, &TFileCommands::myrenamerbtnClick);
     for (QMenu *menu : {f.PopupMenu1, f.ShortcutsMenu}) {
         connect(menu, &QMenu::aboutToShow, this, &TFileCommands::PopupMenu1Popup);
         connect(menu, &QMenu::aboutToHide, this, &TFileCommands::restoreKeyState);
@@ -307,4 +311,21 @@ void TFileCommands::propertiesitemClick()
     QString path;
     if (selectedHit(&hitIndex, &path) && QFileInfo::exists(path))
         f.platform().ShowFileProperties(path);
+}
+
+QString TFileCommands::RenamerProgramPath()
+{
+    return QStringLiteral("/usr/local/bin/myrenamer");
+}
+
+void TFileCommands::myrenamerbtnClick()
+{
+    if (!f.prompter().AskYesNo(QStringLiteral("Are you sure you want to format the filenames?")))
+        return;
+    {
+        const HourglassScope busy;
+        // An error of the outside program is not shown; the list is searched again in any case.
+        f.platform().RunAndWait(RenamerProgramPath(), f.foldered->text());
+    }
+    f.findbtnClick();
 }

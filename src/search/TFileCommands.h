@@ -28,6 +28,11 @@ public:
     void editimageitemClick();
     void propertiesitemClick();
 
+    // Developer mode: runs the outside renaming program on the search folder, then searches again.
+    void myrenamerbtnClick();
+    // Where that program lives.
+    static QString RenamerProgramPath();
+
     // The menu state from the selected row's file name, set when a menu opens.
     void PopupMenu1Popup();
 

@@ -6,6 +6,7 @@
 #include "app/TForm1.h"
 #include "app/TIniSettings.h"
 #include "itemdata/ItemDataStore.h"
+#include "search/TFileCommands.h"
 #include "search/TFolderWatcher.h"
 #include "search/TFormSearch.h"
 #include "search/THitListModel.h"
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void deleteDeclinedOrVanished();
     void copyFileAndName();
     void properties();
+    void formatFilenames_data();
+    void formatFilenames();
     void editImageChecksTheExtension();
     void associatedDataChecksTheFile();
     void setModifiedTimeThroughTheDialog();
@@ -567,6 +570,46 @@ void TestFileCommands::copyFileAndName()
     form->copyfilename->trigger(); // the name is copied without a check
     QCOMPARE(platform.kinds(), QStringList{QStringLiteral("copytext")});
     form->renaming = false;
+}
+
+void TestFileCommands::formatFilenames_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("declined") << false << "";
+    QTest::newRow("runs") << true << "";
+    QTest::newRow("program fails") << true << "The program could not be started.";
+}
+
+void TestFileCommands::formatFilenames()
+{
+    QFETCH(bool, agree);
+    QFETCH(QString, error);
+    tree->write(QStringLiteral("b.txt"));
+    makeForm(tree->path());
+    // The folder box's text as it stands, blanks included.
+    form->foldered->setText(tree->path() + QLatin1Char(' '));
+    QTRY_VERIFY(!form->searching);
+    prompter.clear();
+    platform.calls.clear();
+    QSignalSpy searches(form.get(), &TForm1::searchRequested);
+    prompter.answer(agree);
+    platform.nextError = error;
+    form->commands->myrenamerbtnClick();
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Are you sure you want to format the filenames?")});
+    if (!agree) {
+        QVERIFY(platform.calls.isEmpty());
+        QCOMPARE(searches.count(), 0);
+        return;
+    }
+    QCOMPARE(platform.kinds(), QStringList{QStringLiteral("run")});
+    QCOMPARE(platform.calls.last().args,
+             (QStringList{TFileCommands::RenamerProgramPath(), tree->path() + QLatin1Char(' '), QString(),
+                          QString()}));
+    QCOMPARE(searches.count(), 1);
+    // The busy cursor of the run is gone once the new search has ended too.
+    QTRY_VERIFY(!form->searching);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TestFileCommands::properties()
