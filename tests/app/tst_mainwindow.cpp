@@ -158,6 +158,7 @@ void TestMainWindow::optionsDialogSwitchesDataColumn()
     form->show();
     QSignalSpy searches(form.get(), &TForm1::searchRequested);
     QTRY_COMPARE(searches.size(), 1);
+    QTRY_VERIFY(!form->searching); // a request during a search is dropped
 
     form->ExecModal = [](QDialog &dialog) {
         auto &options = static_cast<Toptionsform &>(dialog);

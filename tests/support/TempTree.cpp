@@ -18,6 +18,7 @@ QString TempTree::write(const QString &relative, const QByteArray &contents, con
     QFile f(full);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(contents);
+        f.flush(); // a later flush would stamp the file with the current time again
         if (modified.isValid())
             f.setFileTime(modified, QFileDevice::FileModificationTime);
         f.close();
