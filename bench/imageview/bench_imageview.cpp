@@ -103,7 +103,10 @@ int main(int argc, char **argv)
     view.LoadBitmap(&big);
     bool ok = true;
 
-    view.DoPaint(nullptr);
+    QElapsedTimer cold;
+    cold.start();
+    view.DoPaint(nullptr); // builds the reduced copies once per picture
+    const double first = cold.nsecsElapsed() / 1e6;
     const double fit = TimePaints(view, 15);
     ok &= Check(view.ZoomAmount() > 5 && view.ZoomAmount() < 5.1, "fit zoom");
 
@@ -134,8 +137,8 @@ int main(int argc, char **argv)
         zooms.push_back(t.nsecsElapsed() / 1e6);
     }
 
-    std::printf("paint 6000x4000 into 1200x800: fit %.1f ms, 100%% %.1f ms, 800%% %.1f ms, wheel step median %.1f ms\n",
-                fit, full, eight, Median(zooms));
+    std::printf("paint 6000x4000 into 1200x800: first paint after load %.1f ms, fit %.1f ms, 100%% %.1f ms, 800%% %.1f ms, wheel step median %.1f ms\n",
+                first, fit, full, eight, Median(zooms));
 
     // Undo snapshot of a 12-megapixel picture.
     const QImage photo = PhotoLike(4000, 3000);
