@@ -11,12 +11,12 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 class SilentPrompter : public Prompter
 {
@@ -24,7 +24,10 @@ public:
     void ShowPlainMessage(const QString &) override {}
     void ShowInfoMessage(const QString &, const QString &, const QString &, bool) override {}
     bool AskYesNo(const QString &, const QString &, bool, bool) override { return false; }
-    DialogResult AskYesNoCancel(const QString &, const QString &, bool) override { return DialogResult::Cancel; }
+    DialogResult AskYesNoCancel(const QString &, const QString &, bool) override
+    {
+        return DialogResult::Cancel;
+    }
     DialogResult AskSaveChanges(const QString &, const QString &, const QString &) override
     {
         return DialogResult::Cancel;
@@ -124,7 +127,8 @@ int main(int argc, char **argv)
     const double eight = TimePaints(view, 30);
     {
         const int x = view.XScrollPos(), y = view.YScrollPos();
-        ok &= Check(view.SurfaceImage().pixel(8 * 3 + 4, 8 * 5 + 4) == big.pixel(x + 3, y + 5), "800 % replication");
+        ok &= Check(view.SurfaceImage().pixel(8 * 3 + 4, 8 * 5 + 4) == big.pixel(x + 3, y + 5),
+                    "800 % replication");
     }
 
     // Wheel zoom over the whole range: one paint per step.
@@ -137,7 +141,8 @@ int main(int argc, char **argv)
         zooms.push_back(t.nsecsElapsed() / 1e6);
     }
 
-    std::printf("paint 6000x4000 into 1200x800: first paint after load %.1f ms, fit %.1f ms, 100%% %.1f ms, 800%% %.1f ms, wheel step median %.1f ms\n",
+    std::printf("paint 6000x4000 into 1200x800: first paint after load %.1f ms, fit %.1f ms, 100%% %.1f ms, "
+                "800%% %.1f ms, wheel step median %.1f ms\n",
                 first, fit, full, eight, Median(zooms));
 
     // Undo snapshot of a 12-megapixel picture.
@@ -181,8 +186,9 @@ int main(int argc, char **argv)
     }
     ok &= Check(view.UndoRedoLists().UndoCount() == 3, "three snapshots filed");
     std::printf("undo snapshot 4000x3000: PNG level 1 encode %.0f ms (%.1f MB), BMP %.0f ms (%.1f MB); "
-                "backupimage blocks the window %.1f ms (a plain copy of the picture: %.1f ms), entry filed after %.0f ms\n",
-                Median(encodePng), pngSize / 1e6, Median(encodeBmp), bmpSize / 1e6, Median(blocked), Median(copies),
-                Median(filed));
+                "backupimage blocks the window %.1f ms (a plain copy of the picture: %.1f ms), entry filed "
+                "after %.0f ms\n",
+                Median(encodePng), pngSize / 1e6, Median(encodeBmp), bmpSize / 1e6, Median(blocked),
+                Median(copies), Median(filed));
     return ok ? 0 : 1;
 }

@@ -17,7 +17,8 @@
 #include <QSaveFile>
 #include <QTransform>
 
-namespace {
+namespace
+{
 
 // The two layouts the editing code works on: 32-bit where the picture has alpha, else 24-bit.
 QImage ToEditLayout(const QImage &img)
@@ -92,7 +93,8 @@ void TMyImageScrollBox::LoadFile(const QString &name)
         if (!error.isEmpty()) {
             const QString hint =
                 error == QLatin1String("Invalid image") || error == QLatin1String("Unsupported image format")
-                    ? QStringLiteral("\n\nSuitable codecs may not be installed on this system to load this image type.")
+                    ? QStringLiteral(
+                          "\n\nSuitable codecs may not be installed on this system to load this image type.")
                     : QString();
             detail = QStringLiteral("Reason: \"") + error + QStringLiteral("\"") + hint;
         }
@@ -186,7 +188,8 @@ bool TMyImageScrollBox::SaveImage(const QString &name, bool verify)
         return false;
     }
     if (verify && QFileInfo::exists(name) && m_prompter &&
-        !m_prompter->AskYesNo(QStringLiteral("File already exists. Are you sure you want to overwrite it?"), name))
+        !m_prompter->AskYesNo(QStringLiteral("File already exists. Are you sure you want to overwrite it?"),
+                              name))
         return false;
     const QString ext = QFileInfo(name).suffix().toUpper();
     Q_EMIT OnBeforeSave(this);

@@ -10,7 +10,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 inline int Round(double v)
 {
     return RoundHalfEven(v);
@@ -21,7 +22,8 @@ QPoint TMyImageScrollBox::ImagePoint(int x, int y) const
 {
     const int bx = Round((x - leftedge) * zoomamt) + xscrollpos;
     const int by = Round((y - topedge) * zoomamt) + yscrollpos;
-    return QPoint(std::clamp(bx, 0, std::max(0, bmp.width() - 1)), std::clamp(by, 0, std::max(0, bmp.height() - 1)));
+    return QPoint(std::clamp(bx, 0, std::max(0, bmp.width() - 1)),
+                  std::clamp(by, 0, std::max(0, bmp.height() - 1)));
 }
 
 QPoint TMyImageScrollBox::CentringMargins() const
@@ -200,7 +202,8 @@ void TMyImageScrollBox::SetSelection(const QRect &r)
     if (SelectionActive())
         ClearSelection();
     const QPoint m = CentringMargins();
-    savband.setCoords(Round((r.left() - xscrollpos) / zoomamt) + m.x(), Round((r.top() - yscrollpos) / zoomamt) + m.y(),
+    savband.setCoords(Round((r.left() - xscrollpos) / zoomamt) + m.x(),
+                      Round((r.top() - yscrollpos) / zoomamt) + m.y(),
                       Round((r.right() - xscrollpos) / zoomamt) + m.x(),
                       Round((r.bottom() - yscrollpos) / zoomamt) + m.y());
     // r is inclusive; the edges kept for crop and copy are half-open.

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Averages k × k blocks of the source rectangle r into a 32-bit picture in one pass over the
 // source. Qt's own averaging scaler first converts the whole source rectangle to 32 bits,
@@ -146,17 +147,18 @@ void StretchDraw(QImage &dst, const QRect &d, const QImage &src, const QRect &s,
         if (!level.isNull()) {
             // The same part in the reduced picture, whole blocks only; what is left of the
             // shrinking (less than half) goes to Qt's averaging scaler on a small picture.
-            const QRect lpart = QRect(QPoint(sx0 / k, sy0 / k), QPoint((sx1 + k - 1) / k - 1, (sy1 + k - 1) / k - 1)) &
-                                level.rect();
+            const QRect lpart =
+                QRect(QPoint(sx0 / k, sy0 / k), QPoint((sx1 + k - 1) / k - 1, (sy1 + k - 1) / k - 1)) &
+                level.rect();
             if (!lpart.isEmpty()) {
                 const int ldx0 = d.x() + int(std::lround((lpart.left() * k - s.x()) / fx));
                 const int ldy0 = d.y() + int(std::lround((lpart.top() * k - s.y()) / fy));
                 const int ldx1 = d.x() + int(std::lround(((lpart.right() + 1) * k - s.x()) / fx));
                 const int ldy1 = d.y() + int(std::lround(((lpart.bottom() + 1) * k - s.y()) / fy));
                 if (ldx1 > ldx0 && ldy1 > ldy0) {
-                    p.drawImage(QPoint(ldx0, ldy0), level.copy(lpart).scaled(ldx1 - ldx0, ldy1 - ldy0,
-                                                                              Qt::IgnoreAspectRatio,
-                                                                              Qt::SmoothTransformation));
+                    p.drawImage(QPoint(ldx0, ldy0),
+                                level.copy(lpart).scaled(ldx1 - ldx0, ldy1 - ldy0, Qt::IgnoreAspectRatio,
+                                                         Qt::SmoothTransformation));
                     return;
                 }
             }

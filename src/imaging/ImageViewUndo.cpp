@@ -65,7 +65,8 @@ void TMyImageScrollBox::RestoreState(const QByteArray &stream)
     TSaveImageRec rec;
     QImage restored;
     // Entries written before CompressUndoImages changed are in the other format.
-    if (!ReadUndoStream(stream, rec, restored, FCompressUndo) && !ReadUndoStream(stream, rec, restored, !FCompressUndo))
+    if (!ReadUndoStream(stream, rec, restored, FCompressUndo) &&
+        !ReadUndoStream(stream, rec, restored, !FCompressUndo))
         throw NembrelError(QStringLiteral("Failed to restore the image"));
     saveimagerec = rec;
     bmp = restored;

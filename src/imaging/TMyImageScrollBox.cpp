@@ -10,7 +10,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 inline int Round(double v)
 {
     return RoundHalfEven(v);

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 const QColor kBtnFace(0xF0, 0xF0, 0xF0);
 const QColor kScrollBarColor(0xC8, 0xC8, 0xC8);
 const QColor kDarkShadow(0x69, 0x69, 0x69);
@@ -189,7 +190,8 @@ void TMyScrollBar::DrawArrow(QPainter &p, const QRect &button, bool first)
     const int side = std::min(button.width(), button.height());
     if (side <= 0)
         return;
-    const QRect sq(button.x() + (button.width() - side) / 2, button.y() + (button.height() - side) / 2, side, side);
+    const QRect sq(button.x() + (button.width() - side) / 2, button.y() + (button.height() - side) / 2, side,
+                   side);
     int base = (side - 1) / 2;
     if (base % 2 == 0)
         ++base;
@@ -200,13 +202,15 @@ void TMyScrollBar::DrawArrow(QPainter &p, const QRect &button, bool first)
     if (FKind == Qt::Vertical) {
         const int top = cy - tall / 2;
         if (first) // pointing up
-            tri << QPoint(cx, top) << QPoint(cx - base / 2, top + tall - 1) << QPoint(cx + base / 2, top + tall - 1);
+            tri << QPoint(cx, top) << QPoint(cx - base / 2, top + tall - 1)
+                << QPoint(cx + base / 2, top + tall - 1);
         else
             tri << QPoint(cx, top + tall - 1) << QPoint(cx - base / 2, top) << QPoint(cx + base / 2, top);
     } else {
         const int left = cx - tall / 2;
         if (first) // pointing left
-            tri << QPoint(left, cy) << QPoint(left + tall - 1, cy - base / 2) << QPoint(left + tall - 1, cy + base / 2);
+            tri << QPoint(left, cy) << QPoint(left + tall - 1, cy - base / 2)
+                << QPoint(left + tall - 1, cy + base / 2);
         else
             tri << QPoint(left + tall - 1, cy) << QPoint(left, cy - base / 2) << QPoint(left, cy + base / 2);
     }

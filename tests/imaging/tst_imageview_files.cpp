@@ -13,7 +13,8 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 QByteArray Encoded(const QImage &img, const char *format)
 {
@@ -52,7 +53,8 @@ QByteArray HugePng()
 
 qulonglong Inode(const QString &path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
 }
 
@@ -62,7 +64,8 @@ double MeanDifference(const QImage &a, const QImage &b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
     return sum / (3.0 * a.width() * a.height());
 }
@@ -215,8 +218,9 @@ void TestImageViewFiles::unknownExtensionFails()
     QCOMPARE(saved.count(), 0);
     f.view->SetSaveQuality(150);
     QVERIFY(!f.view->SaveImage(tree.file(QStringLiteral("d.bmp")), false));
-    QCOMPARE(f.prompter.texts().mid(1), QStringList({QStringLiteral("Image quality must be between 0 and 1 (highest)"),
-                                                      QStringLiteral("Failed to save")}));
+    QCOMPARE(f.prompter.texts().mid(1),
+             QStringList({QStringLiteral("Image quality must be between 0 and 1 (highest)"),
+                          QStringLiteral("Failed to save")}));
 }
 
 void TestImageViewFiles::overwriteNoKeepsFile()
@@ -230,7 +234,8 @@ void TestImageViewFiles::overwriteNoKeepsFile()
     f.prompter.answer(false);
     QVERIFY(!f.view->SaveImage(name, true));
     QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("yesno")});
-    QCOMPARE(f.prompter.last().text, QStringLiteral("File already exists. Are you sure you want to overwrite it?"));
+    QCOMPARE(f.prompter.last().text,
+             QStringLiteral("File already exists. Are you sure you want to overwrite it?"));
     QCOMPARE(f.prompter.last().detail, name);
     QCOMPARE(before.count(), 0);
     QVERIFY(f.view->Modified());
@@ -254,7 +259,8 @@ void TestImageViewFiles::overwriteRewritesSameFile()
     QCOMPARE(Inode(name), inode);
     if (born.isValid())
         QCOMPARE(QFileInfo(name).birthTime(), born);
-    QCOMPARE(QImage(name).convertToFormat(QImage::Format_BGR888), pic); // no trailing bytes of the old content
+    QCOMPARE(QImage(name).convertToFormat(QImage::Format_BGR888),
+             pic); // no trailing bytes of the old content
 }
 
 void TestImageViewFiles::saveFailureKeepsModified_data()
@@ -327,8 +333,10 @@ void TestImageViewFiles::loadFailureKeepsPicture()
     f.view->SetFileName(bad);
     QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
     QCOMPARE(f.prompter.last().text, QStringLiteral("Failed to load image"));
-    QVERIFY2(f.prompter.last().detail.startsWith(QStringLiteral("Reason: \"")), qPrintable(f.prompter.last().detail));
-    const QString hint = QStringLiteral("\n\nSuitable codecs may not be installed on this system to load this image type.");
+    QVERIFY2(f.prompter.last().detail.startsWith(QStringLiteral("Reason: \"")),
+             qPrintable(f.prompter.last().detail));
+    const QString hint =
+        QStringLiteral("\n\nSuitable codecs may not be installed on this system to load this image type.");
     QCOMPARE(f.prompter.last().detail.endsWith(hint), noDecoder);
     QCOMPARE(f.view->Bitmap(), pic);
     QCOMPARE(f.view->FileName(), good);
@@ -363,7 +371,8 @@ void TestImageViewFiles::jpgAndPngCopiesGetUnusedNames()
     QVERIFY(f.view->SaveJPG());
     QVERIFY(f.view->SaveJPG());
     QVERIFY(f.view->savepng());
-    const QStringList expected = {tree.file(QStringLiteral("photo.jpg")), tree.file(QStringLiteral("photo_0.jpg")),
+    const QStringList expected = {tree.file(QStringLiteral("photo.jpg")),
+                                  tree.file(QStringLiteral("photo_0.jpg")),
                                   tree.file(QStringLiteral("photo_0.png"))};
     QCOMPARE(saved.count(), 3);
     QCOMPARE(f.prompter.texts(), QStringList(3, QStringLiteral("File written as:")));
@@ -493,7 +502,8 @@ void TestImageViewFiles::mutatedFilesNeverCrash()
         if (i % 5 == 0)
             bytes.truncate(int(rng.bounded(quint32(bytes.size()))));
         static const char *exts[] = {"png", "jpg", "bmp", "gif"};
-        const QString name = tree.write(QStringLiteral("m%1.%2").arg(i).arg(QLatin1String(exts[i % 4])), bytes);
+        const QString name =
+            tree.write(QStringLiteral("m%1.%2").arg(i).arg(QLatin1String(exts[i % 4])), bytes);
         f.view->LoadFile(good);
         f.prompter.clear();
         f.view->LoadFile(name);

@@ -163,7 +163,11 @@ void TestImageViewGeometry::zoomAboutMouseKeepsPointUnderMouse()
     // The point that was under the mouse is now in the middle of the surface.
     const QPoint middle = f.view->ImagePoint(200, 150);
     QVERIFY2(std::abs(middle.x() - before.x()) <= 1 && std::abs(middle.y() - before.y()) <= 1,
-             qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(middle.x()).arg(middle.y()).arg(before.x()).arg(before.y())));
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                            .arg(middle.x())
+                            .arg(middle.y())
+                            .arg(before.x())
+                            .arg(before.y())));
 }
 
 void TestImageViewGeometry::wheelZooms_data()

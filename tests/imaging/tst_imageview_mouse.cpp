@@ -30,12 +30,14 @@ void TestImageViewMouse::bandOrPan_data()
     QTest::addColumn<bool>("band");
     QTest::addColumn<bool>("pan");
     QTest::newRow("no selection, left pans") << false << true << int(Qt::LeftButton) << false << true;
-    QTest::newRow("no selection, right does nothing") << false << true << int(Qt::RightButton) << false << false;
+    QTest::newRow("no selection, right does nothing")
+        << false << true << int(Qt::RightButton) << false << false;
     QTest::newRow("selection, left draws band") << true << true << int(Qt::LeftButton) << true << false;
     QTest::newRow("selection, right pans") << true << true << int(Qt::RightButton) << false << true;
-    QTest::newRow("no dragging, left does nothing") << false << false << int(Qt::LeftButton) << false << false;
-    QTest::newRow("no dragging, selection right does nothing") << true << false << int(Qt::RightButton) << false
-                                                               << false;
+    QTest::newRow("no dragging, left does nothing")
+        << false << false << int(Qt::LeftButton) << false << false;
+    QTest::newRow("no dragging, selection right does nothing")
+        << true << false << int(Qt::RightButton) << false << false;
 }
 
 void TestImageViewMouse::bandOrPan()

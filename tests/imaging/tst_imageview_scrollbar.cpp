@@ -48,7 +48,7 @@ void TestImageViewScrollBar::thumbGeometry_data()
     // Free travel of the thumb is length - 2 × 18 - 15.
     QTest::newRow("start") << 150 << 100 << 0 << 18;
     QTest::newRow("end") << 150 << 100 << 100 << 18 + 99;
-    QTest::newRow("30 %") << 150 << 100 << 30 << 18 + 30;    // 29.7
+    QTest::newRow("30 %") << 150 << 100 << 30 << 18 + 30;                       // 29.7
     QTest::newRow("half of 101 rounds to even") << 152 << 100 << 50 << 18 + 50; // 50.5
     QTest::newRow("half of 103 rounds to even") << 154 << 100 << 50 << 18 + 52; // 51.5
     QTest::newRow("max 0") << 150 << 0 << 0 << 18;

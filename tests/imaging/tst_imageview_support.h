@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScriptedPrompter.h"
 #include "RecordingPlatform.h"
+#include "ScriptedPrompter.h"
 #include "imaging/ImageViewSurface.h"
 #include "imaging/TMyImageScrollBox.h"
 
@@ -22,7 +22,8 @@ struct ViewFixture {
     {
         view = std::make_unique<TMyImageScrollBox>(&prompter, &platform);
         view->SetFitImage(fit);
-        view->resize(surfaceWidth + view->VertScrollBar()->width(), surfaceHeight + view->HorzScrollBar()->height());
+        view->resize(surfaceWidth + view->VertScrollBar()->width(),
+                     surfaceHeight + view->HorzScrollBar()->height());
         view->show();
         (void)QTest::qWaitForWindowExposed(view.get());
     }
@@ -75,7 +76,7 @@ inline void Release(QWidget *t, Qt::MouseButton b, QPoint p)
 
 inline void Wheel(QWidget *target, QPoint pos, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    QWheelEvent ev(QPointF(pos), target->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
-                   Qt::NoScrollPhase, false);
+    QWheelEvent ev(QPointF(pos), target->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                   mods, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &ev);
 }

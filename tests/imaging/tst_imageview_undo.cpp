@@ -5,7 +5,8 @@
 
 #include <QSignalSpy>
 
-namespace {
+namespace
+{
 
 QImage Gray(int value)
 {
@@ -25,7 +26,8 @@ struct ViewState {
 
 ViewState StateOf(const TMyImageScrollBox &view)
 {
-    return {view.Bitmap(), view.ZoomPercent(), view.HorzScrollBar()->Position(), view.VertScrollBar()->Position()};
+    return {view.Bitmap(), view.ZoomPercent(), view.HorzScrollBar()->Position(),
+            view.VertScrollBar()->Position()};
 }
 
 void CompareState(const TMyImageScrollBox &view, const ViewState &s)
@@ -291,9 +293,9 @@ void TestImageViewUndo::sharpenKeepsUniformArea()
     f.show(pic);
     f.view->Sharpen(2.0);
     QVERIFY(f.prompter.calls.isEmpty());
-    QCOMPARE(f.view->Bitmap().pixel(4, 10), pic.pixel(4, 10));   // flat
-    QVERIFY(qRed(f.view->Bitmap().pixel(9, 10)) < 90);          // dark side of the edge
-    QVERIFY(qRed(f.view->Bitmap().pixel(10, 10)) > 160);        // bright side
+    QCOMPARE(f.view->Bitmap().pixel(4, 10), pic.pixel(4, 10)); // flat
+    QVERIFY(qRed(f.view->Bitmap().pixel(9, 10)) < 90);         // dark side of the edge
+    QVERIFY(qRed(f.view->Bitmap().pixel(10, 10)) > 160);       // bright side
 }
 
 void TestImageViewUndo::blurStaysInSelection()
