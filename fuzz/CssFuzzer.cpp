@@ -1,4 +1,5 @@
 // Style sheets come from help pages and from the files they link.
+#include "FuzzGuiApp.h"
 #include "help/TCSS.h"
 #include "help/THelpCaret.h"
 
@@ -8,19 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-
-// Font metrics need a GUI application; the fuzz targets make one, off screen, once.
-static void EnsureFuzzGuiApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,5 +1,6 @@
 // Help pages are our own files, but a damaged or foreign page must never crash
 // the help window, hang it or make it grow without bound.
+#include "FuzzGuiApp.h"
 #include "help/THtmlRenderer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -8,19 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-// Font metrics need a GUI application; the fuzz targets make one, off screen, once.
-static void EnsureFuzzGuiApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
 
 static void renderOnce(const QString &html)
 {

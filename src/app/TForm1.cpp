@@ -33,7 +33,8 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace {
+namespace
+{
 constexpr int kDesignWidth = 1311;
 constexpr int kDesignHeight = 771; // the client area above the status bar
 constexpr int kDesignedRowHeight = 22;
@@ -166,29 +167,32 @@ void TForm1::createMenus()
     ShortcutsMenu = new QMenu(this);
     ShortcutsMenu->setObjectName(QStringLiteral("ShortcutsMenu"));
 
-    openitem = addMenuItem(QStringLiteral("openitem"), QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O")));
+    openitem = addMenuItem(QStringLiteral("openitem"), QStringLiteral("&Open"),
+                           QKeySequence(QStringLiteral("Ctrl+O")));
     PopupMenu1->addSeparator();
     viewdataitem = addMenuItem(QStringLiteral("viewdataitem"), QStringLiteral("Associated data"),
                                QKeySequence(QStringLiteral("Ctrl+A")));
     PopupMenu1->addSeparator();
     renameitem = addMenuItem(QStringLiteral("renameitem"), QStringLiteral("&Rename file"),
                              QKeySequence(QStringLiteral("Ctrl+R")));
-    infopui = addMenuItem(QStringLiteral("infopui"), QStringLiteral("Mark as \"[Info]\" (Rename)"), QKeySequence());
-    removeinfopi = addMenuItem(QStringLiteral("removeinfopi"), QStringLiteral("Remove \"[Info]\" from file name"),
-                               QKeySequence());
+    infopui =
+        addMenuItem(QStringLiteral("infopui"), QStringLiteral("Mark as \"[Info]\" (Rename)"), QKeySequence());
+    removeinfopi = addMenuItem(QStringLiteral("removeinfopi"),
+                               QStringLiteral("Remove \"[Info]\" from file name"), QKeySequence());
     PopupMenu1->addSeparator();
     deleteitem = addMenuItem(QStringLiteral("deleteitem"), QStringLiteral("&Delete file"),
                              QKeySequence(QStringLiteral("Ctrl+D")));
     PopupMenu1->addSeparator();
-    setcreatedtimeitem =
-        addMenuItem(QStringLiteral("setcreatedtimeitem"), QStringLiteral("Set file creation time"), QKeySequence());
-    setmodifieditem = addMenuItem(QStringLiteral("setmodifieditem"), QStringLiteral("Set file last modified time"),
-                                  QKeySequence());
+    setcreatedtimeitem = addMenuItem(QStringLiteral("setcreatedtimeitem"),
+                                     QStringLiteral("Set file creation time"), QKeySequence());
+    setmodifieditem = addMenuItem(QStringLiteral("setmodifieditem"),
+                                  QStringLiteral("Set file last modified time"), QKeySequence());
     PopupMenu1->addSeparator();
     copyitem = addMenuItem(QStringLiteral("copyitem"), QStringLiteral("&Copy file to clipboard"),
                            QKeySequence(QStringLiteral("Ctrl+C")));
-    copyfilename = addMenuItem(QStringLiteral("copyfilename"), QStringLiteral("Copy full file &name to clipboard"),
-                               QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+    copyfilename =
+        addMenuItem(QStringLiteral("copyfilename"), QStringLiteral("Copy full file &name to clipboard"),
+                    QKeySequence(QStringLiteral("Ctrl+Alt+C")));
     PopupMenu1->addSeparator();
     editimageitem = addMenuItem(QStringLiteral("editimageitem"), QStringLiteral("Edit image"),
                                 QKeySequence(QStringLiteral("Ctrl+E")));
@@ -237,8 +241,8 @@ void TForm1::placeControls()
                        static_cast<QWidget *>(timebtn), static_cast<QWidget *>(findbtn),
                        static_cast<QWidget *>(ebayarchivecb), static_cast<QWidget *>(myrenamerbtn)})
         anchor(w, true, false);
-    for (QWidget *w : {static_cast<QWidget *>(helpbtn), static_cast<QWidget *>(aboutbtn),
-                       static_cast<QWidget *>(openbtn)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(helpbtn), static_cast<QWidget *>(aboutbtn), static_cast<QWidget *>(openbtn)})
         anchor(w, true, true);
     for (QWidget *w : {static_cast<QWidget *>(browsebtn), static_cast<QWidget *>(recursecb),
                        static_cast<QWidget *>(Label1), static_cast<QWidget *>(foldered)})
@@ -290,9 +294,9 @@ void TForm1::FormCreate(const QStringList &arguments)
 
     if (!onmycomputer) {
         allrb->setChecked(true);
-        for (QWidget *w : {static_cast<QWidget *>(allrb), static_cast<QWidget *>(bothrb),
-                           static_cast<QWidget *>(ebayrb), static_cast<QWidget *>(alirb),
-                           static_cast<QWidget *>(myrenamerbtn)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(allrb), static_cast<QWidget *>(bothrb), static_cast<QWidget *>(ebayrb),
+              static_cast<QWidget *>(alirb), static_cast<QWidget *>(myrenamerbtn)})
             w->setVisible(false);
         // Without the filter row the grid moves up into its place.
         for (Anchor &a : m_anchors)
@@ -386,13 +390,8 @@ void TForm1::FormResize()
     clearsearchbtn->move(finded->x() + finded->width() - clearsearchbtn->width() - 2,
                          finded->y() + (finded->height() - clearsearchbtn->height()) / 2);
     clearsearchbtn->raise();
+    // The Filename column stretches with the grid by itself.
     grid->resize(grid->width(), qMax(40, browsebtn->y() - grid->y() - 10));
-    if (grid->model()) {
-        const int columns = grid->model()->columnCount();
-        int others = grid->columnWidth(0) + (columns > 2 ? grid->columnWidth(2) : 0) +
-                     (columns > 3 ? grid->columnWidth(3) : 0);
-        grid->setColumnWidth(1, qMax(60, grid->viewport()->width() - others));
-    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -433,8 +432,9 @@ void TForm1::findbtnClick()
     QCoreApplication::processEvents();
     const QString folder = foldered->text().trimmed();
     if (folder.isEmpty()) {
-        m_prompter.ShowInfoMessage(QStringLiteral("The search folder must be specified"),
-                                   QStringLiteral("Enter the full path of a folder at the bottom of the application window."));
+        m_prompter.ShowInfoMessage(
+            QStringLiteral("The search folder must be specified"),
+            QStringLiteral("Enter the full path of a folder at the bottom of the application window."));
         return;
     }
     if (!QDir(folder).exists()) {

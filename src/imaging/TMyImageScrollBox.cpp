@@ -16,6 +16,19 @@ inline int Round(double v)
 {
     return RoundHalfEven(v);
 }
+
+// One step back or forward on a scroll bar, stopping at its ends.
+void stepBack(TMyScrollBar *bar, int step)
+{
+    const int pos = bar->Position();
+    bar->SetPosition(pos < step ? 0 : pos - step);
+}
+
+void stepForward(TMyScrollBar *bar, int step)
+{
+    const int pos = bar->Position();
+    bar->SetPosition(pos > bar->Max() - step ? bar->Max() : pos + step);
+}
 } // namespace
 
 TMyImageScrollBox::TMyImageScrollBox(Prompter *prompter, Platform *platform, QWidget *parent)
@@ -353,43 +366,34 @@ void TMyImageScrollBox::ScrollLeft()
 {
     if (xscrollpos == 0)
         return;
-    const int pos = hscroll->Position();
-    hscroll->SetPosition(pos < hscroll->SmallChange() ? 0 : pos - hscroll->SmallChange());
+    stepBack(hscroll, hscroll->SmallChange());
 }
 
 void TMyImageScrollBox::ScrollRight()
 {
     if (xscrollpos + bwid >= bmp.width())
         return;
-    const int pos = hscroll->Position();
-    const int step = hscroll->SmallChange();
-    hscroll->SetPosition(pos > hscroll->Max() - step ? hscroll->Max() : pos + step);
+    stepForward(hscroll, hscroll->SmallChange());
 }
 
 void TMyImageScrollBox::ScrollUp()
 {
-    const int pos = vscroll->Position();
-    vscroll->SetPosition(pos < vscroll->SmallChange() ? 0 : pos - vscroll->SmallChange());
+    stepBack(vscroll, vscroll->SmallChange());
 }
 
 void TMyImageScrollBox::ScrollDown()
 {
-    const int pos = vscroll->Position();
-    const int step = vscroll->SmallChange();
-    vscroll->SetPosition(pos > vscroll->Max() - step ? vscroll->Max() : pos + step);
+    stepForward(vscroll, vscroll->SmallChange());
 }
 
 void TMyImageScrollBox::ScrollPgUp()
 {
-    const int pos = vscroll->Position();
-    vscroll->SetPosition(pos < vscroll->LargeChange() ? 0 : pos - vscroll->LargeChange());
+    stepBack(vscroll, vscroll->LargeChange());
 }
 
 void TMyImageScrollBox::ScrollPgDn()
 {
-    const int pos = vscroll->Position();
-    const int step = vscroll->LargeChange();
-    vscroll->SetPosition(pos > vscroll->Max() - step ? vscroll->Max() : pos + step);
+    stepForward(vscroll, vscroll->LargeChange());
 }
 
 void TMyImageScrollBox::SetMaxUndoImages(int n)

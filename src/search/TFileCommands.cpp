@@ -272,11 +272,7 @@ void TFileCommands::copyitemClick()
         f.prompter().ShowInfoMessage(QStringLiteral("File not found"));
         return;
     }
-    try {
-        f.platform().CopyFilesToClipboard({path});
-    } catch (const NembrelError &error) {
-        f.prompter().ShowInfoMessage(error.message());
-    }
+    toClipboard([&] { f.platform().CopyFilesToClipboard({path}); });
 }
 
 void TFileCommands::copyfilenameClick()
@@ -285,8 +281,13 @@ void TFileCommands::copyfilenameClick()
     QString path;
     if (!selectedHit(&hitIndex, &path))
         return;
+    toClipboard([&] { f.platform().CopyTextToClipboard(path); });
+}
+
+void TFileCommands::toClipboard(const std::function<void()> &copy)
+{
     try {
-        f.platform().CopyTextToClipboard(path);
+        copy();
     } catch (const NembrelError &error) {
         f.prompter().ShowInfoMessage(error.message());
     }

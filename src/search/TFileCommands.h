@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QMenu;
 class TForm1;
@@ -39,10 +40,12 @@ public:
 private:
     // The selected row's hit index and full path; false when the row has no hit.
     bool selectedHit(int *hitIndex, QString *path) const;
-    // Renames the hit's file in its folder and keeps its row and data in step.
     // False when the list was replaced and the hit index now names another file.
     bool hitStillIs(int hitIndex, const QString &path) const;
+    // Renames the hit's file in its folder and keeps its row and data in step.
     void renameSelected(int hitIndex, const QString &oldPath, const QString &newName);
+    // Runs a clipboard copy; a clipboard that cannot be used is reported, not thrown.
+    void toClipboard(const std::function<void()> &copy);
     void setFileTime(bool creation);
     void fileNotFound(const QString &path);
     // Commands reached by keys must not stay blocked by the state of the last menu shown.

@@ -1,3 +1,4 @@
+#include "TestImages.h"
 #include "imaging/ColorCorrections.h"
 
 #include <QRandomGenerator>
@@ -5,19 +6,12 @@
 
 static QImage Filled(int w, int h, QRgb c, QImage::Format f = QImage::Format_ARGB32)
 {
-    QImage img(w, h, f);
-    img.fill(QColor::fromRgba(c)); // fill(uint) takes raw bytes on 24-bit layouts
-    return img;
+    return FilledImage(w, h, c, f);
 }
 
 static QImage Random(int w, int h, quint32 seed, QImage::Format f = QImage::Format_ARGB32)
 {
-    QRandomGenerator rng(seed);
-    QImage img(w, h, f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
-    return img;
+    return RandomImage(w, h, seed, f);
 }
 
 class TestColors : public QObject

@@ -1,3 +1,4 @@
+#include "TestImages.h"
 #include "imaging/BrushStroke.h"
 #include "imaging/DrawArrow.h"
 #include "imaging/HighlightArea.h"
@@ -9,9 +10,7 @@
 
 static QImage Filled(int w, int h, QRgb c, QImage::Format f = QImage::Format_BGR888)
 {
-    QImage img(w, h, f);
-    img.fill(QColor::fromRgba(c)); // fill(uint) takes raw bytes on 24-bit layouts
-    return img;
+    return FilledImage(w, h, c, f);
 }
 
 class TestDrawing : public QObject

@@ -1,3 +1,4 @@
+#include "TestImages.h"
 #include "imaging/KernelFilters.h"
 #include "imaging/TDegrainFilter.h"
 
@@ -6,19 +7,12 @@
 
 static QImage Gray(int w, int h, int v, QImage::Format f = QImage::Format_BGR888)
 {
-    QImage img(w, h, f);
-    img.fill(qRgb(v, v, v));
-    return img;
+    return FilledImage(w, h, qRgb(v, v, v), f);
 }
 
 static QImage Random(int w, int h, quint32 seed, QImage::Format f = QImage::Format_BGR888)
 {
-    QRandomGenerator rng(seed);
-    QImage img(w, h, f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
-    return img;
+    return RandomImage(w, h, seed, f);
 }
 
 // The kernel rule pixel by pixel: outside positions use the centre pixel.

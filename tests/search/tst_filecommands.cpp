@@ -78,27 +78,6 @@ private:
     std::unique_ptr<TempTree> tree;
 };
 
-namespace
-{
-
-// TempTree sets the time before its buffered contents are written; this sets it afterwards.
-QString writeAt(TempTree &tree, const QString &name, const QByteArray &contents, const QDateTime &modified)
-{
-    const QString path = tree.write(name, contents);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(modified, QFileDevice::FileModificationTime))
-        qWarning("could not set the time of %s", qPrintable(path));
-    return path;
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
-
 void TestFileCommands::init()
 {
     QDir(SettingsFolder()).removeRecursively();
@@ -273,7 +252,7 @@ void TestFileCommands::renameKeepsRowAndMovesData()
     QCOMPARE(prompter.last().detail, QStringLiteral("report.pdf"));
     QVERIFY(!form->renaming);
     QVERIFY(!QFileInfo::exists(old));
-    QCOMPARE(contentsOf(tree->file(QStringLiteral("summary.pdf"))), QByteArray("report"));
+    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("summary.pdf"))), QByteArray("report"));
     // The row stays, names the new file and keeps its date and data cells.
     QCOMPARE(form->grid->hitModel()->hitIndexOfRow(row), hitIndex);
     QCOMPARE(form->grid->hitModel()->GetHitPath(row), tree->file(QStringLiteral("summary.pdf")));
@@ -283,8 +262,10 @@ void TestFileCommands::renameKeepsRowAndMovesData()
              QStringLiteral("**"));
     QCOMPARE(hitOf(QStringLiteral("summary.pdf"))->datetime, date);
     QCOMPARE(names(), (QStringList{QStringLiteral("other.txt"), QStringLiteral("summary.pdf")}));
-    QCOMPARE(contentsOf(tree->file(QStringLiteral("___itemdata___/summary.txt"))), QByteArray("note"));
-    QCOMPARE(contentsOf(tree->file(QStringLiteral("___itemdata___/summary.jpg"))), QByteArray("image"));
+    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("___itemdata___/summary.txt"))),
+             QByteArray("note"));
+    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("___itemdata___/summary.jpg"))),
+             QByteArray("image"));
     QVERIFY(!QFileInfo::exists(tree->file(QStringLiteral("___itemdata___/report.txt"))));
 }
 
@@ -322,10 +303,11 @@ void TestFileCommands::renameNeverReplaces()
     QCOMPARE(prompter.last().text, QStringLiteral("Could not rename file"));
     QCOMPARE(prompter.last().detail, QStringLiteral("Is the file currently in use?"));
     QVERIFY(!form->renaming);
-    QCOMPARE(contentsOf(first), QByteArray("first"));
-    QCOMPARE(contentsOf(second), QByteArray("second"));
-    QCOMPARE(contentsOf(tree->file(QStringLiteral("___itemdata___/first.txt"))), QByteArray("note of first"));
-    QCOMPARE(contentsOf(tree->file(QStringLiteral("___itemdata___/second.txt"))),
+    QCOMPARE(TempTree::contents(first), QByteArray("first"));
+    QCOMPARE(TempTree::contents(second), QByteArray("second"));
+    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("___itemdata___/first.txt"))),
+             QByteArray("note of first"));
+    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("___itemdata___/second.txt"))),
              QByteArray("note of second"));
     QVERIFY(hitOf(QStringLiteral("first.txt")));
 }
@@ -340,7 +322,7 @@ void TestFileCommands::renameCancelledOrSameName()
     prompter.answer(QStringLiteral("first.txt"));
     form->renameitem->trigger();
     QCOMPARE(prompter.kinds(), (QStringList{QStringLiteral("input"), QStringLiteral("input")}));
-    QCOMPARE(contentsOf(path), QByteArray("first"));
+    QCOMPARE(TempTree::contents(path), QByteArray("first"));
     QVERIFY(hitOf(QStringLiteral("first.txt")));
 }
 
@@ -353,7 +335,7 @@ void TestFileCommands::renameIntoAnotherFolderRefused()
     prompter.answer(QStringLiteral("sub/moved.txt"));
     form->renameitem->trigger();
     QCOMPARE(prompter.last().text, QStringLiteral("Could not rename file"));
-    QCOMPARE(contentsOf(path), QByteArray("first"));
+    QCOMPARE(TempTree::contents(path), QByteArray("first"));
     QVERIFY(!QFileInfo::exists(tree->file(QStringLiteral("sub/moved.txt"))));
 }
 
@@ -433,7 +415,7 @@ void TestFileCommands::removeInfo()
     const QString now = renamed.isEmpty() ? name : renamed;
     QCOMPARE(QDir(tree->path()).entryList(QDir::Files), QStringList{now});
     QCOMPARE(names(), QStringList{now});
-    QCOMPARE(contentsOf(GetItemTextFileName(tree->file(now))), QByteArray("note"));
+    QCOMPARE(TempTree::contents(GetItemTextFileName(tree->file(now))), QByteArray("note"));
 }
 
 void TestFileCommands::menuState_data()
@@ -535,7 +517,7 @@ void TestFileCommands::deleteDeclinedOrVanished()
     prompter.answer(false);
     form->deleteitem->trigger();
     QCOMPARE(prompter.calls.size(), 1);
-    QCOMPARE(contentsOf(path), QByteArray("b"));
+    QCOMPARE(TempTree::contents(path), QByteArray("b"));
     QCOMPARE(form->grid->hitModel()->rowCount(), 1);
 
     form->renaming = true;
@@ -544,7 +526,7 @@ void TestFileCommands::deleteDeclinedOrVanished()
     form->deleteitem->trigger();
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("File not found")});
     QVERIFY(prompter.last().detail.isEmpty());
-    QCOMPARE(contentsOf(tree->file(QStringLiteral("___itemdata___/b.txt"))), QByteArray("note"));
+    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("___itemdata___/b.txt"))), QByteArray("note"));
     form->renaming = false;
 }
 
@@ -641,7 +623,7 @@ void TestFileCommands::editImageChecksTheExtension()
     QVERIFY(select(QStringLiteral("photo.PNG")) >= 0);
     form->editimageitem->trigger();
     QVERIFY(prompter.calls.isEmpty());
-    QCOMPARE(contentsOf(tree->file(QStringLiteral("photo.PNG"))), QByteArray("png"));
+    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("photo.PNG"))), QByteArray("png"));
 }
 
 void TestFileCommands::associatedDataChecksTheFile()
@@ -662,7 +644,7 @@ void TestFileCommands::associatedDataChecksTheFile()
 void TestFileCommands::setModifiedTimeThroughTheDialog()
 {
     const QDateTime old(QDate(2011, 2, 3), QTime(4, 5, 6));
-    const QString path = writeAt(*tree, QStringLiteral("b.txt"), "b", old);
+    const QString path = tree->write(QStringLiteral("b.txt"), "b", old);
     makeForm(tree->path());
     QVERIFY(select(QStringLiteral("b.txt")) >= 0);
     int shown = 0;
@@ -695,7 +677,7 @@ void TestFileCommands::setModifiedTimeThroughTheDialog()
 void TestFileCommands::setCreationTimeFails()
 {
     const QDateTime old(QDate(2011, 2, 3), QTime(4, 5, 6));
-    const QString path = writeAt(*tree, QStringLiteral("b.txt"), "b", old);
+    const QString path = tree->write(QStringLiteral("b.txt"), "b", old);
     makeForm(tree->path());
     QVERIFY(select(QStringLiteral("b.txt")) >= 0);
     form->ExecModal = [&](QDialog &dialog) {

@@ -37,22 +37,6 @@ private Q_SLOTS:
 namespace
 {
 
-// TempTree sets the time before its buffered contents are written; this sets it afterwards.
-QString writeAt(TempTree &tree, const QString &name, const QByteArray &contents, const QDateTime &modified)
-{
-    const QString path = tree.write(name, contents);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(modified, QFileDevice::FileModificationTime))
-        qWarning("could not set the time of %s", qPrintable(path));
-    return path;
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 struct Times {
     qint64 atime = 0, mtime = 0, btime = 0;
     bool hasBirth = false;
@@ -156,11 +140,11 @@ void TestFileCommandFiles::renameMovesTheFile()
     const QString to = tree.file(QStringLiteral("new name.txt"));
     QVERIFY(RenameFileNoReplace(from, to));
     QVERIFY(!QFileInfo::exists(from));
-    QCOMPARE(contentsOf(to), QByteArray("old"));
+    QCOMPARE(TempTree::contents(to), QByteArray("old"));
     // A change of case only is a different name here and succeeds.
     const QString upper = tree.file(QStringLiteral("NEW NAME.txt"));
     QVERIFY(RenameFileNoReplace(to, upper));
-    QCOMPARE(contentsOf(upper), QByteArray("old"));
+    QCOMPARE(TempTree::contents(upper), QByteArray("old"));
 }
 
 void TestFileCommandFiles::renameNeverReplaces_data()
@@ -178,14 +162,14 @@ void TestFileCommandFiles::renameNeverReplaces()
     const QString to =
         targetIsFolder ? tree.mkdir(QStringLiteral("b.txt")) : tree.write(QStringLiteral("b.txt"), "second");
     QVERIFY(!RenameFileNoReplace(from, to));
-    QCOMPARE(contentsOf(from), QByteArray("first"));
+    QCOMPARE(TempTree::contents(from), QByteArray("first"));
     if (targetIsFolder)
         QVERIFY(QFileInfo(to).isDir());
     else
-        QCOMPARE(contentsOf(to), QByteArray("second"));
+        QCOMPARE(TempTree::contents(to), QByteArray("second"));
     // The same name is no rename either.
     QVERIFY(!RenameFileNoReplace(from, from));
-    QCOMPARE(contentsOf(from), QByteArray("first"));
+    QCOMPARE(TempTree::contents(from), QByteArray("first"));
 }
 
 void TestFileCommandFiles::renameOfMissingFileFails()
@@ -209,7 +193,7 @@ void TestFileCommandFiles::setTime()
     QFETCH(int, mode);
     TempTree tree;
     const QString path =
-        writeAt(tree, QStringLiteral("f.txt"), "x", QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9)));
+        tree.write(QStringLiteral("f.txt"), "x", QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9)));
     const Times before = timesOf(path);
     const QDateTime when(QDate(2020, 3, 2), QTime(14, 30), Qt::LocalTime);
     QVERIFY(SetFileTimeOf(path, tchangetimemode(mode), when));
@@ -243,7 +227,7 @@ void TestFileCommandFiles::readTimesByMode()
 {
     TempTree tree;
     const QDateTime modified(QDate(2018, 1, 2), QTime(3, 4, 5));
-    const QString path = writeAt(tree, QStringLiteral("f.txt"), "x", modified);
+    const QString path = tree.write(QStringLiteral("f.txt"), "x", modified);
     QVERIFY(SetFileTimeOf(path, mdlastaccessedtime, QDateTime(QDate(2017, 6, 7), QTime(8, 9, 10))));
     QCOMPARE(ReadFileTimeOf(path, mdmodifiedtime), modified);
     QCOMPARE(ReadFileTimeOf(path, mdlastaccessedtime), QDateTime(QDate(2017, 6, 7), QTime(8, 9, 10)));

@@ -43,16 +43,6 @@ private:
 namespace
 {
 
-// TempTree sets the time before its buffered contents are written; this sets it afterwards.
-QString writeAt(TempTree &tree, const QString &name, const QByteArray &contents, const QDateTime &modified)
-{
-    const QString path = tree.write(name, contents);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(modified, QFileDevice::FileModificationTime))
-        qWarning("could not set the time of %s", qPrintable(path));
-    return path;
-}
-
 // Nanoseconds of the file's access, modification and birth times (birth 0 where none is kept).
 std::array<qint64, 3> timesOf(const QString &path)
 {
@@ -137,7 +127,7 @@ void TestSetFileTimeForm::pickersShowTheFileTime()
     QFETCH(bool, fixedName);
     TempTree tree;
     const QString path =
-        writeAt(tree, QStringLiteral("f.txt"), "x", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
+        tree.write(QStringLiteral("f.txt"), "x", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
     setAccessed(path, QDateTime(QDate(2012, 7, 8), QTime(9, 10, 11)));
     const std::array<qint64, 3> t = timesOf(path);
     QDateTime expected;
@@ -193,7 +183,7 @@ void TestSetFileTimeForm::okSetsDateAndTimeOfDay()
     QFETCH(int, mode);
     TempTree tree;
     const QString path =
-        writeAt(tree, QStringLiteral("f.txt"), "x", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
+        tree.write(QStringLiteral("f.txt"), "x", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
     setAccessed(path, QDateTime(QDate(2012, 7, 8), QTime(9, 10, 11)));
     const std::array<qint64, 3> before = timesOf(path);
     TSetFileTimeForm form(prompter);
@@ -250,7 +240,7 @@ void TestSetFileTimeForm::modeNotSet()
 {
     TempTree tree;
     const QString path =
-        writeAt(tree, QStringLiteral("f.txt"), "x", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
+        tree.write(QStringLiteral("f.txt"), "x", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
     const std::array<qint64, 3> before = timesOf(path);
     TSetFileTimeForm form(prompter);
     form.setFilename(path);
@@ -269,9 +259,9 @@ void TestSetFileTimeForm::browseChangesTheEditOnly()
 {
     TempTree tree;
     const QString first =
-        writeAt(tree, QStringLiteral("first.txt"), "1", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
+        tree.write(QStringLiteral("first.txt"), "1", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
     const QString second =
-        writeAt(tree, QStringLiteral("second.txt"), "2", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
+        tree.write(QStringLiteral("second.txt"), "2", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
     TSetFileTimeForm form(prompter);
     form.setFilename(first);
     form.setMode(mdmodifiedtime);
@@ -295,7 +285,7 @@ void TestSetFileTimeForm::cancelChangesNothing()
 {
     TempTree tree;
     const QString path =
-        writeAt(tree, QStringLiteral("f.txt"), "x", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
+        tree.write(QStringLiteral("f.txt"), "x", QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
     TSetFileTimeForm form(prompter);
     form.setFilename(path);
     form.setMode(mdmodifiedtime);

@@ -32,3 +32,9 @@ QString TempTree::mkdir(const QString &relative)
     QDir().mkpath(full);
     return full;
 }
+
+QByteArray TempTree::contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}

@@ -17,6 +17,8 @@ public:
     QString write(const QString &relative, const QByteArray &contents = QByteArray(),
                   const QDateTime &modified = QDateTime());
     QString mkdir(const QString &relative);
+    // A file's bytes, or "<missing>" when it cannot be read.
+    static QByteArray contents(const QString &path);
 
 private:
     QTemporaryDir m_dir;
