@@ -1,5 +1,5 @@
 // Settings files come from disk and may be damaged or hand-edited.
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <cstddef>
 #include <cstdint>

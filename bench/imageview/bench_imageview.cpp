@@ -1,8 +1,8 @@
 // Paint time of the image view on a 6000 × 4000 picture at fit, 100 % and 800 %, and the
 // cost of an undo snapshot of a 12-megapixel picture. Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen ./bench_imageview
-#include "app/Platform.h"
-#include "app/Prompter.h"
+#include "base/Platform.h"
+#include "base/Prompter.h"
 #include "imaging/ImageViewSurface.h"
 #include "imaging/TMyImageScrollBox.h"
 #include "imaging/TUndoRedoLists.h"

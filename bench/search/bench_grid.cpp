@@ -1,10 +1,10 @@
 // From the last keystroke in the search box to a filled, sorted and painted
 // results grid, driving the main window offscreen: the selective search "ab"
 // and the empty search of a folder tree, with subfolders.
-#include "app/DesktopPlatform.h"
-#include "app/QtPrompter.h"
 #include "app/TForm1.h"
-#include "app/TIniSettings.h"
+#include "base/DesktopPlatform.h"
+#include "base/QtPrompter.h"
+#include "base/TIniSettings.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
 

@@ -1,9 +1,9 @@
 #include "app/Application.h"
 
-#include "app/DesktopPlatform.h"
-#include "app/QtPrompter.h"
 #include "app/TForm1.h"
-#include "app/TIniSettings.h"
+#include "base/DesktopPlatform.h"
+#include "base/QtPrompter.h"
+#include "base/TIniSettings.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "app/MainSettings.h"
 
-#include "app/TIniSettings.h"
+#include "base/TIniSettings.h"
 
 MainSettings ReadMainSettings(TIniSettings &settings, bool developerMode)
 {

@@ -1,6 +1,6 @@
 #include "app/Toptionsform.h"
 
-#include "app/WindowPosition.h"
+#include "base/WindowPosition.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

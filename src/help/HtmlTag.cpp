@@ -1,6 +1,6 @@
 #include "help/HtmlTag.h"
 
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "help/TCSS.h"
 
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 #include "help/HtmlColours.h"
 #include "help/THelpCaret.h"
 

@@ -1,9 +1,9 @@
 #include "help/THelpDisplay.h"
 
-#include "app/NembrelError.h"
-#include "app/Platform.h"
-#include "app/Prompter.h"
-#include "app/THourglass.h"
+#include "base/NembrelError.h"
+#include "base/Platform.h"
+#include "base/Prompter.h"
+#include "base/THourglass.h"
 #include "help/HelpStringLiterals.h"
 #include "help/THelpCaret.h"
 #include "help/THtmlRenderer.h"

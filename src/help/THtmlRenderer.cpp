@@ -1,6 +1,6 @@
 #include "help/THtmlRenderer.h"
 
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 #include "help/HtmlColours.h"
 #include "help/HtmlEntities.h"
 #include "help/HtmlTag.h"

@@ -1,6 +1,6 @@
 #include "imaging/GBlur.h"
 
-#include "app/NembrelError.h"
+#include "base/NembrelError.h"
 #include "imaging/ParallelRows.h"
 
 #include <cmath>

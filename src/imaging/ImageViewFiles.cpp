@@ -1,11 +1,11 @@
 // Loading, saving, clipboard, crop and rotation of the image view.
 #include "imaging/TMyImageScrollBox.h"
 
-#include "app/NembrelError.h"
-#include "app/PathHelpers.h"
-#include "app/Platform.h"
-#include "app/Prompter.h"
-#include "app/THourglass.h"
+#include "base/NembrelError.h"
+#include "base/PathHelpers.h"
+#include "base/Platform.h"
+#include "base/Prompter.h"
+#include "base/THourglass.h"
 #include "imaging/ImageViewSurface.h"
 #include "imaging/PixelMath.h"
 

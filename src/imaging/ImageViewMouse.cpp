@@ -1,7 +1,7 @@
 // Mouse handling and the selection band of the image view.
 #include "imaging/TMyImageScrollBox.h"
 
-#include "app/MessagePump.h"
+#include "base/MessagePump.h"
 #include "imaging/ImageViewSurface.h"
 #include "imaging/PixelMath.h"
 

@@ -1,9 +1,9 @@
 // Undo history and quick adjustments of the image view.
 #include "imaging/TMyImageScrollBox.h"
 
-#include "app/NembrelError.h"
-#include "app/Prompter.h"
-#include "app/THourglass.h"
+#include "base/NembrelError.h"
+#include "base/Prompter.h"
+#include "base/THourglass.h"
 #include "imaging/ImageViewSurface.h"
 #include "imaging/ViewAdjustments.h"
 

@@ -1,6 +1,6 @@
 #include "imaging/TUndoRedoLists.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "imaging/PixelMath.h"
 
 #include <QBuffer>

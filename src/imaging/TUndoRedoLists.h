@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NembrelError.h"
+#include "base/NembrelError.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "imaging/ViewAdjustments.h"
 
-#include "app/NembrelError.h"
+#include "base/NembrelError.h"
 #include "imaging/GBlur.h"
 #include "imaging/PixelMath.h"
 

@@ -1,6 +1,6 @@
 #include "itemdata/FileNameList.h"
 
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "itemdata/ItemDataFolderIndex.h"
 
-#include "app/PathHelpers.h"
-#include "app/TextHelpers.h"
+#include "base/PathHelpers.h"
+#include "base/TextHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "itemdata/ItemDataStore.h"
 
-#include "app/PathHelpers.h"
-#include "app/Prompter.h"
-#include "app/TextHelpers.h"
+#include "base/PathHelpers.h"
+#include "base/Prompter.h"
+#include "base/TextHelpers.h"
 #include "itemdata/FileNameList.h"
 #include "itemdata/ItemDataFolderIndex.h"
 #include "itemdata/NoteFile.h"

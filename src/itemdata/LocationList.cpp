@@ -1,7 +1,7 @@
 #include "itemdata/LocationList.h"
 
-#include "app/PathHelpers.h"
-#include "app/SpecialFolders.h"
+#include "base/PathHelpers.h"
+#include "base/SpecialFolders.h"
 #include "itemdata/NoteFile.h"
 #include "itemdata/TextFileCodec.h"
 

@@ -1,6 +1,6 @@
 #include "search/FileTimes.h"
 
-#include "app/NembrelError.h"
+#include "base/NembrelError.h"
 
 #include <QFile>
 

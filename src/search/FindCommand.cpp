@@ -1,7 +1,7 @@
 #include "search/FindCommand.h"
 
-#include "app/PathHelpers.h"
-#include "app/TextHelpers.h"
+#include "base/PathHelpers.h"
+#include "base/TextHelpers.h"
 #include "search/HitCells.h"
 #include "search/SearchFolder.h"
 #include "search/THitListModel.h"

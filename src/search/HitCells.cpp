@@ -1,6 +1,6 @@
 #include "search/HitCells.h"
 
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 #include "search/MarketplaceFilter.h"
 #include "search/SearchArchiveIndex.h"
 

@@ -1,6 +1,6 @@
 #include "search/InfoTag.h"
 
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "search/SearchArchiveIndex.h"
 
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

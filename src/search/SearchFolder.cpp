@@ -1,8 +1,8 @@
 #include "search/SearchFolder.h"
 
-#include "app/NembrelError.h"
-#include "app/PathHelpers.h"
-#include "app/TextHelpers.h"
+#include "base/NembrelError.h"
+#include "base/PathHelpers.h"
+#include "base/TextHelpers.h"
 #include "itemdata/ItemDataFolderIndex.h"
 #include "search/FileTimes.h"
 #include "search/SearchArchiveIndex.h"

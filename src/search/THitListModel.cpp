@@ -1,6 +1,6 @@
 #include "search/THitListModel.h"
 
-#include "app/PathHelpers.h"
+#include "base/PathHelpers.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "search/TSetFileTimeForm.h"
 
-#include "app/Prompter.h"
-#include "app/WindowPosition.h"
+#include "base/Prompter.h"
+#include "base/WindowPosition.h"
 
 #include <QDateEdit>
 #include <QFileInfo>

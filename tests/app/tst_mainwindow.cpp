@@ -1,11 +1,11 @@
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
-#include "app/PathHelpers.h"
-#include "app/SpecialFolders.h"
 #include "app/TForm1.h"
-#include "app/TIniSettings.h"
 #include "app/Toptionsform.h"
+#include "base/PathHelpers.h"
+#include "base/SpecialFolders.h"
+#include "base/TIniSettings.h"
 #include "search/TResultsGrid.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 #include "imaging/PixelMath.h"
 #include "imaging/ViewAdjustments.h"
 
-#include "app/NembrelError.h"
+#include "base/NembrelError.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

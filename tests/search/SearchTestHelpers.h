@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/PathHelpers.h"
-#include "app/TextHelpers.h"
+#include "base/PathHelpers.h"
+#include "base/TextHelpers.h"
 #include "search/SearchFolder.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 #include "search/HitCells.h"
 #include "search/SearchArchiveIndex.h"
 #include "search/THitListModel.h"

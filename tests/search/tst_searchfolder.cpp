@@ -1,7 +1,7 @@
 #include "SearchTestHelpers.h"
 #include "TempTree.h"
 
-#include "app/NembrelError.h"
+#include "base/NembrelError.h"
 #include "search/FileTimes.h"
 #include "search/TSearchRunner.h"
 

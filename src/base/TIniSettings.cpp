@@ -1,9 +1,9 @@
-#include "app/TIniSettings.h"
+#include "base/TIniSettings.h"
 
-#include "app/PathHelpers.h"
-#include "app/SpecialFolders.h"
-#include "app/TextHelpers.h"
-#include "app/WindowPlacement.h"
+#include "base/PathHelpers.h"
+#include "base/SpecialFolders.h"
+#include "base/TextHelpers.h"
+#include "base/WindowPlacement.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "app/SpecialFolders.h"
+#include "base/SpecialFolders.h"
 
-#include "app/PathHelpers.h"
+#include "base/PathHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/THourglass.h"
+#include "base/THourglass.h"
 
 #include <QCursor>
 #include <QGuiApplication>

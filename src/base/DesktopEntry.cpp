@@ -1,6 +1,6 @@
-#include "app/DesktopEntry.h"
+#include "base/DesktopEntry.h"
 
-#include "app/PathHelpers.h"
+#include "base/PathHelpers.h"
 
 #include <QFile>
 #include <QMimeDatabase>

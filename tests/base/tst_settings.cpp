@@ -1,11 +1,10 @@
 #include "TempTree.h"
-#include "app/IniFile.h"
-#include "app/MainSettings.h"
-#include "app/NembrelError.h"
-#include "app/PathHelpers.h"
-#include "app/SpecialFolders.h"
-#include "app/TIniSettings.h"
-#include "app/WindowPlacement.h"
+#include "base/IniFile.h"
+#include "base/NembrelError.h"
+#include "base/PathHelpers.h"
+#include "base/SpecialFolders.h"
+#include "base/TIniSettings.h"
+#include "base/WindowPlacement.h"
 
 #include <QtTest>
 
@@ -43,15 +42,11 @@ private Q_SLOTS:
     void longTextIsCut();
     void namesIgnoreCase();
     void deleteKeyAndEraseSection();
-    void garbageFileGivesDefaults();
     void readsSeeChangesMadeByOthers();
     void writesAreAtomicAndReachTheFile();
     void unwritableFolderRaises();
     void lineBreaksCannotInjectKeys();
     void fontRoundTrip();
-    void mainSettingsDefaults();
-    void mainSettingsRoundTripAndOrder();
-    void mainSettingsStopAtFirstFailedWrite();
     void placementRoundTrip();
     void placementKeptReachable_data();
     void placementKeptReachable();
@@ -186,29 +181,6 @@ void TestSettings::deleteKeyAndEraseSection()
     QCOMPARE(s.readstring("B", ""), QStringLiteral("2"));
 }
 
-void TestSettings::garbageFileGivesDefaults()
-{
-    TIniSettings s;
-    s.setProductName("Nembrel");
-    QDir().mkpath(JoinPath(m_config, "Brackwin/Nembrel"));
-    QFile f(s.GetFullIniFilename());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QByteArray garbage;
-    for (int i = 0; i < 4096; ++i)
-        garbage.append(char((i * 7919) & 0xFF));
-    f.write(garbage);
-    f.close();
-    const MainSettings values = ReadMainSettings(s, true);
-    QCOMPARE(values.penWidth, 8);
-    QCOMPARE(values.enableData, true);
-    // A truncated file keeps what it has.
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Settings]\nPenWidth=5\nFold");
-    f.close();
-    QCOMPARE(s.readinteger("PenWidth", 8), 5);
-    QCOMPARE(s.readstring("Folder", "d"), QStringLiteral("d"));
-}
-
 void TestSettings::readsSeeChangesMadeByOthers()
 {
     TIniSettings a;
@@ -285,72 +257,6 @@ void TestSettings::fontRoundTrip()
     TFontSettings start;
     start.font = QFont("Sans", 9);
     QCOMPARE(s.readfont("Nothing", start).font.pointSize(), 9);
-}
-
-void TestSettings::mainSettingsDefaults()
-{
-    TIniSettings s;
-    s.setProductName("Nembrel");
-    const MainSettings v = ReadMainSettings(s, false);
-    QCOMPARE(v.folder, QString());
-    QCOMPARE(v.singleClick, true);
-    QCOMPARE(v.recurse, false);
-    QCOMPARE(v.sortByCreationTime, true);
-    QCOMPARE(v.enableData, true);
-    QCOMPARE(v.penWidth, 8);
-    QCOMPARE(v.penColor, 255);
-    QCOMPARE(v.lastReadNumFiles, 0);
-}
-
-void TestSettings::mainSettingsRoundTripAndOrder()
-{
-    TIniSettings s;
-    s.setProductName("Nembrel");
-    MainSettings v;
-    v.folder = "/srv/files";
-    v.singleClick = false;
-    v.recurse = true;
-    v.sortByCreationTime = false;
-    v.lastReadFolder = "/srv/files/*.*";
-    v.lastReadNumFiles = 12;
-    v.enableData = false;
-    v.penWidth = 3;
-    v.penColor = 0x00FF00;
-    v.searchEbayArchive = false;
-    WriteMainSettings(s, v, false);
-    const QByteArray file = readAll(s.GetFullIniFilename());
-    QVERIFY(!file.contains("SearchEbayArchive"));
-    const QList<QByteArray> order{
-        "Folder=",     "SingleClick=",    "Recurse=",          "SortByCreationTime=",
-        "EnableData=", "LastReadFolder=", "LastReadNumFiles=", "PenWidth=",
-        "PenColor="};
-    qsizetype previous = -1;
-    for (const QByteArray &key : order) {
-        const qsizetype at = file.indexOf("\n" + key);
-        QVERIFY2(at > previous, key.constData());
-        previous = at;
-    }
-    WriteMainSettings(s, v, true);
-    const MainSettings back = ReadMainSettings(s, true);
-    QCOMPARE(back.folder, v.folder);
-    QCOMPARE(back.singleClick, false);
-    QCOMPARE(back.recurse, true);
-    QCOMPARE(back.sortByCreationTime, false);
-    QCOMPARE(back.lastReadFolder, v.lastReadFolder);
-    QCOMPARE(back.lastReadNumFiles, 12);
-    QCOMPARE(back.enableData, false);
-    QCOMPARE(back.penWidth, 3);
-    QCOMPARE(back.penColor, 0x00FF00);
-    QCOMPARE(back.searchEbayArchive, false);
-}
-
-void TestSettings::mainSettingsStopAtFirstFailedWrite()
-{
-    TempTree tree;
-    const QString blocker = tree.write("blocked");
-    TIniSettings s;
-    s.setIniFileName(blocker + "/Nembrel.ini");
-    QVERIFY_THROWS_EXCEPTION(NembrelError, WriteMainSettings(s, MainSettings{}, false));
 }
 
 void TestSettings::placementRoundTrip()

@@ -1,7 +1,7 @@
-#include "app/PathHelpers.h"
+#include "base/PathHelpers.h"
 
-#include "app/NembrelError.h"
-#include "app/TextHelpers.h"
+#include "base/NembrelError.h"
+#include "base/TextHelpers.h"
 
 #include <QDir>
 #include <QFile>

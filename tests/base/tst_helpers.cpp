@@ -1,8 +1,8 @@
 #include "TempTree.h"
-#include "app/FileDropMimeData.h"
-#include "app/NembrelError.h"
-#include "app/PathHelpers.h"
-#include "app/TextHelpers.h"
+#include "base/FileDropMimeData.h"
+#include "base/NembrelError.h"
+#include "base/PathHelpers.h"
+#include "base/TextHelpers.h"
 
 #include <QMimeData>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "app/FilePropertiesWindow.h"
+#include "base/FilePropertiesWindow.h"
 
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
-#include "app/NembrelError.h"
+#include "base/NembrelError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "app/QtPrompter.h"
+#include "base/QtPrompter.h"
 
-#include "app/Ttextinputform.h"
+#include "base/Ttextinputform.h"
 
 #include <QApplication>
 #include <QFileDialog>

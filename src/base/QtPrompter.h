@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 
 // The prompter that shows real dialogs, parented to the active window.
 class QtPrompter : public Prompter

@@ -1,8 +1,8 @@
 #include "TempTree.h"
-#include "app/DesktopEntry.h"
-#include "app/DesktopPlatform.h"
-#include "app/MessagePump.h"
-#include "app/THourglass.h"
+#include "base/DesktopEntry.h"
+#include "base/DesktopPlatform.h"
+#include "base/MessagePump.h"
+#include "base/THourglass.h"
 
 #include <QApplication>
 #include <QClipboard>

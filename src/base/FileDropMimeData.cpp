@@ -1,4 +1,4 @@
-#include "app/FileDropMimeData.h"
+#include "base/FileDropMimeData.h"
 
 #include <QMimeData>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Platform.h"
+#include "base/Platform.h"
 
 // The platform layer for a Linux desktop: xdg defaults, the session bus and the clipboard.
 class DesktopPlatform : public Platform

@@ -1,6 +1,6 @@
-#include "app/Ttextinputform.h"
+#include "base/Ttextinputform.h"
 
-#include "app/WindowPosition.h"
+#include "base/WindowPosition.h"
 
 #include <QFontMetrics>
 #include <QLabel>

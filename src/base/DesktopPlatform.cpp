@@ -1,9 +1,9 @@
-#include "app/DesktopPlatform.h"
+#include "base/DesktopPlatform.h"
 
-#include "app/DesktopEntry.h"
-#include "app/FileDropMimeData.h"
-#include "app/FilePropertiesWindow.h"
-#include "app/NembrelError.h"
+#include "base/DesktopEntry.h"
+#include "base/FileDropMimeData.h"
+#include "base/FilePropertiesWindow.h"
+#include "base/NembrelError.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

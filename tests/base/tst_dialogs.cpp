@@ -1,5 +1,4 @@
-#include "app/Toptionsform.h"
-#include "app/Ttextinputform.h"
+#include "base/Ttextinputform.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,7 +19,6 @@ private Q_SLOTS:
     void inputTextMask();
     void inputTextEditEndsWithCancel();
     void inputTextPulledBackOnScreen();
-    void optionsDialog();
 };
 
 void TestDialogs::inputTextControls()
@@ -104,16 +102,6 @@ void TestDialogs::inputTextPulledBackOnScreen()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.frameGeometry().right() <= screen.right());
     form.reject();
-}
-
-void TestDialogs::optionsDialog()
-{
-    Toptionsform form;
-    QCOMPARE(form.windowTitle(), QStringLiteral("Options"));
-    QCOMPARE(form.singleclickcb->text(), QStringLiteral("Single-click to open/view"));
-    QCOMPARE(form.datacb->text(), QStringLiteral("Enable associated data"));
-    QVERIFY(form.okbtn->isDefault());
-    QCOMPARE(form.cancelbtn->text(), QStringLiteral("&Cancel"));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -1,8 +1,8 @@
-#include "app/WindowPosition.h"
+#include "base/WindowPosition.h"
 
-#include "app/NembrelError.h"
-#include "app/TIniSettings.h"
-#include "app/WindowPlacement.h"
+#include "base/NembrelError.h"
+#include "base/TIniSettings.h"
+#include "base/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
