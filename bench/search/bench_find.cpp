@@ -2,14 +2,16 @@
 #include "search/FindCommand.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("nembrel"));
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    return RunFindCommand(QCoreApplication::arguments(), out, err).value_or(2);
+    QFile out;
+    QFile err;
+    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
+        return 2;
+    return RunFindCommand(RawArguments(argc, argv), out, err).value_or(2);
 }

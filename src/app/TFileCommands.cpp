@@ -1,6 +1,7 @@
 #include "app/TFileCommands.h"
 
 #include "app/TForm1.h"
+#include "base/FileSystemName.h"
 #include "base/MessagePump.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
@@ -76,12 +77,12 @@ bool TFileCommands::selectedHit(int *hitIndex, QString *path) const
 bool TFileCommands::hitStillIs(int hitIndex, const QString &path) const
 {
     const tfileinfotype *hit = f.grid->hitModel()->hit(hitIndex);
-    return hit && JoinPath(hit->filepath, hit->filename) == path;
+    return hit && HitPath(*hit) == path;
 }
 
 void TFileCommands::fileNotFound(const QString &path)
 {
-    f.prompter().ShowInfoMessage(QStringLiteral("File not found"), path);
+    f.prompter().ShowInfoMessage(QStringLiteral("File not found"), FsDisplay(path));
 }
 
 void TFileCommands::PopupMenu1Popup()
@@ -111,9 +112,12 @@ void TFileCommands::openitemClick()
         return;
     QString program;
     const QString ext = UpperExtensionOf(FileNameOf(path));
-    if (ext != QLatin1String(".EXE") && ext != QLatin1String(".COM") && ext != QLatin1String(".BAT"))
+    // A program's arguments are text; a name that is not valid UTF-8 reaches
+    // the desktop only as a URL, which keeps its bytes.
+    if (ext != QLatin1String(".EXE") && ext != QLatin1String(".COM") && ext != QLatin1String(".BAT") &&
+        !HasEscapedBytes(path))
         program = f.platform().FindAssociatedProgram(path);
-    if (!QFileInfo::exists(path)) {
+    if (!FsExists(path)) {
         fileNotFound(path);
         return;
     }
@@ -130,7 +134,7 @@ void TFileCommands::viewdataitemClick()
     QString path;
     if (!f.enabledata || !selectedHit(&hitIndex, &path))
         return;
-    if (!QFileInfo::exists(path)) {
+    if (!FsExists(path)) {
         fileNotFound(path);
         return;
     }
@@ -143,13 +147,15 @@ void TFileCommands::renameitemClick()
     QString path;
     if (f.renaming || !selectedHit(&hitIndex, &path))
         return;
-    if (!QFileInfo::exists(path)) {
+    if (!FsExists(path)) {
         fileNotFound(path);
         return;
     }
-    const QString newName = f.prompter().InputText(
-        QStringLiteral("Rename file"), QStringLiteral("File name:"), FileNameOf(path), -1, -1, -1);
-    if (newName.isEmpty())
+    const QString shownName = FsDisplay(FileNameOf(path));
+    const QString newName = f.prompter().InputText(QStringLiteral("Rename file"),
+                                                   QStringLiteral("File name:"), shownName, -1, -1, -1);
+    // The name as shown differs from a name that is not valid UTF-8: left as it was, it changes nothing.
+    if (newName.isEmpty() || newName == shownName)
         return;
     renameSelected(hitIndex, path, newName);
 }
@@ -160,7 +166,7 @@ void TFileCommands::infopuiClick()
     QString path;
     if (f.renaming || !selectedHit(&hitIndex, &path))
         return;
-    if (!QFileInfo::exists(path)) {
+    if (!FsExists(path)) {
         fileNotFound(path);
         return;
     }
@@ -201,12 +207,16 @@ void TFileCommands::renameSelected(int hitIndex, const QString &oldPath, const Q
     }
     // The list may have been replaced while the name was asked for; only this file's hit changes.
     if (hitStillIs(hitIndex, oldPath)) {
-        model->hits()[size_t(hitIndex)].filename = newName;
+        tfileinfotype &hit = model->hits()[size_t(hitIndex)];
+        hit.filename = newName;
+        hit.filenamebytes.clear();
         model->hitChanged(hitIndex);
     }
     // Lets the folder watcher's notice of this rename arrive while it is ignored.
     PumpMessagesFor(250);
-    RenameItemData(oldPath, newName);
+    // Associated data is named after items by text; a name that is not text has none.
+    if (!HasEscapedBytes(oldPath))
+        RenameItemData(oldPath, newName);
 }
 
 void TFileCommands::deleteitemClick()
@@ -215,16 +225,16 @@ void TFileCommands::deleteitemClick()
     QString path;
     if (!selectedHit(&hitIndex, &path))
         return;
-    if (!QFileInfo::exists(path)) {
+    if (!FsExists(path)) {
         f.prompter().ShowInfoMessage(QStringLiteral("File not found"));
         return;
     }
     THitListModel *model = f.grid->hitModel();
     const bool hasdata = model->hit(hitIndex)->hasdata;
-    if (!f.prompter().AskYesNo(QStringLiteral("Are you sure you want to delete this file?"), path))
+    if (!f.prompter().AskYesNo(QStringLiteral("Are you sure you want to delete this file?"), FsDisplay(path)))
         return;
-    if (!QFile::remove(path)) {
-        f.prompter().ShowInfoMessage(QStringLiteral("Could not delete file"), path);
+    if (!FsRemove(path)) {
+        f.prompter().ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(path));
         return;
     }
     // A search may have replaced the list while the question was open.
@@ -251,7 +261,7 @@ void TFileCommands::setFileTime(bool creation)
     QString path;
     if (!selectedHit(&hitIndex, &path))
         return;
-    if (!QFileInfo::exists(path)) {
+    if (!FsExists(path)) {
         fileNotFound(path);
         return;
     }
@@ -268,7 +278,7 @@ void TFileCommands::copyitemClick()
     QString path;
     if (!selectedHit(&hitIndex, &path))
         return;
-    if (!QFileInfo::exists(path)) {
+    if (!FsExists(path)) {
         f.prompter().ShowInfoMessage(QStringLiteral("File not found"));
         return;
     }
@@ -281,7 +291,8 @@ void TFileCommands::copyfilenameClick()
     QString path;
     if (!selectedHit(&hitIndex, &path))
         return;
-    toClipboard([&] { f.platform().CopyTextToClipboard(path); });
+    // A path that is not valid UTF-8 goes as its URL, which keeps its bytes.
+    toClipboard([&] { f.platform().CopyTextToClipboard(PathAsText(path)); });
 }
 
 void TFileCommands::toClipboard(const std::function<void()> &copy)
@@ -310,7 +321,7 @@ void TFileCommands::propertiesitemClick()
 {
     int hitIndex = -1;
     QString path;
-    if (selectedHit(&hitIndex, &path) && QFileInfo::exists(path))
+    if (selectedHit(&hitIndex, &path) && FsExists(path))
         f.platform().ShowFileProperties(path);
 }
 

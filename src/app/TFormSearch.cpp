@@ -5,6 +5,7 @@
 #include "base/Prompter.h"
 #include "base/THourglass.h"
 #include "base/TextHelpers.h"
+#include "search/SearchStatus.h"
 #include "search/TFolderWatcher.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
@@ -122,8 +123,7 @@ void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome
             f.savedsearchresult = outcome->savedsearchresult;
         const ArchiveNameContext archive{f.onmycomputer, f.SearchingEbayArchive, f.savedsearchresult};
         f.grid->hitModel()->setHits(std::move(outcome->hits), f.searchtext, archive);
-        f.sb->showMessage(QStringLiteral("  ") + FormatCount(0, count) + QStringLiteral(" item") +
-                          PluralSuffix(count, QString(), QStringLiteral("s")));
+        f.sb->showMessage(SearchStatusText(count, *outcome));
         AddFileNameScrollers();
     }
     endSearch();

@@ -3,6 +3,7 @@
 #include "base/DesktopEntry.h"
 #include "base/FileDropMimeData.h"
 #include "base/FilePropertiesWindow.h"
+#include "base/FileSystemName.h"
 #include "base/NembrelError.h"
 
 #include <QClipboard>
@@ -51,6 +52,14 @@ QString DesktopPlatform::ShellOpen(const QString &file, const QString &parameter
 {
     if (elevated)
         return kNoElevation;
+    // A name that is not valid UTF-8 cannot be a program's text argument; its URL keeps its bytes.
+    if (HasEscapedBytes(file)) {
+        if (!FsExists(file))
+            return QStringLiteral("The system cannot find the file specified.");
+        if (!QDesktopServices::openUrl(LocalFileUrl(file)))
+            return QStringLiteral("No application is associated with this file.");
+        return QString();
+    }
     const QFileInfo info(file);
     // A program with parameters is run; anything else goes to the desktop's default application.
     if (!parameters.isEmpty() && info.isFile() && info.isExecutable()) {
@@ -103,7 +112,7 @@ void DesktopPlatform::ShowFileProperties(const QString &file)
     QDBusMessage call =
         QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
                                        QStringLiteral("ShowItemProperties"));
-    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    call << QStringList{LocalFileUrl(file).toString(QUrl::FullyEncoded)} << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [file](QDBusPendingCallWatcher *w) {

@@ -1,5 +1,7 @@
 #include "base/FileDropMimeData.h"
 
+#include "base/FileSystemName.h"
+
 #include <QMimeData>
 #include <QUrl>
 
@@ -9,7 +11,7 @@ QMimeData *MakeFileDropMimeData(const QStringList &paths)
     QList<QUrl> urls;
     QByteArray gnome("copy");
     for (const QString &path : paths) {
-        const QUrl url = QUrl::fromLocalFile(path);
+        const QUrl url = LocalFileUrl(path);
         urls << url;
         gnome += '\n' + url.toEncoded();
     }
@@ -25,6 +27,6 @@ QStringList FilesFromMimeData(const QMimeData *data)
         return files;
     for (const QUrl &url : data->urls())
         if (url.isLocalFile())
-            files << url.toLocalFile();
+            files << LocalFileOfUrl(url);
     return files;
 }

@@ -1,5 +1,6 @@
 #include "search/FindCommand.h"
 
+#include "base/FileSystemName.h"
 #include "base/PathHelpers.h"
 #include "base/TextHelpers.h"
 #include "search/HitCells.h"
@@ -7,61 +8,154 @@
 #include "search/THitListModel.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QTimeZone>
 
 #include <thread>
 
-std::optional<int> RunFindCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+const QString kProgramName = QStringLiteral("Nembrel");
+const QString kProgramVersion = QStringLiteral("1.55");
+
+void writeText(QIODevice &device, const QString &text)
+{
+    device.write(text.toUtf8());
+}
+
+// Control characters and the backslash as C escapes, as `ls --escape` writes
+// them; every other byte, valid UTF-8 or not, is written as it is.
+QByteArray escapeControlCharacters(const QByteArray &path)
+{
+    QByteArray escaped;
+    escaped.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)),
+                                      char('0' + (byte & 7))};
+                escaped.append(octal, 4);
+            } else {
+                escaped += c;
+            }
+        }
+    }
+    return escaped;
+}
+
+bool isFolder(const QString &path)
+{
+    struct stat st;
+    return ::stat(FsEncode(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString absolutePath(const QString &path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return path;
+    char buffer[4096];
+    const char *cwd = ::getcwd(buffer, sizeof buffer);
+    return cwd ? JoinPath(FsDecode(QByteArray(cwd)), path) : path;
+}
+
+} // namespace
+
+QList<QByteArray> RawArguments(int argc, char *argv[])
+{
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    return arguments;
+}
+
+bool HasCommandLineOption(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-' && argv[i][1] != '\0')
+            return true;
+    return false;
+}
+
+std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice &out, QIODevice &err)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Finds files by text contained in their names."));
+    parser.setApplicationDescription(
+        QStringLiteral("Finds files by text contained in their names. Paths are written as the file "
+                       "system's own bytes, and TEXT is matched against those bytes.\n"
+                       "Exit status: 0 when the search ran in full, 1 when some subfolders could not be "
+                       "read, 2 for a mistake, a missing folder or a search folder that cannot be read."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption findOption(
         QStringLiteral("find"),
-        QStringLiteral("Print the files of FOLDER whose names contain TEXT, newest first."),
+        QStringLiteral("Print the files of FOLDER whose names contain TEXT, newest first: date and time, "
+                       "tab, data mark, tab, full path, one a line."),
         QStringLiteral("TEXT"));
     const QCommandLineOption recurseOption(QStringLiteral("recurse"), QStringLiteral("Include subfolders."));
     const QCommandLineOption modifiedOption(
         QStringLiteral("modified"), QStringLiteral("Use last-modified times instead of creation times."));
-    parser.addOptions({findOption, recurseOption, modifiedOption});
+    const QCommandLineOption nullOption(
+        QStringList{QStringLiteral("0"), QStringLiteral("null")},
+        QStringLiteral("End each record with a NUL character instead of a line break and write paths "
+                       "unchanged, for xargs -0. Without it, control characters in paths are written "
+                       "as C escapes (\\n, \\t, \\r, \\ooo) and a backslash as \\\\."));
+    parser.addOptions({findOption, recurseOption, modifiedOption, nullOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to search."));
 
-    if (!parser.parse(arguments)) {
-        err << parser.errorText() << Qt::endl;
+    // Arguments that are not valid UTF-8 pass the parser as escaped text and
+    // reach the file system as the bytes they were.
+    QStringList decoded;
+    for (const QByteArray &argument : arguments)
+        decoded.append(FsDecode(argument));
+    if (!parser.parse(decoded)) {
+        writeText(err, parser.errorText() + QLatin1Char('\n'));
         return 2;
     }
     if (parser.isSet(helpOption)) {
-        out << parser.helpText();
+        writeText(out, parser.helpText());
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
-            << Qt::endl;
+        writeText(out, kProgramName + QLatin1Char(' ') + kProgramVersion + QLatin1Char('\n'));
         return 0;
     }
     if (!parser.isSet(findOption)) {
-        if (parser.isSet(recurseOption) || parser.isSet(modifiedOption)) {
-            err << "--recurse and --modified go with --find TEXT" << Qt::endl;
+        if (parser.isSet(recurseOption) || parser.isSet(modifiedOption) || parser.isSet(nullOption)) {
+            writeText(err, QStringLiteral("--recurse, --modified and --null go with --find TEXT\n"));
             return 2;
         }
         return std::nullopt;
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
-        err << "Give exactly one FOLDER after --find TEXT" << Qt::endl;
+        writeText(err, QStringLiteral("Give exactly one FOLDER after --find TEXT\n"));
         return 2;
     }
     const QString folder = positional.first();
-    if (!QFileInfo(folder).isDir()) {
-        err << "Folder not found: " << folder << Qt::endl;
+    if (!isFolder(folder)) {
+        writeText(err, QStringLiteral("Folder not found: ") + FsDisplay(folder) + QLatin1Char('\n'));
         return 2;
     }
 
     SearchRequest request;
-    request.patternPath = JoinPath(QFileInfo(folder).absoluteFilePath(), QStringLiteral("*.*"));
+    request.patternPath = JoinPath(absolutePath(folder), QStringLiteral("*.*"));
     request.searchtext = AsciiUpper(parser.value(findOption));
     request.recurse = parser.isSet(recurseOption);
     request.threads = int(qBound(1u, std::thread::hardware_concurrency(), 4u));
@@ -69,23 +163,41 @@ std::optional<int> RunFindCommand(const QStringList &arguments, QTextStream &out
     control.sortbycreationtime = !parser.isSet(modifiedOption);
     SearchOutcome outcome;
     SearchFolder(request, control, outcome);
+    if (outcome.folderUnreadable) {
+        writeText(err, QStringLiteral("Cannot read folder: ") + FsDisplay(folder) + QLatin1Char('\n'));
+        return 2;
+    }
 
     THitListModel model;
     model.setHits(std::move(outcome.hits), request.searchtext, ArchiveNameContext());
+    const bool nulls = parser.isSet(nullOption);
     // One time zone for all lines: converting each time through the C library
     // would look at the zone file again for every line.
     const QTimeZone zone = QTimeZone::systemTimeZone();
+    QByteArray record;
     for (int row = 0; row < model.rowCount(); ++row) {
         const tfileinfotype &hit = *model.hit(model.hitIndexOfRow(row));
         const qint64 msecs = hit.datetime.toMSecsSinceEpoch();
         const QDateTime wall =
             QDateTime::fromMSecsSinceEpoch(msecs + qint64(zone.offsetFromUtc(hit.datetime)) * 1000, Qt::UTC);
-        out << wall.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) << '\t' << DataMarkOf(hit) << '\t'
-            << JoinPath(hit.filepath, hit.filename) << '\n';
+        const QByteArray path = HitPathBytes(hit);
+        record = wall.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+        record += '\t';
+        record += DataMarkOf(hit).toLatin1();
+        record += '\t';
+        record += nulls ? path : escapeControlCharacters(path);
+        record += nulls ? '\0' : '\n';
+        out.write(record);
     }
-    out.flush();
     if (!outcome.error.isEmpty()) {
-        err << outcome.error << Qt::endl;
+        writeText(err, outcome.error + QLatin1Char('\n'));
+        return 1;
+    }
+    if (outcome.unreadableFolders > 0) {
+        const qint64 n = outcome.unreadableFolders;
+        writeText(err, FormatCount(0, double(n)) +
+                           (n == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders")) +
+                           QStringLiteral(" could not be read\n"));
         return 1;
     }
     return 0;

@@ -1,15 +1,27 @@
 #pragma once
 
-#include <QStringList>
-#include <QTextStream>
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
 
 #include <optional>
 
-// The command-line search: `nembrel --find TEXT [--recurse] [--modified] FOLDER`
-// prints the hits in grid order (newest first), one a line: the local date-time
-// in ISO 8601, a tab, the Data mark, a tab, the full path.
+// The command-line search: `nembrel --find TEXT [--recurse] [--modified] [-0] FOLDER`
+// prints the hits in grid order (newest first), one a record: the local
+// date-time in ISO 8601, a tab, the Data mark, a tab, the full path as the
+// file system's own bytes. Records end with a line break, or with NUL under
+// -0/--null; without -0, control characters and backslashes in paths are
+// written as C escapes so that no name can fake a record.
 //
 // Returns the exit code when the arguments ask for a command-line answer
 // (--find, --help, --version or a mistake), nothing when the window is to open.
-// arguments include the program name, as QCoreApplication::arguments() gives them.
-std::optional<int> RunFindCommand(const QStringList &arguments, QTextStream &out, QTextStream &err);
+// arguments are the program's own bytes, argv[0] included, so that a search
+// text or folder that is not valid UTF-8 is used as given.
+std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice &out, QIODevice &err);
+
+// argv as bytes.
+QList<QByteArray> RawArguments(int argc, char *argv[]);
+
+// True when the command line holds an option (a word beginning with "-"), so
+// that RunFindCommand is to answer before any window is made.
+bool HasCommandLineOption(int argc, char *argv[]);

@@ -1,6 +1,6 @@
 #include "search/SafeRename.h"
 
-#include <QFile>
+#include "base/FileSystemName.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -38,8 +38,8 @@ bool RenameFileNoReplace(const QString &from, const QString &to)
 {
     if (from.isEmpty() || to.isEmpty())
         return false;
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
+    const QByteArray src = FsEncode(from);
+    const QByteArray dst = FsEncode(to);
     if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
         return true;
     const int error = errno;

@@ -1,5 +1,6 @@
 #include "search/SearchFolder.h"
 
+#include "base/FileSystemName.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
 #include "base/TextHelpers.h"
@@ -15,8 +16,10 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,9 +46,26 @@ bool isItemDataName(const char *name, size_t len)
     return upper == kItemDataUpper;
 }
 
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+
+// Descriptors one walk may keep open for folders whose subfolders are still to
+// be opened; past it a folder is reopened when its next subfolder's turn comes.
+int keptDescriptorBudget()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 256;
+    return int(qBound<rlim_t>(16, limit.rlim_cur / 4, 4096));
+}
+
 struct FolderNode {
-    QByteArray path; // ends with '/'
+    FolderNode *parent = nullptr;
+    QByteArray name; // the last path component, as the file system spells it
+    QByteArray path; // ends with '/'; kept for the hits, never used to open the folder
     bool isRoot = false;
+    // Open while subfolders still wait to be opened relative to it (guarded by the walk's folder mutex).
+    int fd = -1;
+    qsizetype unopenedChildren = 0;
     fileinfolist hits;
     std::vector<FolderNode *> children;
     ArchiveLookup archive;
@@ -55,21 +75,35 @@ class Walk
 {
 public:
     Walk(const SearchRequest &request, SearchControl &control)
-        : m_request(request), m_control(control), m_needle(request.searchtext.toUtf8())
+        : m_request(request), m_control(control), m_needle(FsEncode(request.searchtext)),
+          m_keptBudget(keptDescriptorBudget())
     {
+    }
+
+    ~Walk()
+    {
+        for (const auto &node : m_nodes)
+            if (node->fd >= 0)
+                close(node->fd);
     }
 
     void run(SearchOutcome &outcome)
     {
         const QString folder = SearchFolderOf(m_request.patternPath);
-        QByteArray rootPath = QFile::encodeName(folder);
+        QByteArray rootPath = FsEncode(folder);
         if (!rootPath.endsWith('/'))
             rootPath.append('/');
         const QString last = FileNameOf(folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder);
         if (AsciiUpper(last) == AsciiUpper(ItemDataFolderName()))
             return;
-        FolderNode *root = newNode(rootPath);
+        FolderNode *root = newNode(nullptr, QByteArray(), rootPath);
         root->isRoot = true;
+        // The search folder may be a link to a folder; only below it are links never followed.
+        root->fd = open(rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (root->fd < 0) {
+            outcome.folderUnreadable = true;
+            return;
+        }
         m_stack.push_back(root);
 
         const int helpers = qMax(1, m_request.threads) - 1;
@@ -82,12 +116,16 @@ public:
         collect(root, outcome);
         outcome.error = m_error;
         outcome.cancelled = m_control.escapesearch.load();
+        outcome.folderUnreadable = m_rootUnreadable;
+        outcome.unreadableFolders = m_unreadable.load();
     }
 
 private:
-    FolderNode *newNode(const QByteArray &path)
+    FolderNode *newNode(FolderNode *parent, const QByteArray &name, const QByteArray &path)
     {
         auto node = std::make_unique<FolderNode>();
+        node->parent = parent;
+        node->name = name;
         node->path = path;
         FolderNode *raw = node.get();
         std::lock_guard lock(m_nodesMutex);
@@ -132,25 +170,104 @@ private:
             m_error = message;
     }
 
+    // Opens a subfolder relative to its parent's descriptor, so that neither the
+    // depth nor the length of the path limits the walk. Returns -1 with errno set.
+    int openFolder(FolderNode &node)
+    {
+        std::lock_guard lock(m_folderMutex);
+        FolderNode *parent = node.parent;
+        if (parent->fd < 0) {
+            parent->fd = reopen(*parent);
+            if (parent->fd >= 0)
+                ++m_kept;
+        }
+        const int fd = parent->fd >= 0 ? openat(parent->fd, node.name.constData(), kFolderFlags) : -1;
+        const int saved = errno;
+        if (--parent->unopenedChildren == 0 && !parent->isRoot && parent->fd >= 0) {
+            close(parent->fd);
+            parent->fd = -1;
+            --m_kept;
+        }
+        errno = saved;
+        return fd;
+    }
+
+    // A folder whose descriptor was given up: opened again step by step from
+    // the nearest ancestor still open (the search folder's is open throughout).
+    int reopen(FolderNode &node)
+    {
+        std::vector<FolderNode *> chain{&node};
+        while (chain.back()->parent && chain.back()->parent->fd < 0)
+            chain.push_back(chain.back()->parent);
+        FolderNode *base = chain.back()->parent;
+        if (!base)
+            return -1;
+        int fd = base->fd;
+        for (auto it = chain.rbegin(); it != chain.rend() && fd >= 0; ++it) {
+            const int next = openat(fd, (*it)->name.constData(), kFolderFlags);
+            if (fd != base->fd)
+                close(fd);
+            fd = next;
+        }
+        return fd;
+    }
+
+    // After the listing: the folder keeps its descriptor for its subfolders, within the budget.
+    void keepForChildren(FolderNode &node, int fd)
+    {
+        std::lock_guard lock(m_folderMutex);
+        node.unopenedChildren = qsizetype(node.children.size());
+        if (fd < 0)
+            return; // the search folder's own stays open until the walk ends; others are reopened
+        if (!node.children.empty() && m_kept < m_keptBudget) {
+            node.fd = fd;
+            ++m_kept;
+        } else {
+            close(fd);
+        }
+    }
+
+    void countUnreadable(const FolderNode &node)
+    {
+        if (node.isRoot)
+            m_rootUnreadable = true;
+        else
+            m_unreadable.fetch_add(1, std::memory_order_relaxed);
+    }
+
     void scan(FolderNode &node)
     {
         m_control.foldersExamined.fetch_add(1, std::memory_order_relaxed);
-        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (node.isRoot ? 0 : O_NOFOLLOW);
-        const int fd = open(node.isRoot ? node.path.constData() : node.path.chopped(1).constData(), flags);
-        if (fd < 0)
+        const int fd = node.isRoot ? dup(node.fd) : openFolder(node);
+        if (fd < 0) {
+            // A subfolder removed since its folder was listed is no longer there to read.
+            if (errno != ENOENT || node.isRoot)
+                countUnreadable(node);
             return;
+        }
         DIR *dir = fdopendir(fd);
         if (!dir) {
             close(fd);
+            countUnreadable(node);
             return;
         }
+        // The listing closes with the DIR; the folder keeps a descriptor of its own for its subfolders.
+        const int keptFd = node.isRoot ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
         const QString folder = QString::fromUtf8(node.path);
+        const QByteArray folderBytes = node.path.isValidUtf8() ? QByteArray() : node.path;
         QByteArray dataFolderName;
         std::string upper;
         // Progress is counted in batches: one shared counter per file would
         // make the threads fight over its cache line.
         qint64 examined = 0;
-        while (const dirent *entry = readdir(dir)) {
+        for (;;) {
+            errno = 0;
+            const dirent *entry = readdir(dir);
+            if (!entry) {
+                if (errno != 0)
+                    countUnreadable(node);
+                break;
+            }
             if (stopped())
                 break;
             const char *name = entry->d_name;
@@ -169,8 +286,10 @@ private:
                     dataFolderName = QByteArray(name, qsizetype(len));
                     continue;
                 }
-                if (m_request.recurse)
-                    node.children.push_back(newNode(node.path + QByteArray(name, qsizetype(len)) + '/'));
+                if (m_request.recurse) {
+                    const QByteArray child(name, qsizetype(len));
+                    node.children.push_back(newNode(&node, child, node.path + child + '/'));
+                }
                 continue;
             }
             if (type != DT_REG && type != DT_LNK)
@@ -192,9 +311,10 @@ private:
             if (filter != MarketplaceFilter::All &&
                 !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
                 continue;
-            addHit(node, fd, name, len, type, folder);
+            addHit(node, fd, name, len, type, folder, folderBytes);
         }
         closedir(dir);
+        keepForChildren(node, keptFd);
         m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
         if (stopped())
             return;
@@ -204,19 +324,28 @@ private:
     }
 
     void addHit(FolderNode &node, int fd, const char *name, size_t len, unsigned char type,
-                const QString &folder)
+                const QString &folder, const QByteArray &folderBytes)
     {
+        if (m_control.onListed)
+            m_control.onListed(node.path, name);
         const bool byCreation = m_control.sortbycreationtime.load(std::memory_order_relaxed);
         struct statx st;
         const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);
         const bool statted = statx(fd, name, AT_STATX_DONT_SYNC, mask, &st) == 0;
+        // A file removed since the listing is no hit any more.
+        if (!statted && (errno == ENOENT || errno == ENOTDIR))
+            return;
         // A link is a file only when it leads to a regular file; links to
         // folders are never followed and dangling links are system entries.
         if (type == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
             return;
         tfileinfotype hit;
-        hit.filename = QString::fromUtf8(name, qsizetype(len));
+        const QByteArrayView bytes(name, qsizetype(len));
+        hit.filename = QString::fromUtf8(bytes);
+        if (!bytes.isValidUtf8())
+            hit.filenamebytes = bytes.toByteArray();
         hit.filepath = folder;
+        hit.filepathbytes = folderBytes;
         if (statted) {
             const statx_timestamp &t =
                 (byCreation && (st.stx_mask & STATX_BTIME)) ? st.stx_btime : st.stx_mtime;
@@ -287,6 +416,12 @@ private:
 
     std::mutex m_nodesMutex;
     std::vector<std::unique_ptr<FolderNode>> m_nodes;
+
+    std::mutex m_folderMutex;
+    const int m_keptBudget;
+    int m_kept = 0;
+    bool m_rootUnreadable = false;
+    std::atomic<qint64> m_unreadable{0};
 };
 
 } // namespace

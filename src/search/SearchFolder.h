@@ -6,9 +6,12 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 // What one search looks for; fixed when it starts.
 struct SearchRequest {
+    // Both may hold escaped bytes (base/FileSystemName.h): the walk compares
+    // and opens by the file system's bytes.
     QString patternPath; // the folder joined with "*.*"
     QString searchtext;  // upper-cased ('a' to 'z' only)
     bool recurse = false;
@@ -26,6 +29,9 @@ struct SearchControl {
     std::atomic<bool> sortbycreationtime{true};
     std::atomic<qint64> foldersExamined{0};
     std::atomic<qint64> filesExamined{0};
+    // Called, on a walking thread, with each hit's folder and name after the
+    // listing and before its times are read. Tests remove files here.
+    std::function<void(const QByteArray &folder, const char *name)> onListed;
 };
 
 struct SearchOutcome {
@@ -35,8 +41,10 @@ struct SearchOutcome {
     bool archiveHit = false;
     bool archiveIndexRead = false; // savedsearchresult is to be replaced by the one below
     QString savedsearchresult;
-    QString error;          // what ended the walk early; the hits found until then are kept
-    bool cancelled = false; // escapesearch was set: the hits must not be listed
+    QString error;                 // what ended the walk early; the hits found until then are kept
+    bool cancelled = false;        // escapesearch was set: the hits must not be listed
+    bool folderUnreadable = false; // the search folder itself could not be opened or listed
+    qint64 unreadableFolders = 0;  // subfolders that could not be opened or listed
 };
 
 // Walks the folder of the pattern path (and its subfolders when recurse is

@@ -2,11 +2,13 @@
 
 #include "base/PathHelpers.h"
 
+#include <QCollator>
 #include <QColor>
 #include <QFont>
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 namespace
 {
@@ -36,6 +38,20 @@ qint64 dateKey(const tfileinfotype &hit)
 int dataRank(const tfileinfotype &hit)
 {
     return hit.hasdata ? (hit.hasimage ? 2 : 1) : 0;
+}
+
+// Names sort as the user's language sorts words, with numbers by value
+// ("file 9" before "file 10"). The C locale has no collation of its own and
+// would compare code points, so it stands for English here.
+QCollator nameCollator()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }
 
 } // namespace
@@ -147,6 +163,8 @@ void THitListModel::setHits(fileinfolist hits, const QString &searchtext, const 
 {
     beginResetModel();
     m_hits = std::move(hits);
+    m_nameKeys.clear();
+    m_nameRanks.clear();
     m_searchtext = searchtext;
     m_archive = archive;
     m_sortColumn = DateColumn;
@@ -163,6 +181,10 @@ void THitListModel::clear()
     beginResetModel();
     m_hits.clear();
     m_hits.shrink_to_fit();
+    m_nameKeys.clear();
+    m_nameKeys.shrink_to_fit();
+    m_nameRanks.clear();
+    m_nameRanks.shrink_to_fit();
     m_rows.clear();
     m_rows.shrink_to_fit();
     endResetModel();
@@ -218,50 +240,52 @@ template <typename KeyOf> void THitListModel::sortByKey(KeyOf keyOf, bool descen
         m_rows[i] = entries[i].hit;
 }
 
+void THitListModel::makeNameRanks()
+{
+    if (m_nameRanks.size() == m_hits.size())
+        return;
+    if (m_nameKeys.size() != m_hits.size())
+        m_nameKeys.assign(m_hits.size(), std::nullopt);
+    std::vector<int> missing;
+    for (size_t hit = 0; hit < m_hits.size(); ++hit)
+        if (!m_nameKeys[hit])
+            missing.push_back(int(hit));
+    // A key costs about a microsecond, so large lists share the work; each
+    // thread has a collator of its own.
+    const size_t threads =
+        missing.size() < 20000 ? 1 : size_t(qBound(1u, std::thread::hardware_concurrency(), 4u));
+    auto makeKeys = [this, &missing, threads](size_t part) {
+        const QCollator collator = nameCollator();
+        for (size_t i = part; i < missing.size(); i += threads) {
+            const size_t hit = size_t(missing[i]);
+            m_nameKeys[hit] = collator.sortKey(m_hits[hit].filename);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < threads; ++part)
+        helpers.emplace_back(makeKeys, part);
+    makeKeys(0);
+    for (std::thread &t : helpers)
+        t.join();
+
+    // Ranks turn every later name sort, either way round, into a sort of integers.
+    std::vector<int> order(m_hits.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return m_nameKeys[size_t(a)]->compare(*m_nameKeys[size_t(b)]) < 0; });
+    m_nameRanks.assign(m_hits.size(), 0);
+    qint64 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && m_nameKeys[size_t(order[i - 1])]->compare(*m_nameKeys[size_t(order[i])]) != 0)
+            ++rank;
+        m_nameRanks[size_t(order[i])] = rank;
+    }
+}
+
 void THitListModel::sortByName(bool descending)
 {
-    // Names compare with 'a' to 'z' folded to capitals, character by character.
-    // The first twelve folded characters are packed into three integers,
-    // which settle most comparisons without touching the names.
-    constexpr qsizetype kPacked = 12;
-    struct Entry {
-        quint64 key[3];
-        int hit;
-    };
-    auto folded = [](char16_t c) -> quint64 { return (c >= u'a' && c <= u'z') ? c - 32 : c; };
-    std::vector<Entry> entries;
-    entries.reserve(m_rows.size());
-    for (int hit : m_rows) {
-        const QString &name = m_hits[size_t(hit)].filename;
-        Entry e{{0, 0, 0}, hit};
-        for (qsizetype i = 0; i < kPacked && i < name.size(); ++i)
-            e.key[i / 4] |= folded(name.at(i).unicode()) << (16 * (3 - (i % 4)));
-        entries.push_back(e);
-    }
-    auto compareNames = [&](int a, int b) {
-        const QString &x = m_hits[size_t(a)].filename;
-        const QString &y = m_hits[size_t(b)].filename;
-        const qsizetype n = qMin(x.size(), y.size());
-        for (qsizetype i = kPacked; i < n; ++i) {
-            const quint64 cx = folded(x.at(i).unicode());
-            const quint64 cy = folded(y.at(i).unicode());
-            if (cx != cy)
-                return cx < cy ? -1 : 1;
-        }
-        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
-    };
-    const int sign = descending ? -1 : 1;
-    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-        int c = 0;
-        for (int w = 0; w < 3 && c == 0; ++w)
-            if (a.key[w] != b.key[w])
-                c = a.key[w] < b.key[w] ? -1 : 1;
-        if (c == 0)
-            c = compareNames(a.hit, b.hit);
-        return c != 0 ? c * sign < 0 : a.hit < b.hit;
-    });
-    for (size_t i = 0; i < entries.size(); ++i)
-        m_rows[i] = entries[i].hit;
+    makeNameRanks();
+    sortByKey([this](int hit) { return m_nameRanks[size_t(hit)]; }, descending);
 }
 
 void THitListModel::sort(int column, Qt::SortOrder order)
@@ -325,6 +349,10 @@ void THitListModel::ShowHitRow(int row, int hitIndex)
 
 void THitListModel::hitChanged(int hitIndex)
 {
+    // A renamed hit sorts by its new name.
+    if (size_t(hitIndex) < m_nameKeys.size())
+        m_nameKeys[size_t(hitIndex)].reset();
+    m_nameRanks.clear();
     const int row = rowOfHit(hitIndex);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -343,7 +371,7 @@ void THitListModel::removeHitRow(int hitIndex)
 QString THitListModel::GetHitPath(int row) const
 {
     const tfileinfotype *h = hit(hitIndexOfRow(row));
-    return h ? JoinPath(h->filepath, h->filename) : QString();
+    return h ? HitPath(*h) : QString();
 }
 
 void THitListModel::setEnableData(bool on)

@@ -4,7 +4,9 @@
 #include "search/tfileinfotype.h"
 
 #include <QAbstractTableModel>
+#include <QCollatorSortKey>
 
+#include <optional>
 #include <vector>
 
 // The results grid's rows over fileinfolist. Rows address hits by index, so a
@@ -47,7 +49,7 @@ public:
     void hitChanged(int hitIndex);
     // Removes the row of a hit; the hit keeps its index.
     void removeHitRow(int hitIndex);
-    // The full path of the row's file; empty for a row without a hit.
+    // The full path of the row's file, without loss (HitPath); empty for a row without a hit.
     QString GetHitPath(int row) const;
 
     void setEnableData(bool on);
@@ -74,10 +76,14 @@ private:
     void sortRows(int column, Qt::SortOrder order);
     template <typename KeyOf> void sortByKey(KeyOf keyOf, bool descending);
     void sortByName(bool descending);
+    // Each hit's place in name order, from collation keys made once per list.
+    void makeNameRanks();
     QString cellText(const tfileinfotype &hit, int column) const;
 
     fileinfolist m_hits;
-    std::vector<int> m_rows; // row -> hit index
+    std::vector<int> m_rows;                                 // row -> hit index
+    std::vector<std::optional<QCollatorSortKey>> m_nameKeys; // by hit index; empty until a name sort
+    std::vector<qint64> m_nameRanks;                         // by hit index; empty when out of date
     QString m_searchtext;
     ArchiveNameContext m_archive;
     bool m_enableData = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -16,6 +17,18 @@ struct tfileinfotype {
     bool hasdata = false;
     bool hastext = false; // no operation sets it
     bool hasimage = false;
+    // The file system's own bytes where they are not valid UTF-8 (filename and
+    // filepath then show replacement characters); empty otherwise, which costs
+    // nothing for the usual names.
+    QByteArray filepathbytes; // ends with a separator
+    QByteArray filenamebytes;
 };
+
+// The hit's full path without loss: a plain path, or for a name that is not
+// valid UTF-8 the escaped text of its bytes (base/FileSystemName.h). Every file
+// operation on a hit starts from this path.
+QString HitPath(const tfileinfotype &hit);
+// The full path as the file system's bytes.
+QByteArray HitPathBytes(const tfileinfotype &hit);
 
 using fileinfolist = std::vector<tfileinfotype>;

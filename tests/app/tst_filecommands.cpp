@@ -5,6 +5,7 @@
 #include "app/TFileCommands.h"
 #include "app/TForm1.h"
 #include "app/TFormSearch.h"
+#include "base/FileSystemName.h"
 #include "base/SpecialFolders.h"
 #include "base/TIniSettings.h"
 #include "itemdata/ItemDataStore.h"
@@ -27,6 +28,9 @@
 #include <QTimeEdit>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // The commands on the selected row's file, run in a main window over a real
 // folder, with the prompter answering and the desktop calls recorded.
@@ -63,6 +67,8 @@ private Q_SLOTS:
     void associatedDataChecksTheFile();
     void setModifiedTimeThroughTheDialog();
     void setCreationTimeFails();
+    void nonUtf8NameRenamedAndDeleted();
+    void nonUtf8NameOpenedCopiedAndShown();
 
 private:
     void makeForm(const QString &folder);
@@ -705,6 +711,114 @@ void TestFileCommands::setCreationTimeFails()
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("File not found")});
     QCOMPARE(prompter.last().detail, path);
     form->renaming = false;
+}
+
+namespace
+{
+
+// Creates a file whose name is given as bytes and returns its full path as bytes.
+QByteArray createRaw(const QString &folder, const QByteArray &name, const QByteArray &contents)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0)
+        return QByteArray();
+    const bool written = ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
+    ::close(fd);
+    return written ? path : QByteArray();
+}
+
+bool rawExists(const QByteArray &path)
+{
+    return ::access(path.constData(), F_OK) == 0;
+}
+
+// Clicks the row that shows the name (as displayed, with replacement characters).
+int clickRowShowing(TForm1 &form, const QString &shown)
+{
+    TResultsGrid *grid = form.grid;
+    const THitListModel *model = grid->hitModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, THitListModel::FilenameColumn);
+        if (index.data(THitListModel::PlainTextRole).toString() != shown)
+            continue;
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        return grid->selectedRow() == row ? row : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestFileCommands::nonUtf8NameRenamedAndDeleted()
+{
+    const QByteArray first = createRaw(tree->path(), "first\xff.txt", "one");
+    const QByteArray second = createRaw(tree->path(), "second\xfe.txt", "two");
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    tree->write(QStringLiteral("other.txt"));
+    makeForm(tree->path());
+    form->singleclick = false; // a click only selects
+    form->renaming = true;     // the folder is not listed again while the result is checked
+    form->grid->setFocus();
+
+    // The grid shows the names with replacement characters.
+    QVERIFY(clickRowShowing(*form, QStringLiteral("First\uFFFD.txt")) >= 0);
+    prompter.answer(QStringLiteral("renamed.txt"));
+    QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+R")));
+    QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("input")});
+    QCOMPARE(prompter.last().detail, QStringLiteral("first\uFFFD.txt"));
+    QVERIFY(!rawExists(first));
+    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("renamed.txt"))), QByteArray("one"));
+    QStringList shown;
+    for (const QString &name : names())
+        shown << FsDisplay(name);
+    QCOMPARE(shown, (QStringList{QStringLiteral("other.txt"), QStringLiteral("renamed.txt"),
+                                 QStringLiteral("second\uFFFD.txt")}));
+
+    // Confirming the name as shown changes nothing: it is not the file's name.
+    prompter.clear();
+    QVERIFY(clickRowShowing(*form, QStringLiteral("Second\uFFFD.txt")) >= 0);
+    prompter.answer(QStringLiteral("second\uFFFD.txt"));
+    QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+R")));
+    QVERIFY(rawExists(second));
+
+    prompter.clear();
+    prompter.answer(true);
+    QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+D")));
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Are you sure you want to delete this file?")});
+    QCOMPARE(prompter.last().detail, tree->path() + QStringLiteral("/second\uFFFD.txt"));
+    QVERIFY(!rawExists(second));
+    QCOMPARE(names(), (QStringList{QStringLiteral("other.txt"), QStringLiteral("renamed.txt")}));
+    form->renaming = false;
+}
+
+void TestFileCommands::nonUtf8NameOpenedCopiedAndShown()
+{
+    const QByteArray path = createRaw(tree->path(), "caf\xe9 menu.txt", "menu");
+    QVERIFY(!path.isEmpty());
+    makeForm(tree->path());
+    form->singleclick = false;
+    form->grid->setFocus();
+    QVERIFY(clickRowShowing(*form, QStringLiteral("Caf\uFFFD menu.txt")) >= 0);
+    platform.associatedProgram = QStringLiteral("/usr/bin/editor");
+    const QString url = QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
+
+    QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+    QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+C")));
+    QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QVERIFY2(prompter.calls.isEmpty(), qPrintable(prompter.texts().join(QLatin1Char('|'))));
+    // Opened through the desktop, not handed to a program as a text argument that would lose its bytes.
+    QCOMPARE(platform.kinds(), (QStringList{QStringLiteral("open"), QStringLiteral("copytext"),
+                                            QStringLiteral("copyfiles"), QStringLiteral("properties")}));
+    QCOMPARE(FsEncode(platform.calls[0].args.first()), path);
+    QCOMPARE(platform.calls[0].args.at(1), QString());
+    QCOMPARE(platform.clipboardText, url);
+    QCOMPARE(platform.clipboardFiles.size(), 1);
+    QCOMPARE(FsEncode(platform.clipboardFiles.first()), path);
+    QCOMPARE(LocalFileUrl(platform.clipboardFiles.first()).toEncoded(), url.toLatin1());
+    QCOMPARE(FsEncode(platform.calls[3].args.first()), path);
 }
 
 QTEST_MAIN(TestFileCommands)

@@ -1,6 +1,7 @@
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
+#include "UnreadableFolder.h"
 
 #include "app/TForm1.h"
 #include "app/TFormSearch.h"
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void typingSearchesAndFillsTheGrid();
     void statusTexts_data();
     void statusTexts();
+    void unreadableFoldersInStatusText();
     void recurseAndFolderTriggers();
     void timeButtonListsModifiedTimesNewestFirst();
     void keyInSearchBoxCancels();
@@ -156,6 +158,33 @@ void TestFormSearch::statusTexts()
     makeForm(many.path());
     QCOMPARE(form->sb->currentMessage(), status);
     QCOMPARE(form->grid->hitModel()->rowCount(), files);
+}
+
+void TestFormSearch::unreadableFoldersInStatusText()
+{
+    tree->write(QStringLiteral("closed 1/a.txt"));
+    tree->write(QStringLiteral("closed 2/b.txt"));
+    tree->write(QStringLiteral("sub/closed 3/c.txt"));
+    // Rights are dropped before the window starts the threads that walk.
+    const UnreadableFolder closed1(tree->file(QStringLiteral("closed 1")));
+    const UnreadableFolder closed2(tree->file(QStringLiteral("closed 2")));
+    const UnreadableFolder closed3(tree->file(QStringLiteral("sub/closed 3")));
+    if (!closed1.isEnforced() || !closed2.isEnforced() || !closed3.isEnforced())
+        QSKIP("the folders can still be read: these rights cannot be dropped here");
+    makeForm(tree->path());
+    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  3 items"));
+    QTest::mouseClick(form->recursecb, Qt::LeftButton);
+    QVERIFY(form->recursecb->isChecked());
+    waitForSearch();
+    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  4 items; 3 folders could not be read"));
+    QTest::mouseClick(form->recursecb, Qt::LeftButton);
+    waitForSearch();
+    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  3 items"));
+    // The search folder itself.
+    form->foldered->setText(tree->file(QStringLiteral("closed 1")));
+    QTRY_COMPARE(form->sb->currentMessage(), QStringLiteral("  0 items; the folder could not be read"));
+    QCOMPARE(form->grid->hitModel()->rowCount(), 0);
+    QVERIFY(prompter.calls.isEmpty());
 }
 
 void TestFormSearch::recurseAndFolderTriggers()

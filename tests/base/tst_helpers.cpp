@@ -1,5 +1,6 @@
 #include "TempTree.h"
 #include "base/FileDropMimeData.h"
+#include "base/FileSystemName.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
 #include "base/TextHelpers.h"
@@ -12,6 +13,9 @@ class TestHelpers : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void fileSystemNames_data();
+    void fileSystemNames();
+    void fileDropKeepsBytes();
     void joinPath_data();
     void joinPath();
     void baseNameOf_data();
@@ -315,6 +319,57 @@ void TestHelpers::fileDropMimeDataIsPastable()
     const QByteArray gnome = data->data(QStringLiteral("x-special/gnome-copied-files"));
     QCOMPARE(gnome, QByteArray("copy\nfile:///tmp/a%20b.txt\nfile:///tmp/%C3%BC.png"));
     QCOMPARE(FilesFromMimeData(data.get()), (QStringList{"/tmp/a b.txt", "/tmp/ü.png"}));
+}
+
+void TestHelpers::fileSystemNames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("escaped");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("url");
+    QTest::newRow("plain") << QByteArray("/a/b c.txt") << false << QStringLiteral("/a/b c.txt")
+                           << QByteArray("file:///a/b%20c.txt");
+    QTest::newRow("UTF-8") << QByteArray("/caf\xc3\xa9") << false << QStringLiteral("/caf\u00e9")
+                           << QByteArray("file:///caf%C3%A9");
+    QTest::newRow("Latin-1") << QByteArray("/B\xfc"
+                                           "cher")
+                             << true << QStringLiteral("/B\uFFFDcher") << QByteArray("file:///B%FCcher");
+    QTest::newRow("cut sequence") << QByteArray("/a\xc3") << true << QStringLiteral("/a\uFFFD")
+                                  << QByteArray("file:///a%C3");
+    QTest::newRow("overlong slash") << QByteArray("/a\xc0\xaf") << true << QStringLiteral("/a\uFFFD\uFFFD")
+                                    << QByteArray("file:///a%C0%AF");
+    QTest::newRow("encoded surrogate")
+        << QByteArray("/\xed\xb3\xbf") << true << QStringLiteral("/\uFFFD\uFFFD\uFFFD")
+        << QByteArray("file:///%ED%B3%BF");
+    QTest::newRow("emoji and bad byte")
+        << QByteArray("/\xf0\x9f\x98\x80\xff") << true << QStringLiteral("/\U0001F600\uFFFD")
+        << QByteArray("file:///%F0%9F%98%80%FF");
+    QTest::newRow("URL characters") << QByteArray("/x#y?z%\xff") << true << QStringLiteral("/x#y?z%\uFFFD")
+                                    << QByteArray("file:///x%23y%3Fz%25%FF");
+}
+
+void TestHelpers::fileSystemNames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, escaped);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, url);
+    const QString name = FsDecode(bytes);
+    QCOMPARE(FsEncode(name), bytes);
+    QCOMPARE(HasEscapedBytes(name), escaped);
+    QCOMPARE(FsDisplay(name), shown);
+    QCOMPARE(LocalFileUrl(name).toEncoded(), url);
+    QCOMPARE(FsEncode(LocalFileOfUrl(LocalFileUrl(name))), bytes);
+    QCOMPARE(PathAsText(name), escaped ? QString::fromLatin1(url) : name);
+}
+
+void TestHelpers::fileDropKeepsBytes()
+{
+    const QString path = FsDecode("/tmp/menu caf\xe9.txt");
+    std::unique_ptr<QMimeData> data(MakeFileDropMimeData({path}));
+    QCOMPARE(data->data(QStringLiteral("x-special/gnome-copied-files")),
+             QByteArray("copy\nfile:///tmp/menu%20caf%E9.txt"));
+    QCOMPARE(FilesFromMimeData(data.get()), QStringList{path});
 }
 
 QTEST_GUILESS_MAIN(TestHelpers)

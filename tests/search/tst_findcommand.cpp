@@ -1,9 +1,15 @@
 #include "TempTree.h"
+#include "UnreadableFolder.h"
 
 #include "search/FindCommand.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestFindCommand : public QObject
 {
@@ -13,6 +19,13 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void printsHitsNewestFirst();
+    void controlCharactersAreEscaped_data();
+    void controlCharactersAreEscaped();
+    void nullEndsRecords();
+    void searchTextIsMatchedAsBytes();
+    void unreadableFolder_data();
+    void unreadableFolder();
+    void unreadableSubfoldersAreReported();
 };
 
 namespace
@@ -22,15 +35,52 @@ struct Run {
     std::optional<int> code;
     QString out;
     QString err;
+    QByteArray bytes; // out as written
 };
+
+Run runRaw(const QList<QByteArray> &arguments)
+{
+    Run result;
+    QBuffer out(&result.bytes);
+    QByteArray errBytes;
+    QBuffer err(&errBytes);
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    result.code = RunFindCommand(QList<QByteArray>{"nembrel"} + arguments, out, err);
+    result.out = QString::fromUtf8(result.bytes);
+    result.err = QString::fromUtf8(errBytes);
+    return result;
+}
 
 Run run(const QStringList &arguments)
 {
-    Run result;
-    QTextStream out(&result.out);
-    QTextStream err(&result.err);
-    result.code = RunFindCommand(QStringList{QStringLiteral("nembrel")} + arguments, out, err);
-    return result;
+    QList<QByteArray> raw;
+    for (const QString &argument : arguments)
+        raw.append(QFile::encodeName(argument));
+    return runRaw(raw);
+}
+
+// Creates an empty file whose name is given as bytes.
+bool createFile(const QString &folder, const QByteArray &name)
+{
+    const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// The path field (the third) of each record.
+QList<QByteArray> pathsOf(const QByteArray &output, char end)
+{
+    QList<QByteArray> paths;
+    QList<QByteArray> records = output.split(end);
+    if (!records.isEmpty() && records.last().isEmpty())
+        records.removeLast();
+    for (const QByteArray &record : records)
+        paths.append(record.mid(record.indexOf('\t', record.indexOf('\t') + 1) + 1));
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 void setModified(const QString &path, const QDateTime &when)
@@ -53,6 +103,16 @@ void TestFindCommand::answers_data()
         << QStringList{QStringLiteral("/tmp")} << -1 << QString() << QString();
     QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--find <TEXT>")
                           << QString();
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << 0 << QStringLiteral("-0, --null")
+                        << QString();
+    QTest::newRow("help lists -v") << QStringList{QStringLiteral("-h")} << 0
+                                   << QStringLiteral("-v, --version") << QString();
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
+                             << QStringLiteral("Nembrel 1.55\n") << QString();
+    QTest::newRow("-v") << QStringList{QStringLiteral("-v")} << 0 << QStringLiteral("Nembrel 1.55\n")
+                        << QString();
+    QTest::newRow("null alone") << QStringList{QStringLiteral("-0"), QStringLiteral("/tmp")} << 2 << QString()
+                                << QStringLiteral("--null");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 2 << QString()
                                     << QStringLiteral("Unknown option 'bogus'");
     QTest::newRow("missing folder") << QStringList{QStringLiteral("--find"), QStringLiteral("x"),
@@ -93,6 +153,123 @@ void TestFindCommand::printsHitsNewestFirst()
             .arg(tree.path()));
     const Run flat = run({QStringLiteral("--find"), QStringLiteral("ab"), tree.path()});
     QCOMPARE(flat.out.count(QLatin1Char('\n')), 1);
+}
+
+void TestFindCommand::controlCharactersAreEscaped_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::newRow("line break") << QByteArray("a\nb.txt") << QByteArray("a\\nb.txt");
+    QTest::newRow("faked record") << QByteArray("x.txt\n2001-01-01T00:00:00\t\t/etc/passwd")
+                                  << QByteArray("x.txt\\n2001-01-01T00:00:00\\t\\t/etc/passwd");
+    QTest::newRow("carriage return") << QByteArray("a\rb.txt") << QByteArray("a\\rb.txt");
+    QTest::newRow("escape character") << QByteArray("a\x1b[31mb.txt") << QByteArray("a\\033[31mb.txt");
+    QTest::newRow("delete") << QByteArray("a\x7f.txt") << QByteArray("a\\177.txt");
+    QTest::newRow("backslash") << QByteArray("a\\nb.txt") << QByteArray("a\\\\nb.txt");
+    QTest::newRow("not UTF-8 stays bytes") << QByteArray("a\xff.txt") << QByteArray("a\xff.txt");
+    QTest::newRow("plain") << QByteArray("caf\xc3\xa9 b.txt") << QByteArray("caf\xc3\xa9 b.txt");
+}
+
+void TestFindCommand::controlCharactersAreEscaped()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, printed);
+    TempTree tree;
+    QVERIFY(createFile(tree.path(), name));
+    const Run result = run({QStringLiteral("--find"), QString(), tree.path()});
+    QCOMPARE(result.code.value_or(-1), 0);
+    QCOMPARE(result.bytes.count('\n'), 1); // one record, one line
+    QCOMPARE(pathsOf(result.bytes, '\n'), QList<QByteArray>{QFile::encodeName(tree.path()) + '/' + printed});
+}
+
+void TestFindCommand::nullEndsRecords()
+{
+    TempTree tree;
+    const QList<QByteArray> names{"a\nb.txt", "tab\there.txt", "back\\slash.txt", "bad\xfe.txt", "plain.txt"};
+    for (const QByteArray &name : names)
+        QVERIFY(createFile(tree.path(), name));
+    for (const QString &option : {QStringLiteral("-0"), QStringLiteral("--null")}) {
+        const Run result = run({QStringLiteral("--find"), QStringLiteral(".txt"), option, tree.path()});
+        QCOMPARE(result.code.value_or(-1), 0);
+        QCOMPARE(result.bytes.count('\0'), names.size());
+        QVERIFY(result.bytes.endsWith('\0'));
+        QList<QByteArray> expected;
+        for (const QByteArray &name : names)
+            expected.append(QFile::encodeName(tree.path()) + '/' + name);
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(pathsOf(result.bytes, '\0'), expected);
+    }
+}
+
+void TestFindCommand::searchTextIsMatchedAsBytes()
+{
+    TempTree tree;
+    QVERIFY(createFile(tree.path(), "a\xff"
+                                    "b.txt"));
+    QVERIFY(createFile(tree.path(), "a\xef\xbf\xbd"
+                                    "b.txt")); // U+FFFD
+    QVERIFY(createFile(tree.path(), "ab.txt"));
+    const Run result = runRaw({"--find", "\xff", QFile::encodeName(tree.path())});
+    QCOMPARE(result.code.value_or(-1), 0);
+    QCOMPARE(pathsOf(result.bytes, '\n'), QList<QByteArray>{QFile::encodeName(tree.path()) + "/a\xff"
+                                                                                             "b.txt"});
+    // A folder that is not valid UTF-8 is searched as given.
+    QVERIFY(QDir(tree.path()).mkdir(QStringLiteral("sub")));
+    const QByteArray folder = QFile::encodeName(tree.path()) + "/sub/\xe9t\xe9";
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    QVERIFY(createFile(tree.file(QStringLiteral("sub")), "\xe9t\xe9/x.txt"));
+    const Run inFolder = runRaw({"--find", "x", folder});
+    QCOMPARE(inFolder.code.value_or(-1), 0);
+    QCOMPARE(pathsOf(inFolder.bytes, '\n'), QList<QByteArray>{folder + "/x.txt"});
+}
+
+void TestFindCommand::unreadableFolder_data()
+{
+    QTest::addColumn<bool>("recurse");
+    QTest::newRow("flat") << false;
+    QTest::newRow("recurse") << true;
+}
+
+void TestFindCommand::unreadableFolder()
+{
+    QFETCH(bool, recurse);
+    TempTree tree;
+    const QString folder = tree.file(QStringLiteral("closed"));
+    tree.write(QStringLiteral("closed/a.txt"));
+    QStringList arguments{QStringLiteral("--find"), QStringLiteral("a")};
+    if (recurse)
+        arguments << QStringLiteral("--recurse");
+    arguments << folder;
+    Run result;
+    {
+        const UnreadableFolder closed(folder);
+        if (!closed.isEnforced())
+            QSKIP("the folder can still be read: these rights cannot be dropped here");
+        result = run(arguments);
+    }
+    QCOMPARE(result.code.value_or(-1), 2);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(result.err, QStringLiteral("Cannot read folder: %1\n").arg(folder));
+}
+
+void TestFindCommand::unreadableSubfoldersAreReported()
+{
+    TempTree tree;
+    tree.write(QStringLiteral("seen.txt"));
+    tree.write(QStringLiteral("closed/a.txt"));
+    Run result;
+    {
+        const UnreadableFolder closed(tree.file(QStringLiteral("closed")));
+        if (!closed.isEnforced())
+            QSKIP("the folder can still be read: these rights cannot be dropped here");
+        result =
+            run({QStringLiteral("--find"), QStringLiteral(".txt"), QStringLiteral("--recurse"), tree.path()});
+    }
+    // The hits that could be found are printed; the exit code tells that some could not be looked for.
+    QCOMPARE(result.code.value_or(-1), 1);
+    QCOMPARE(pathsOf(result.bytes, '\n'),
+             QList<QByteArray>{QFile::encodeName(tree.file(QStringLiteral("seen.txt")))});
+    QCOMPARE(result.err, QStringLiteral("1 folder could not be read\n"));
 }
 
 QTEST_GUILESS_MAIN(TestFindCommand)

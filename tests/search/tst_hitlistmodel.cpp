@@ -32,6 +32,9 @@ private Q_SLOTS:
     void headers();
     void removedRowStaysRemovedAfterSort();
     void pathsAndHitIndexes();
+    void nameSortFollowsLanguage_data();
+    void nameSortFollowsLanguage();
+    void renamedHitSortsByNewName();
 };
 
 namespace
@@ -335,6 +338,76 @@ void TestHitListModel::pathsAndHitIndexes()
     model.clear();
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.GetHitPath(0), QString());
+}
+
+namespace
+{
+
+QStringList namesInRowOrder(const THitListModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names.append(model.hit(model.hitIndexOfRow(row))->filename);
+    return names;
+}
+
+fileinfolist hitsNamed(const QStringList &names)
+{
+    fileinfolist hits;
+    for (const QString &name : names)
+        hits.push_back(makeHit(name, day(2020, 1, 1)));
+    return hits;
+}
+
+} // namespace
+
+void TestHitListModel::nameSortFollowsLanguage_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("numbers by value") << QStringList{"file 10", "file 9", "file 100", "file 1"}
+                                      << QStringList{"file 1", "file 9", "file 10", "file 100"};
+    QTest::newRow("numbers inside names") << QStringList{"IMG_120.jpg", "IMG_20.jpg", "IMG_3.jpg"}
+                                          << QStringList{"IMG_3.jpg", "IMG_20.jpg", "IMG_120.jpg"};
+    QTest::newRow("accents beside their letters")
+        << QStringList{"zebra", "\u00e9clair", "eclairs", "apple", "eclair", "fig"}
+        << QStringList{"apple", "eclair", "\u00e9clair", "eclairs", "fig", "zebra"};
+    QTest::newRow("capitals beside small letters, list order for equals")
+        << QStringList{"b", "B", "a", "A"} << QStringList{"a", "A", "b", "B"};
+    QTest::newRow("digits before letters")
+        << QStringList{"b", "10", "a", "2"} << QStringList{"2", "10", "a", "b"};
+    QTest::newRow("empty list") << QStringList() << QStringList();
+}
+
+void TestHitListModel::nameSortFollowsLanguage()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, ascending);
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setHits(hitsNamed(listed), QString(), ArchiveNameContext());
+    model.sort(THitListModel::FilenameColumn, Qt::AscendingOrder);
+    QCOMPARE(namesInRowOrder(model), ascending);
+    // Descending is the reverse, except that equal names keep list order.
+    model.sort(THitListModel::FilenameColumn, Qt::DescendingOrder);
+    QStringList descending = namesInRowOrder(model);
+    QCOMPARE(descending.size(), ascending.size());
+    if (listed.contains(QStringLiteral("A")))
+        QCOMPARE(descending, (QStringList{"b", "B", "a", "A"}));
+    else
+        QCOMPARE(descending, QStringList(ascending.rbegin(), ascending.rend()));
+}
+
+void TestHitListModel::renamedHitSortsByNewName()
+{
+    THitListModel model;
+    model.setHits(hitsNamed({"file 2", "file 10", "file 3"}), QString(), ArchiveNameContext());
+    model.sort(THitListModel::FilenameColumn, Qt::AscendingOrder);
+    QCOMPARE(namesInRowOrder(model), (QStringList{"file 2", "file 3", "file 10"}));
+    model.hits()[0].filename = QStringLiteral("file 11");
+    model.hitChanged(0);
+    model.sort(THitListModel::FilenameColumn, Qt::AscendingOrder);
+    QCOMPARE(namesInRowOrder(model), (QStringList{"file 3", "file 10", "file 11"}));
 }
 
 QTEST_GUILESS_MAIN(TestHitListModel)

@@ -1,6 +1,8 @@
 #include "SearchTestHelpers.h"
 #include "TempTree.h"
+#include "UnreadableFolder.h"
 
+#include "base/FileSystemName.h"
 #include "base/NembrelError.h"
 #include "search/FileTimes.h"
 #include "search/TSearchRunner.h"
@@ -8,10 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +39,14 @@ private Q_SLOTS:
     void walkOrderIsFolderThenSubfolders();
     void helperThreadsGiveTheSameList();
     void nonUtf8NameIsListed();
+    void searchTextMatchesBytes_data();
+    void searchTextMatchesBytes();
+    void deepTreeIsFoundInFull();
+    void fewDescriptorsStillFindEverything();
+    void vanishedFileIsLeftOut();
     void unreadableFolderIsSkipped();
+    void unreadableSearchFolder_data();
+    void unreadableSearchFolder();
     void associatedDataFlags();
     void timeModes();
     void archiveHit();
@@ -69,6 +83,48 @@ void writeFlatTree(TempTree &tree)
 {
     for (const QString &name : kFlatNames)
         tree.write(name, "x");
+}
+
+// Creates a file whose name is given as bytes, relative to an open folder.
+bool createAt(int folderFd, const QByteArray &name)
+{
+    const int fd = ::openat(folderFd, name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// A chain of folders "d/d/d/…" of the given depth below root, built relative
+// to descriptors (its paths are far longer than PATH_MAX). Each level holds a
+// file "f<level>.txt" and, when wide, an empty side folder "e". Returns false
+// on failure.
+bool buildChain(const QString &root, int depth, bool wide)
+{
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 1; fd >= 0 && level <= depth; ++level) {
+        if (::mkdirat(fd, "d", 0755) != 0 || (wide && ::mkdirat(fd, "e", 0755) != 0)) {
+            ::close(fd);
+            return false;
+        }
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        if (fd >= 0 && !createAt(fd, "f" + QByteArray::number(level) + ".txt")) {
+            ::close(fd);
+            return false;
+        }
+    }
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Removes a tree whatever its depth (Qt's removal works by paths, which a deep tree outgrows).
+void removeTree(const QString &folder)
+{
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), folder});
 }
 
 } // namespace
@@ -286,19 +342,161 @@ void TestSearchFolder::nonUtf8NameIsListed()
     QVERIFY(outcome.hits[0].datetime.isValid());
 }
 
+void TestSearchFolder::searchTextMatchesBytes_data()
+{
+    QTest::addColumn<QByteArray>("text"); // as the file system's bytes, before upper-casing
+    QTest::addColumn<QList<QByteArray>>("expected");
+    const QByteArray latin = "B\xfc"
+                             "cher.txt"; // Latin-1, not valid UTF-8
+    const QByteArray replacement = "B\xef\xbf\xbd"
+                                   "cher.txt"; // U+FFFD in UTF-8
+    QTest::newRow("invalid byte") << QByteArray("\xfc") << QList<QByteArray>{latin};
+    QTest::newRow("invalid byte after letters") << QByteArray("b\xfc") << QList<QByteArray>{latin};
+    QTest::newRow("replacement character") << QByteArray("\xef\xbf\xbd") << QList<QByteArray>{replacement};
+    QTest::newRow("common part") << QByteArray("cher") << QList<QByteArray>{latin, replacement};
+}
+
+void TestSearchFolder::searchTextMatchesBytes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<QByteArray>, expected);
+    TempTree tree;
+    const int fd = ::open(QFile::encodeName(tree.path()).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    QVERIFY(createAt(fd, "B\xfc"
+                         "cher.txt"));
+    QVERIFY(createAt(fd, "B\xef\xbf\xbd"
+                         "cher.txt"));
+    ::close(fd);
+    const SearchOutcome outcome = RunWalk(tree.path(), FsDecode(text), false);
+    QList<QByteArray> names;
+    for (const tfileinfotype &hit : outcome.hits)
+        names.append(HitPathBytes(hit).mid(QFile::encodeName(tree.path()).size() + 1));
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(names, expected);
+    // Each hit's path without loss reaches the very file.
+    for (const tfileinfotype &hit : outcome.hits) {
+        QVERIFY(FsExists(HitPath(hit)));
+        QCOMPARE(FsEncode(HitPath(hit)), HitPathBytes(hit));
+    }
+}
+
+void TestSearchFolder::deepTreeIsFoundInFull()
+{
+    TempTree tree;
+    const int depth = 3000;
+    const bool built = buildChain(tree.path(), depth, false);
+    const auto clean = qScopeGuard([&] { removeTree(tree.path()); });
+    QVERIFY(built);
+    const SearchOutcome outcome = RunWalk(tree.path(), QStringLiteral(".txt"), true);
+    QVERIFY(outcome.error.isEmpty());
+    QCOMPARE(outcome.unreadableFolders, qint64(0));
+    QCOMPARE(outcome.hits.size(), size_t(depth));
+    // The deepest hit lies far past the longest path the system accepts.
+    const auto deepest =
+        std::find_if(outcome.hits.begin(), outcome.hits.end(), [&](const tfileinfotype &hit) {
+            return hit.filename == QStringLiteral("f%1.txt").arg(depth);
+        });
+    QVERIFY(deepest != outcome.hits.end());
+    QCOMPARE(deepest->filepath.size(), tree.path().size() + 1 + 2 * depth);
+    QVERIFY(deepest->datetime.isValid());
+}
+
+void TestSearchFolder::fewDescriptorsStillFindEverything()
+{
+    // Every level has a second subfolder to come back to, so each level
+    // wants its descriptor kept; with few to spare, folders are reopened.
+    TempTree tree;
+    const int depth = 300;
+    const bool built = buildChain(tree.path(), depth, true);
+    const auto clean = qScopeGuard([&] { removeTree(tree.path()); });
+    QVERIFY(built);
+    struct rlimit saved;
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    struct rlimit scarce = saved;
+    scarce.rlim_cur = 128;
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &scarce) == 0);
+    const SearchOutcome outcome = RunWalk(tree.path(), QString(), true, MarketplaceFilter::All, true, 1);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    QCOMPARE(outcome.unreadableFolders, qint64(0));
+    QCOMPARE(outcome.hits.size(), size_t(depth));
+}
+
+void TestSearchFolder::vanishedFileIsLeftOut()
+{
+    TempTree tree;
+    tree.write(QStringLiteral("stays.txt"));
+    const QString gone = tree.write(QStringLiteral("goes.txt"));
+    tree.write(QStringLiteral("sub/stays too.txt"));
+    SearchRequest request;
+    request.patternPath = JoinPath(tree.path(), QStringLiteral("*.*"));
+    request.recurse = true;
+    SearchControl control;
+    QStringList listed;
+    control.onListed = [&](const QByteArray &, const char *name) {
+        listed.append(QString::fromUtf8(name));
+        if (qstrcmp(name, "goes.txt") == 0)
+            QFile::remove(gone);
+    };
+    request.threads = 1; // the hook runs on the walking thread; one keeps `listed` unshared
+    SearchOutcome outcome;
+    SearchFolder(request, control, outcome);
+    QVERIFY(listed.contains(QStringLiteral("goes.txt"))); // it was listed, then vanished
+    QCOMPARE(RelativeHits(outcome, tree.path()),
+             (QStringList{QStringLiteral("stays.txt"), QStringLiteral("sub/stays too.txt")}));
+    for (const tfileinfotype &hit : outcome.hits)
+        QVERIFY(hit.datetime.isValid());
+}
+
 void TestSearchFolder::unreadableFolderIsSkipped()
 {
-    if (geteuid() == 0)
-        QSKIP("running as root: permissions do not stop root from reading a folder");
     TempTree tree;
     tree.write(QStringLiteral("closed/hidden.txt"));
+    tree.write(QStringLiteral("open/closed too/hidden.txt"));
     tree.write(QStringLiteral("open/seen.txt"));
-    QVERIFY(QFile::setPermissions(tree.file(QStringLiteral("closed")), QFileDevice::Permissions()));
-    const SearchOutcome outcome = RunWalk(tree.path(), QString(), true);
-    QFile::setPermissions(tree.file(QStringLiteral("closed")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    SearchOutcome outcome;
+    {
+        const UnreadableFolder closed(tree.file(QStringLiteral("closed")));
+        const UnreadableFolder closedToo(tree.file(QStringLiteral("open/closed too")));
+        if (!closed.isEnforced() || !closedToo.isEnforced())
+            QSKIP("the folder can still be read: these rights cannot be dropped here");
+        outcome = RunWalk(tree.path(), QString(), true);
+    }
     QCOMPARE(RelativeHits(outcome, tree.path()), QStringList{QStringLiteral("open/seen.txt")});
     QVERIFY(outcome.error.isEmpty());
+    QCOMPARE(outcome.unreadableFolders, qint64(2));
+    QVERIFY(!outcome.folderUnreadable);
+}
+
+void TestSearchFolder::unreadableSearchFolder_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("unreadable") << true;
+    QTest::newRow("vanished") << false;
+}
+
+void TestSearchFolder::unreadableSearchFolder()
+{
+    QFETCH(bool, exists);
+    TempTree tree;
+    tree.write(QStringLiteral("folder/hidden.txt"));
+    const QString folder = tree.file(QStringLiteral("folder"));
+    if (!exists)
+        QVERIFY(QDir(folder).removeRecursively());
+    SearchOutcome outcome;
+    {
+        std::unique_ptr<UnreadableFolder> closed;
+        if (exists) {
+            closed = std::make_unique<UnreadableFolder>(folder);
+            if (!closed->isEnforced())
+                QSKIP("the folder can still be read: these rights cannot be dropped here");
+        }
+        outcome = RunWalk(folder, QString(), true);
+    }
+    QVERIFY(outcome.folderUnreadable);
+    QVERIFY(outcome.hits.empty());
+    QCOMPARE(outcome.unreadableFolders, qint64(0));
 }
 
 void TestSearchFolder::associatedDataFlags()

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "search/SearchFolder.h"
+
+#include <QString>
+
+// The status text after a search: '  2,345 items', with what could not be
+// read added ('  12 items; 3 folders could not be read').
+QString SearchStatusText(qint64 count, const SearchOutcome &outcome);
