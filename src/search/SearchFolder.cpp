@@ -176,13 +176,22 @@ private:
     {
         std::lock_guard lock(m_folderMutex);
         FolderNode *parent = node.parent;
-        if (parent->fd < 0) {
-            parent->fd = reopen(*parent);
-            if (parent->fd >= 0)
+        int parentFd = parent->fd;
+        bool onlyForThis = false;
+        if (parentFd < 0) {
+            parentFd = reopen(*parent);
+            // Kept for the subfolders still to come while the budget allows.
+            if (parentFd >= 0 && parent->unopenedChildren > 1 && m_kept < m_keptBudget) {
+                parent->fd = parentFd;
                 ++m_kept;
+            } else {
+                onlyForThis = true;
+            }
         }
-        const int fd = parent->fd >= 0 ? openat(parent->fd, node.name.constData(), kFolderFlags) : -1;
+        const int fd = parentFd >= 0 ? openat(parentFd, node.name.constData(), kFolderFlags) : -1;
         const int saved = errno;
+        if (onlyForThis && parentFd >= 0)
+            close(parentFd);
         if (--parent->unopenedChildren == 0 && !parent->isRoot && parent->fd >= 0) {
             close(parent->fd);
             parent->fd = -1;

@@ -777,6 +777,7 @@ void TestFileCommands::nonUtf8NameRenamedAndDeleted()
                                  QStringLiteral("second\uFFFD.txt")}));
 
     // Confirming the name as shown changes nothing: it is not the file's name.
+    form->renaming = true; // the rename cleared it
     prompter.clear();
     QVERIFY(clickRowShowing(*form, QStringLiteral("Second\uFFFD.txt")) >= 0);
     prompter.answer(QStringLiteral("second\uFFFD.txt"));

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestFindCommand : public QObject
@@ -160,8 +161,8 @@ void TestFindCommand::controlCharactersAreEscaped_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("printed");
     QTest::newRow("line break") << QByteArray("a\nb.txt") << QByteArray("a\\nb.txt");
-    QTest::newRow("faked record") << QByteArray("x.txt\n2001-01-01T00:00:00\t\t/etc/passwd")
-                                  << QByteArray("x.txt\\n2001-01-01T00:00:00\\t\\t/etc/passwd");
+    QTest::newRow("faked record") << QByteArray("x.txt\n2001-01-01T00:00:00\t\tfake.txt")
+                                  << QByteArray("x.txt\\n2001-01-01T00:00:00\\t\\tfake.txt");
     QTest::newRow("carriage return") << QByteArray("a\rb.txt") << QByteArray("a\\rb.txt");
     QTest::newRow("escape character") << QByteArray("a\x1b[31mb.txt") << QByteArray("a\\033[31mb.txt");
     QTest::newRow("delete") << QByteArray("a\x7f.txt") << QByteArray("a\\177.txt");

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -95,10 +96,26 @@ bool createAt(int folderFd, const QByteArray &name)
     return true;
 }
 
-// A chain of folders "d/d/d/…" of the given depth below root, built relative
-// to descriptors (its paths are far longer than PATH_MAX). Each level holds a
-// file "f<level>.txt" and, when wide, an empty side folder "e". Returns false
-// on failure.
+// Which of two subfolders the folder's listing gives first.
+QByteArray listedFirst(int folderFd, const char *a, const char *b)
+{
+    DIR *dir = ::fdopendir(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QByteArray first;
+    while (const dirent *entry = dir ? ::readdir(dir) : nullptr)
+        if (qstrcmp(entry->d_name, a) == 0 || qstrcmp(entry->d_name, b) == 0) {
+            first = entry->d_name;
+            break;
+        }
+    if (dir)
+        ::closedir(dir);
+    return first;
+}
+
+// A chain of folders of the given depth below root, built relative to
+// descriptors (its paths are far longer than PATH_MAX). Each level holds a file
+// "f<level>.txt". Plain, the chain is "d/d/d/…". Wide, each level has the
+// subfolders "d" and "e", and the chain goes on in the one listed first, so a
+// one-thread walk comes back to every level for the other. False on failure.
 bool buildChain(const QString &root, int depth, bool wide)
 {
     int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -107,9 +124,11 @@ bool buildChain(const QString &root, int depth, bool wide)
             ::close(fd);
             return false;
         }
-        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const QByteArray next = wide ? listedFirst(fd, "d", "e") : QByteArray("d");
+        const int nextFd =
+            next.isEmpty() ? -1 : ::openat(fd, next.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::close(fd);
-        fd = next;
+        fd = nextFd;
         if (fd >= 0 && !createAt(fd, "f" + QByteArray::number(level) + ".txt")) {
             ::close(fd);
             return false;

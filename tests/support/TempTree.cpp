@@ -4,7 +4,53 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+void removeContents(int folderFd)
+{
+    std::vector<QByteArray> names;
+    if (DIR *dir = ::fdopendir(::dup(folderFd))) {
+        while (const dirent *entry = ::readdir(dir))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    for (const QByteArray &name : names) {
+        if (::unlinkat(folderFd, name.constData(), 0) == 0)
+            continue;
+        // A folder: made readable first, as a test may have left it closed.
+        ::fchmodat(folderFd, name.constData(), 0700, 0);
+        const int sub = ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0)
+            continue;
+        removeContents(sub);
+        ::close(sub);
+        ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR);
+    }
+}
+
+} // namespace
+
 TempTree::TempTree() = default;
+
+TempTree::~TempTree()
+{
+    if (!m_dir.isValid())
+        return;
+    const int fd = ::open(QFile::encodeName(m_dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    removeContents(fd);
+    ::close(fd);
+}
 
 QString TempTree::file(const QString &relative) const
 {

@@ -9,6 +9,10 @@ class TempTree
 {
 public:
     TempTree();
+    // Removes the tree by descriptors, so that names that are not valid UTF-8 go too.
+    ~TempTree();
+    TempTree(const TempTree &) = delete;
+    TempTree &operator=(const TempTree &) = delete;
     bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
     // Full path of a relative name.
