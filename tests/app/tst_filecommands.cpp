@@ -759,7 +759,6 @@ void TestFileCommands::nonUtf8NameRenamedAndDeleted()
     tree->write(QStringLiteral("other.txt"));
     makeForm(tree->path());
     form->singleclick = false; // a click only selects
-    form->renaming = true;     // the folder is not listed again while the result is checked
     form->grid->setFocus();
 
     // The grid shows the names with replacement characters.
@@ -777,13 +776,13 @@ void TestFileCommands::nonUtf8NameRenamedAndDeleted()
                                  QStringLiteral("second\uFFFD.txt")}));
 
     // Confirming the name as shown changes nothing: it is not the file's name.
-    form->renaming = true; // the rename cleared it
     prompter.clear();
     QVERIFY(clickRowShowing(*form, QStringLiteral("Second\uFFFD.txt")) >= 0);
     prompter.answer(QStringLiteral("second\uFFFD.txt"));
     QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+R")));
     QVERIFY(rawExists(second));
 
+    form->renaming = true; // the folder is not listed again while the result is checked
     prompter.clear();
     prompter.answer(true);
     QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+D")));
