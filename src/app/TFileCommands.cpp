@@ -208,8 +208,9 @@ void TFileCommands::renameSelected(int hitIndex, const QString &oldPath, const Q
     // The list may have been replaced while the name was asked for; only this file's hit changes.
     if (hitStillIs(hitIndex, oldPath)) {
         tfileinfotype &hit = model->hits()[size_t(hitIndex)];
-        hit.filename = newName;
-        hit.filenamebytes.clear();
+        // A tag added to a name that is not valid UTF-8 keeps the rest of its bytes.
+        hit.filename = FsDisplay(newName);
+        hit.filenamebytes = HasEscapedBytes(newName) ? FsEncode(newName) : QByteArray();
         model->hitChanged(hitIndex);
     }
     // Lets the folder watcher's notice of this rename arrive while it is ignored.

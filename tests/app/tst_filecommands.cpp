@@ -69,6 +69,7 @@ private Q_SLOTS:
     void setCreationTimeFails();
     void nonUtf8NameRenamedAndDeleted();
     void nonUtf8NameOpenedCopiedAndShown();
+    void nonUtf8NameTaggedKeepsItsBytes();
 
 private:
     void makeForm(const QString &folder);
@@ -819,6 +820,26 @@ void TestFileCommands::nonUtf8NameOpenedCopiedAndShown()
     QCOMPARE(FsEncode(platform.clipboardFiles.first()), path);
     QCOMPARE(LocalFileUrl(platform.clipboardFiles.first()).toEncoded(), url.toLatin1());
     QCOMPARE(FsEncode(platform.calls[3].args.first()), path);
+}
+
+void TestFileCommands::nonUtf8NameTaggedKeepsItsBytes()
+{
+    const QByteArray path = createRaw(tree->path(), "caf\xe9.pdf", "pdf");
+    QVERIFY(!path.isEmpty());
+    makeForm(tree->path());
+    form->singleclick = false;
+    const int row = clickRowShowing(*form, QStringLiteral("Caf\uFFFD.pdf"));
+    QVERIFY(row >= 0);
+    form->infopui->trigger();
+    QVERIFY(prompter.calls.isEmpty());
+    const QByteArray tagged = QFile::encodeName(tree->path()) + "/caf\xe9 [Info].pdf";
+    QVERIFY(!rawExists(path));
+    QVERIFY(rawExists(tagged));
+    const THitListModel *model = form->grid->hitModel();
+    QCOMPARE(FsEncode(model->GetHitPath(row)), tagged);
+    QCOMPARE(model->index(row, THitListModel::FilenameColumn).data(THitListModel::PlainTextRole).toString(),
+             QStringLiteral("Caf\uFFFD [Info].pdf"));
+    QCOMPARE(model->index(row, THitListModel::TypeColumn).data().toString(), QStringLiteral("-Info-"));
 }
 
 QTEST_MAIN(TestFileCommands)
