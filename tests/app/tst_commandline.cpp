@@ -86,8 +86,7 @@ void TestCommandLine::findPrintsBytes()
     QVERIFY(fd >= 0);
     ::close(fd);
     tree.write(QStringLiteral("a\uFFFDb.txt"));
-    // The search text as the byte 0xFF: QProcess passes arguments as UTF-8, so the shell's part is played by
-    // env -S.
+    // The search text is the byte 0xFF, which a shell hands over (QProcess passes text as UTF-8).
     QProcess process;
     process.start(QStringLiteral("/bin/sh"),
                   {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --find \"$(printf '\\377')\" -0 \"$1\""),
