@@ -353,8 +353,9 @@ void TestFormSearch::folderColumnWithRecurse()
     // Shown right after Filename.
     QCOMPARE(form->grid->horizontalHeader()->visualIndex(folder), 2);
     QCOMPARE(form->grid->horizontalHeader()->logicalIndex(2), folder);
-    QCOMPARE(model->index(0, folder).data().toString(), QStringLiteral("sub")); // Grape.txt, newest
-    QCOMPARE(model->index(1, folder).data().toString(), QString());
+    for (int row = 0; row < model->rowCount(); ++row)
+        QCOMPARE(model->index(row, folder).data().toString(),
+                 gridNames().at(row) == QLatin1String("Grape.txt") ? QStringLiteral("sub") : QString());
     // It sorts like the other columns: descending first, then ascending.
     QHeaderView *header = form->grid->horizontalHeader();
     const QPoint onHeader(header->sectionViewportPosition(folder) + header->sectionSize(folder) / 2,
@@ -384,10 +385,17 @@ void TestFormSearch::doubleClickWithSingleClickOpensOnce()
     TResultsGrid *grid = form->grid;
     const QPoint nameCell =
         grid->visualRect(grid->hitModel()->index(1, THitListModel::FilenameColumn)).center();
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, nameCell);
+    // Through the window, as the window system delivers a double click: press,
+    // release, press, double click, release.
+    const QPoint inWindow = grid->viewport()->mapTo(form.get(), nameCell);
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTRY_COMPARE(opens.count(), 1);
+    QCoreApplication::processEvents();
     QCOMPARE(opens.count(), 1);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, nameCell);
-    QCOMPARE(opens.count(), 2);
+    // Without single-click opening the double click itself opens.
+    form->singleclick = false;
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTRY_COMPARE(opens.count(), 2);
 }
 
 void TestFormSearch::missingFolderLeavesEverything()

@@ -377,8 +377,10 @@ void TestMainWindow::rightClickOnARowShowsTheGridMenu()
         return int(QDialog::Rejected);
     };
     TResultsGrid *grid = form->grid;
-    const QPoint row = grid->visualRect(grid->model()->index(1, 1)).center();
-    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, row);
+    // Through the window, so that the press becomes a context-menu request as on a desktop.
+    const QPoint row =
+        grid->viewport()->mapTo(form.get(), grid->visualRect(grid->model()->index(1, 1)).center());
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, row);
     QTRY_VERIFY(form->PopupMenu1->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(form->PopupMenu1));
     QVERIFY(!form->ShortcutsMenu->isVisible());
@@ -431,11 +433,12 @@ void TestMainWindow::rightClickOffTheRowsShowsNothing()
     TResultsGrid *grid = form->grid;
     const QPoint below(20, grid->viewport()->height() - 5);
     QVERIFY(!grid->indexAt(below).isValid());
-    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, below);
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, grid->viewport()->mapTo(form.get(), below));
     QCoreApplication::processEvents();
     QVERIFY(!QApplication::activePopupWidget());
     // Nor anywhere else in the window.
-    QTest::mouseClick(form->centralWidget(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {},
+                      form->centralWidget()->mapTo(form.get(), QPoint(5, 5)));
     QCoreApplication::processEvents();
     QVERIFY(!QApplication::activePopupWidget());
 }
@@ -448,8 +451,9 @@ void TestMainWindow::countSurvivesAMenuHover()
     QTRY_VERIFY(!form->searching && form->grid->model()->rowCount() == 3);
     QCOMPARE(form->StatusText(), QStringLiteral("  3 items"));
     TResultsGrid *grid = form->grid;
-    QTest::mouseClick(grid->viewport(), Qt::RightButton, {},
-                      grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::mouseClick(
+        form->windowHandle(), Qt::RightButton, {},
+        grid->viewport()->mapTo(form.get(), grid->visualRect(grid->model()->index(0, 1)).center()));
     QTRY_VERIFY(form->PopupMenu1->isVisible());
     for (QAction *item : {form->openitem, form->renameitem, form->copyitem})
         QTest::mouseMove(form->PopupMenu1, form->PopupMenu1->actionGeometry(item).center());
@@ -472,13 +476,14 @@ void TestMainWindow::tabVisitsTheWindowInReadingOrder()
     QStringList visited;
     for (int i = 0; i < 14; ++i) {
         visited << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (i < 13)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // The grid takes one stop; the order runs from top left to bottom right and round.
     QCOMPARE(visited, (QStringList{"finded", "clearsearchbtn", "findbtn", "timebtn", "updatelocationsbtn",
                                    "optionsbtn", "grid", "foldered", "browsebtn", "recursecb", "helpbtn",
                                    "aboutbtn", "openbtn", "finded"}));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->openbtn));
 }
 

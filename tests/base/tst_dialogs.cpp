@@ -233,7 +233,7 @@ void TestDialogs::questionsCarryStandardButtons()
         QMessageBox::Discard);
     QVERIFY(checked);
     // Only the pointer is kept: the box itself is gone once answered.
-    QVERIFY(inspect([&] { QVERIFY(prompter.AskYesNo(QStringLiteral("Sure?"))); },
+    QVERIFY(inspect([&] { QVERIFY(prompter.AskYesNo(QStringLiteral("Sure?"), QString(), false, false)); },
                     [](QMessageBox *box) { QCOMPARE(box->icon(), QMessageBox::Question); },
                     QMessageBox::Yes));
 }
