@@ -225,7 +225,7 @@ void TForm1::createMenus()
     propertiesitem = addMenuItem(QStringLiteral("propertiesitem"), QStringLiteral("&File properties"),
                                  QKeySequence(QStringLiteral("Ctrl+P")));
     // Beside Open: the file's folder in the file manager, with the file selected.
-    showinfolderitem = new QAction(QStringLiteral("Show in &folder"), this);
+    showinfolderitem = new QAction(QStringLiteral("Sho&w in folder"), this);
     showinfolderitem->setObjectName(QStringLiteral("showinfolderitem"));
     PopupMenu1->insertAction(PopupMenu1->actions().at(1), showinfolderitem);
 
@@ -485,17 +485,20 @@ void TForm1::findbtnClick()
     if (!isVisible())
         return;
     // A newer request wins over the running walk, whatever started it.
+    const bool wasSearching = searching;
     search->SupersedeSearch();
     folderTimer->stop();
     const QString folder = foldered->text().trimmed();
-    if (folder.isEmpty()) {
-        m_prompter.ShowInfoMessage(
-            QStringLiteral("The search folder must be specified"),
-            QStringLiteral("Enter the full path of a folder at the bottom of the application window."));
-        return;
-    }
-    if (!QDir(folder).exists()) {
-        m_prompter.ShowInfoMessage(QStringLiteral("Folder not found"), folder);
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        // The walk given up was emptying the grid for a folder no longer shown.
+        if (wasSearching)
+            search->ShowNoFolder();
+        if (folder.isEmpty())
+            m_prompter.ShowInfoMessage(
+                QStringLiteral("The search folder must be specified"),
+                QStringLiteral("Enter the full path of a folder at the bottom of the application window."));
+        else
+            m_prompter.ShowInfoMessage(QStringLiteral("Folder not found"), folder);
         return;
     }
     Q_EMIT searchRequested();
