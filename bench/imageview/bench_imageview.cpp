@@ -37,7 +37,7 @@ public:
     {
         return DialogResult::Cancel;
     }
-    QString InputText(const QString &, const QString &, const QString &, int, int, int, QChar) override
+    QString InputText(const QString &, const QString &, const QString &, int, int, int, QChar, bool) override
     {
         return {};
     }

@@ -19,11 +19,15 @@ void ApplyApplicationStyle(QApplication &app)
     QApplication::setOrganizationName(QStringLiteral("Brackwin"));
     QApplication::setDesktopFileName(QStringLiteral("nembrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nembrel.svg")));
-    // A light, flat look that stays the same whatever the desktop theme is.
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
-        app.setPalette(fusion->standardPalette());
+    // A flat look in the desktop's own colours, light or dark: the palette stays
+    // the one the platform theme gave. A style the user named is kept.
+    const bool styleNamed = !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE") ||
+                            QApplication::arguments().contains(QStringLiteral("-style"));
+    if (!styleNamed) {
+        if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
     }
+    Q_UNUSED(app);
 }
 
 int RunNembrel(QApplication &app)

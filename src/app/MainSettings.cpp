@@ -16,6 +16,7 @@ MainSettings ReadMainSettings(TIniSettings &settings, bool developerMode)
     v.penColor = settings.readinteger(QStringLiteral("PenColor"), v.penColor);
     if (developerMode)
         v.searchEbayArchive = settings.readbool(QStringLiteral("SearchEbayArchive"), v.searchEbayArchive);
+    v.folderColumnWidth = settings.readinteger(QStringLiteral("FolderColumnWidth"), v.folderColumnWidth);
     return v;
 }
 
@@ -32,4 +33,5 @@ void WriteMainSettings(TIniSettings &settings, const MainSettings &v, bool devel
     settings.writeinteger(QStringLiteral("PenColor"), v.penColor);
     if (developerMode)
         settings.writebool(QStringLiteral("SearchEbayArchive"), v.searchEbayArchive);
+    settings.writeinteger(QStringLiteral("FolderColumnWidth"), v.folderColumnWidth);
 }

@@ -16,6 +16,7 @@ struct MainSettings {
     int penWidth = 8;
     int penColor = 255; // 0x00BBGGRR: pure red
     bool searchEbayArchive = true;
+    int folderColumnWidth = 200; // the Folder column shown for searches with subfolders
 };
 
 // Reads every key in its order; the archive key only in developer mode.

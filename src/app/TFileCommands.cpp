@@ -1,6 +1,7 @@
 #include "app/TFileCommands.h"
 
 #include "app/TForm1.h"
+#include "base/DesktopEntry.h"
 #include "base/FileSystemName.h"
 #include "base/MessagePump.h"
 #include "base/NembrelError.h"
@@ -8,6 +9,7 @@
 #include "base/Platform.h"
 #include "base/Prompter.h"
 #include "base/THourglass.h"
+#include "base/Trash.h"
 #include "itemdata/ItemDataStore.h"
 #include "search/InfoTag.h"
 #include "search/SafeRename.h"
@@ -23,14 +25,19 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <cerrno>
+
 namespace
 {
 
-// A name that would move the file out of its folder, or name no file at all.
-bool isPlainFileName(const QString &name)
+// Why a new name cannot be used in the file's folder; empty when it can.
+QString unusableNameReason(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
-           name != QLatin1String("..");
+    if (name.contains(QLatin1Char('/')))
+        return QStringLiteral("A file name cannot contain \"/\".");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("\"%1\" is not a file name.").arg(name);
+    return QString();
 }
 
 void setActionEnabled(TForm1 &form, QAction *item, bool enabled)
@@ -56,6 +63,7 @@ TFileCommands::TFileCommands(TForm1 &form) : QObject(&form), f(form)
     connect(f.copyfilename, &QAction::triggered, this, &TFileCommands::copyfilenameClick);
     connect(f.editimageitem, &QAction::triggered, this, &TFileCommands::editimageitemClick);
     connect(f.propertiesitem, &QAction::triggered, this, &TFileCommands::propertiesitemClick);
+    connect(f.showinfolderitem, &QAction::triggered, this, &TFileCommands::showinfolderitemClick);
     connect(f.myrenamerbtn, &QPushButton::clicked, this, &TFileCommands::myrenamerbtnClick);
     for (QMenu *menu : {f.PopupMenu1, f.ShortcutsMenu}) {
         connect(menu, &QMenu::aboutToShow, this, &TFileCommands::PopupMenu1Popup);
@@ -110,22 +118,47 @@ void TFileCommands::openitemClick()
     QString path;
     if (!selectedHit(&hitIndex, &path))
         return;
-    QString program;
-    const QString ext = UpperExtensionOf(FileNameOf(path));
-    // A program's arguments are text; a name that is not valid UTF-8 reaches
-    // the desktop only as a URL, which keeps its bytes.
-    if (ext != QLatin1String(".EXE") && ext != QLatin1String(".COM") && ext != QLatin1String(".BAT") &&
-        !HasEscapedBytes(path))
-        program = f.platform().FindAssociatedProgram(path);
     if (!FsExists(path)) {
         fileNotFound(path);
         return;
     }
-    // A failure to open is not reported.
-    if (!program.isEmpty())
-        f.platform().ShellOpen(program, QLatin1Char('"') + path + QLatin1Char('"'));
-    else
-        f.platform().ShellOpen(path);
+    // The file goes to the application the desktop opens its type with; it is never run itself.
+    QString reason;
+    // A program's arguments are text; a name that is not valid UTF-8 reaches
+    // the desktop only as a URL, which keeps its bytes.
+    const QString entryFile = HasEscapedBytes(path) ? QString() : f.platform().FindAssociatedProgram(path);
+    if (!entryFile.isEmpty()) {
+        QFile file(entryFile);
+        const DesktopEntry entry =
+            file.open(QIODevice::ReadOnly) ? ParseDesktopEntry(file.read(1024 * 1024)) : DesktopEntry();
+        const QStringList terminal = entry.terminal ? f.platform().TerminalCommand() : QStringList();
+        const QStringList command = LaunchCommandFor(entry, entryFile, path, terminal, &reason);
+        if (!command.isEmpty()) {
+            if (f.platform().StartProgram(command, entry.path))
+                return;
+            reason = QStringLiteral("The application \"%1\" could not be started.").arg(command.constFirst());
+        }
+    }
+    // The desktop's own launcher gets the last word.
+    const QString error = f.platform().ShellOpen(path);
+    if (error.isEmpty())
+        return;
+    f.prompter().ShowInfoMessage(QStringLiteral("No application could open this file"),
+                                 FsDisplay(path) + QStringLiteral("\r\n\r\n") +
+                                     (reason.isEmpty() ? error : reason));
+}
+
+void TFileCommands::showinfolderitemClick()
+{
+    int hitIndex = -1;
+    QString path;
+    if (!selectedHit(&hitIndex, &path))
+        return;
+    if (!QFileInfo::exists(path)) {
+        fileNotFound(path);
+        return;
+    }
+    f.platform().ShowInFolder(path);
 }
 
 void TFileCommands::viewdataitemClick()
@@ -152,8 +185,8 @@ void TFileCommands::renameitemClick()
         return;
     }
     const QString shownName = FsDisplay(FileNameOf(path));
-    const QString newName = f.prompter().InputText(QStringLiteral("Rename file"),
-                                                   QStringLiteral("File name:"), shownName, -1, -1, -1);
+    const QString newName = f.prompter().InputText(QStringLiteral("Rename file"), QStringLiteral("File name:"),
+                                                   shownName, -1, -1, -1, QChar(), true);
     // The name as shown differs from a name that is not valid UTF-8: left as it was, it changes nothing.
     if (newName.isEmpty() || newName == shownName)
         return;
@@ -200,9 +233,18 @@ void TFileCommands::renameSelected(int hitIndex, const QString &oldPath, const Q
     f.renaming = true;
     const auto clearRenaming = qScopeGuard([this] { f.renaming = false; });
     const QString newPath = JoinPath(FolderOf(oldPath), newName);
-    if (!isPlainFileName(newName) || !RenameFileNoReplace(oldPath, newPath)) {
-        f.prompter().ShowInfoMessage(QStringLiteral("Could not rename file"),
-                                     QStringLiteral("Is the file currently in use?"));
+    QString reason = unusableNameReason(newName);
+    if (reason.isEmpty() && !RenameFileNoReplace(oldPath, newPath)) {
+        const int error = errno;
+        if (error == EEXIST)
+            reason = QStringLiteral("A file named \"%1\" already exists in this folder.").arg(newName);
+        else if (error == ENOENT && !QFileInfo::exists(oldPath))
+            reason = QStringLiteral("The file no longer exists.");
+        else
+            reason = error != 0 ? qt_error_string(error) : QStringLiteral("Is the file currently in use?");
+    }
+    if (!reason.isEmpty()) {
+        f.prompter().ShowInfoMessage(QStringLiteral("Could not rename file"), reason);
         return;
     }
     // The list may have been replaced while the name was asked for; only this file's hit changes.
@@ -232,10 +274,18 @@ void TFileCommands::deleteitemClick()
     }
     THitListModel *model = f.grid->hitModel();
     const bool hasdata = model->hit(hitIndex)->hasdata;
-    if (!f.prompter().AskYesNo(QStringLiteral("Are you sure you want to delete this file?"), FsDisplay(path)))
+    // To the desktop's trash; for good only where the file system has none, and the question says so.
+    // The trash keeps names as text, so a name that is not valid UTF-8 cannot go there.
+    const bool toTrash = !HasEscapedBytes(path) && HasTrashFor(path);
+    const QString shown = FsDisplay(path);
+    const QString detail =
+        toTrash ? shown
+                : shown + QStringLiteral("\r\n\r\nThere is no trash for this location: the file will be "
+                                         "deleted for good.");
+    if (!f.prompter().AskYesNo(QStringLiteral("Are you sure you want to delete this file?"), detail))
         return;
-    if (!FsRemove(path)) {
-        f.prompter().ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(path));
+    if (!(toTrash ? QFile::moveToTrash(path) : FsRemove(path))) {
+        f.prompter().ShowInfoMessage(QStringLiteral("Could not delete file"), shown);
         return;
     }
     // A search may have replaced the list while the question was open.
@@ -243,7 +293,7 @@ void TFileCommands::deleteitemClick()
         model->removeHitRow(hitIndex);
     if (hasdata && f.prompter().AskYesNo(QStringLiteral("File has associated data."),
                                          QStringLiteral("Do you also want to delete associated data files?")))
-        DeleteItemData(path, f.prompter());
+        DeleteItemData(path, f.prompter(), toTrash);
 }
 
 void TFileCommands::setcreatedtimeitemClick()

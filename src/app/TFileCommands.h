@@ -28,6 +28,7 @@ public:
     void copyfilenameClick();
     void editimageitemClick();
     void propertiesitemClick();
+    void showinfolderitemClick();
 
     // Developer mode: runs the outside renaming program on the search folder, then searches again.
     void myrenamerbtnClick();

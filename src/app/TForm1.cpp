@@ -28,8 +28,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
@@ -71,6 +74,7 @@ TForm1::TForm1(Prompter &prompter, Platform &platform, TIniSettings &settings, c
     search = new TFormSearch(*this);
     commands = new TFileCommands(*this);
     placeControls();
+    setTabOrder();
     FormCreate(arguments);
 }
 
@@ -89,8 +93,15 @@ void TForm1::createControls()
     finded = named(new QLineEdit(client), "finded");
     clearsearchbtn = named(new QToolButton(client), "clearsearchbtn", QStringLiteral("Clear search"));
     clearsearchbtn->setText(QStringLiteral("x"));
+    clearsearchbtn->setAccessibleName(QStringLiteral("Clear search"));
+    // The icon theme's clear icon, else the style's own; the caption stays as its name.
+    clearsearchbtn->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear"),
+                                             style()->standardIcon(QStyle::SP_LineEditClearButton)));
+    clearsearchbtn->setToolButtonStyle(Qt::ToolButtonIconOnly);
     clearsearchbtn->setCursor(Qt::ArrowCursor);
     clearsearchbtn->setAutoRaise(true);
+    // Reached by Tab, but a click leaves the focus (and its frame) where it was.
+    clearsearchbtn->setFocusPolicy(Qt::TabFocus);
     findbtn = named(new QPushButton(QStringLiteral("&Find"), client), "findbtn",
                     QStringLiteral("Find text in filenames"));
     myrenamerbtn = named(new QPushButton(QStringLiteral("Format filenames"), client), "myrenamerbtn",
@@ -109,6 +120,7 @@ void TForm1::createControls()
     timebtn = named(new QToolButton(client), "timebtn",
                     QStringLiteral("Switch between listing by creation time or last modified time"));
     timebtn->setText(QStringLiteral("/"));
+    timebtn->setAccessibleName(timebtn->toolTip());
     grid = named(new TResultsGrid(client), "grid");
     Label1 = named(new QLabel(QStringLiteral("Folder:"), client), "Label1");
     foldered = named(new QLineEdit(client), "foldered");
@@ -124,6 +136,16 @@ void TForm1::createControls()
                     QStringLiteral("Open/view the selected file"));
     sb = named(new QStatusBar(this), "sb");
     setStatusBar(sb);
+    sbpanel = named(new QLabel(sb), "sbpanel");
+    sbpanel->setAccessibleName(QStringLiteral("Status"));
+    sb->addPermanentWidget(sbpanel, 1);
+    Label1->setBuddy(foldered);
+    Label2->setBuddy(finded);
+    folderTimer = new QTimer(this);
+    folderTimer->setObjectName(QStringLiteral("folderTimer"));
+    folderTimer->setSingleShot(true);
+    folderTimer->setInterval(300);
+    connect(folderTimer, &QTimer::timeout, this, &TForm1::folderedSettled);
 
     finded->installEventFilter(this);
     foldered->installEventFilter(this);
@@ -136,6 +158,9 @@ void TForm1::createControls()
     connect(foldered, &QLineEdit::textChanged, this, &TForm1::foldered_Change);
     connect(finded, &QLineEdit::textChanged, this, &TForm1::findedChange);
     connect(ebayarchivecb, &QCheckBox::clicked, this, &TForm1::ebayarchivecbClick);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("escapekey"));
+    connect(escape, &QShortcut::activated, this, &TForm1::findedKeyDown);
     for (QRadioButton *rb : {allrb, bothrb, ebayrb, alirb})
         connect(rb, &QRadioButton::clicked, this, &TForm1::findbtnClick);
 }
@@ -199,11 +224,29 @@ void TForm1::createMenus()
     PopupMenu1->addSeparator();
     propertiesitem = addMenuItem(QStringLiteral("propertiesitem"), QStringLiteral("&File properties"),
                                  QKeySequence(QStringLiteral("Ctrl+P")));
+    // Beside Open: the file's folder in the file manager, with the file selected.
+    showinfolderitem = new QAction(QStringLiteral("Sho&w in folder"), this);
+    showinfolderitem->setObjectName(QStringLiteral("showinfolderitem"));
+    PopupMenu1->insertAction(PopupMenu1->actions().at(1), showinfolderitem);
 
     connect(openbtn, &QPushButton::clicked, openitem, &QAction::trigger);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { ShortcutsMenu->popup(mapToGlobal(pos)); });
+    // Only a row has a menu; the window's hidden shortcut copies are never shown.
+    connect(grid, &TResultsGrid::gridContextMenu, this, [this](const QPoint &globalPos, int row) {
+        if (grid->hitModel()->hitIndexOfRow(row) >= 0)
+            PopupMenu1->popup(globalPos);
+    });
+}
+
+void TForm1::setTabOrder()
+{
+    grid->setTabKeyNavigation(false);
+    // Top left to bottom right, as the window reads.
+    const QList<QWidget *> order{finded,        clearsearchbtn, findbtn,  timebtn,  updatelocationsbtn,
+                                 optionsbtn,    allrb,          bothrb,   ebayrb,   alirb,
+                                 ebayarchivecb, myrenamerbtn,   grid,     foldered, browsebtn,
+                                 recursecb,     helpbtn,        aboutbtn, openbtn};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void TForm1::placeControls()
@@ -322,6 +365,7 @@ void TForm1::FormCreate(const QStringList &arguments)
     enabledata = values.enableData;
     penwidth = values.penWidth;
     pencolor = values.penColor;
+    grid->setFolderColumnWidth(values.folderColumnWidth);
     if (onmycomputer) {
         ebayarchivecb->setChecked(values.searchEbayArchive);
         ebayarchivecbClick();
@@ -344,7 +388,7 @@ void TForm1::FormCreate(const QStringList &arguments)
         foldered->setText(arguments.constFirst());
     }
 
-    sb->showMessage(QStringLiteral("  0 items"));
+    SetStatusText(QStringLiteral("  0 items"));
 
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     displayscale = DisplayScaleFor(screen ? screen->logicalDotsPerInch() : 96.0);
@@ -418,6 +462,7 @@ void TForm1::FormDestroy()
     values.penWidth = penwidth;
     values.penColor = pencolor;
     values.searchEbayArchive = ebayarchivecb->isChecked();
+    values.folderColumnWidth = grid->folderColumnWidth();
     try {
         WriteMainSettings(m_settings, values, onmycomputer);
     } catch (const NembrelError &error) {
@@ -425,20 +470,35 @@ void TForm1::FormDestroy()
     }
 }
 
+void TForm1::SetStatusText(const QString &text)
+{
+    sbpanel->setText(text);
+}
+
+QString TForm1::StatusText() const
+{
+    return sbpanel->text();
+}
+
 void TForm1::findbtnClick()
 {
-    if (!isVisible() || searching)
+    if (!isVisible())
         return;
-    QCoreApplication::processEvents();
+    // A newer request wins over the running walk, whatever started it.
+    const bool wasSearching = searching;
+    search->SupersedeSearch();
+    folderTimer->stop();
     const QString folder = foldered->text().trimmed();
-    if (folder.isEmpty()) {
-        m_prompter.ShowInfoMessage(
-            QStringLiteral("The search folder must be specified"),
-            QStringLiteral("Enter the full path of a folder at the bottom of the application window."));
-        return;
-    }
-    if (!QDir(folder).exists()) {
-        m_prompter.ShowInfoMessage(QStringLiteral("Folder not found"), folder);
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        // The walk given up was emptying the grid for a folder no longer shown.
+        if (wasSearching)
+            search->ShowNoFolder();
+        if (folder.isEmpty())
+            m_prompter.ShowInfoMessage(
+                QStringLiteral("The search folder must be specified"),
+                QStringLiteral("Enter the full path of a folder at the bottom of the application window."));
+        else
+            m_prompter.ShowInfoMessage(QStringLiteral("Folder not found"), folder);
         return;
     }
     Q_EMIT searchRequested();
@@ -482,8 +542,21 @@ void TForm1::clearsearchbtnClick()
 
 void TForm1::foldered_Change()
 {
-    if (isVisible() && QDir(foldered->text().trimmed()).exists() && !foldered->text().trimmed().isEmpty())
+    if (!isVisible())
+        return;
+    // The walk of a folder the box no longer shows stops at once; the new text
+    // is searched when typing pauses.
+    search->SupersedeSearch();
+    folderTimer->start();
+}
+
+void TForm1::folderedSettled()
+{
+    const QString folder = foldered->text().trimmed();
+    if (!folder.isEmpty() && QDir(folder).exists())
         findbtnClick();
+    else
+        search->ShowNoFolder();
 }
 
 void TForm1::recursecbClick()
@@ -506,7 +579,7 @@ void TForm1::findedKeyDown()
 
 void TForm1::findedKeyPress_Enter()
 {
-    search->CancelSearch();
+    search->SupersedeSearch();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     findbtnClick();
@@ -514,9 +587,6 @@ void TForm1::findedKeyPress_Enter()
 
 void TForm1::findedChange()
 {
-    escapesearch = true;
-    searchsuperseded = true;
-    search->CancelSearch();
     findbtnClick();
 }
 
@@ -562,8 +632,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == finded) {
         if (event->type() == QEvent::KeyPress) {
+            // Keys that change the text supersede the walk through the text change;
+            // modifiers, arrows and the like leave it running. Escape cancels (a window shortcut).
             auto *key = static_cast<QKeyEvent *>(event);
-            findedKeyDown();
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 findedKeyPress_Enter();
                 return true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QMainWindow>
 #include <QList>
+#include <QMainWindow>
 #include <functional>
 
 class QAction;
@@ -13,6 +13,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class QTimer;
 class QTableView;
 class QToolButton;
 class Platform;
@@ -55,8 +56,12 @@ public:
     QPushButton *aboutbtn;
     QPushButton *openbtn;
     QStatusBar *sb;
+    // The status bar's one panel: a permanent label, so menu hints never hide the count.
+    QLabel *sbpanel;
     QMenu *PopupMenu1;
     QMenu *ShortcutsMenu;
+    // Waits for a pause in typing before the folder box's text is searched.
+    QTimer *folderTimer;
 
     // Grid menu items; the shortcut menu holds copies that carry the keys.
     QAction *openitem;
@@ -71,6 +76,7 @@ public:
     QAction *copyfilename;
     QAction *editimageitem;
     QAction *propertiesitem;
+    QAction *showinfolderitem;
 
     // Fields
     bool renaming = false;
@@ -120,6 +126,10 @@ public:
     void findedChange();
     void findedKeyUp(int key);
     void ebayarchivecbClick();
+    // The folder box's text after a pause in typing: searched when it names a folder.
+    void folderedSettled();
+    void SetStatusText(const QString &text);
+    QString StatusText() const;
     void SetGridColumns(bool withData);
     // Full path of the file in the grid's selected row; empty when there is none.
     QString SelectedFilePath() const;
@@ -136,6 +146,7 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void setTabOrder();
     void placeControls();
     void applyAnchors();
     QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &keys);

@@ -66,6 +66,9 @@ void TFormSearch::RunSearch()
     const QString folder = f.foldered->text().trimmed();
     // The grid is emptied at once; the event loop paints it while the walk runs.
     f.grid->hitModel()->clear();
+    // With subfolders, a Folder column tells same-named hits apart.
+    f.grid->hitModel()->setFolderRoot(
+        f.recursecb->isChecked() ? SearchFolderOf(JoinPath(folder, QStringLiteral("*.*"))) : QString());
 
     f.searchtext = AsciiUpper(f.finded->text());
     SearchRequest request;
@@ -83,8 +86,9 @@ void TFormSearch::RunSearch()
     }
     f.searching = true;
     f.escapesearch = false;
-    f.sb->showMessage(QStringLiteral(" Searching . . ."));
+    f.SetStatusText(QStringLiteral(" Searching . . ."));
     f.searchsuperseded = false;
+    m_cancelledId = 0;
     m_runner->start(request, currentFilter(), f.sortbycreationtime);
     m_progress->clear();
     m_progressTimer.start();
@@ -95,14 +99,35 @@ void TFormSearch::CancelSearch()
     f.escapesearch = true;
     if (!f.searching)
         return;
+    m_cancelledId = m_runner->currentId();
+    m_runner->stop();
+    f.SetStatusText(QStringLiteral(" Search cancelled"));
+    endSearch();
+}
+
+void TFormSearch::SupersedeSearch()
+{
+    f.searchsuperseded = true;
+    m_cancelledId = 0;
+    if (!f.searching)
+        return;
     m_runner->cancel();
     endSearch();
+}
+
+void TFormSearch::ShowNoFolder()
+{
+    SupersedeSearch();
+    m_watcher->Stop();
+    f.grid->hitModel()->clear();
+    f.SetStatusText(QStringLiteral("  0 items; folder not found"));
 }
 
 void TFormSearch::CloseSearch()
 {
     m_watcher->Stop();
     m_runner->cancel();
+    m_cancelledId = 0;
     m_progressTimer.stop();
     if (m_hourglass) {
         THourglass::instance().Off();
@@ -114,21 +139,36 @@ void TFormSearch::CloseSearch()
 
 void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome> &outcome)
 {
-    if (!f.searching || id != m_runner->currentId())
+    if (id != m_runner->currentId())
         return;
-    const int count = int(outcome->hits.size());
-    f.lastreadnumfiles = count;
-    if (!f.searchsuperseded && !f.escapesearch) {
-        if (outcome->archiveIndexRead)
-            f.savedsearchresult = outcome->savedsearchresult;
-        const ArchiveNameContext archive{f.onmycomputer, f.SearchingEbayArchive, f.savedsearchresult};
-        f.grid->hitModel()->setHits(std::move(outcome->hits), f.searchtext, archive);
-        f.sb->showMessage(SearchStatusText(count, *outcome));
-        AddFileNameScrollers();
+    if (id == m_cancelledId) {
+        // Stopped by Escape (or done just before it): the hits found stay listed.
+        m_cancelledId = 0;
+        listHits(outcome, true);
+        return;
     }
+    if (outcome->cancelled || !f.searching)
+        return;
+    if (!f.searchsuperseded && !f.escapesearch)
+        listHits(outcome, false);
     endSearch();
     if (!outcome->error.isEmpty())
         f.prompter().ShowPlainMessage(outcome->error);
+}
+
+void TFormSearch::listHits(const std::shared_ptr<SearchOutcome> &outcome, bool cancelled)
+{
+    const int count = int(outcome->hits.size());
+    f.lastreadnumfiles = count;
+    if (outcome->archiveIndexRead)
+        f.savedsearchresult = outcome->savedsearchresult;
+    const ArchiveNameContext archive{f.onmycomputer, f.SearchingEbayArchive, f.savedsearchresult};
+    f.grid->hitModel()->setHits(std::move(outcome->hits), f.searchtext, archive);
+    QString status = SearchStatusText(count, *outcome);
+    if (cancelled)
+        status = QStringLiteral(" Search cancelled:") + status + QStringLiteral(" found so far");
+    f.SetStatusText(status);
+    AddFileNameScrollers();
 }
 
 void TFormSearch::endSearch()
@@ -190,7 +230,8 @@ void TFormSearch::gridClickCell(int row, int column)
 
 void TFormSearch::gridDblClick(int row)
 {
-    if (row >= 0)
+    // With single-click opening, the gesture's first click has opened the file already.
+    if (row >= 0 && !f.singleclick)
         f.openitem->trigger();
 }
 

@@ -26,8 +26,13 @@ public:
     // The search command from emptying the grid on, for the folder box's
     // folder, which exists.
     void RunSearch();
-    // A key in the search box: the running walk stops and lists nothing.
+    // Escape in the search box: the running walk stops, the hits found until
+    // then are listed and the status says the search was cancelled.
     void CancelSearch();
+    // A newer request replaces the running walk, which stops and lists nothing.
+    void SupersedeSearch();
+    // The folder box names no folder: nothing is listed or watched.
+    void ShowNoFolder();
     // The window closes: the watcher stops, a running walk is dropped, the list is emptied.
     void CloseSearch();
     void timebtnClick();
@@ -57,6 +62,10 @@ private:
     TFolderWatcher *m_watcher;
     QLabel *m_progress;
     QTimer m_progressTimer;
+    // Lists a finished or cancelled walk's hits and shows the count.
+    void listHits(const std::shared_ptr<SearchOutcome> &outcome, bool cancelled);
+
     QString m_folder; // the running search's folder, with its separator
     bool m_hourglass = false;
+    quint64 m_cancelledId = 0; // the walk stopped by Escape, whose hits are still to be listed
 };

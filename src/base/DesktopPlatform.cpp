@@ -19,7 +19,10 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
+
+#include <functional>
 
 namespace
 {
@@ -44,6 +47,31 @@ void showOwnProperties(const QString &file)
     auto *window = new FilePropertiesWindow(file);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+}
+
+// Calls a method of the desktop's file manager with the file's URL; the
+// fallback runs when no file manager is there or the call fails.
+void callFileManager(const QString &method, const QString &file, const std::function<void()> &fallback)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    const bool available = bus.isConnected() && bus.interface() &&
+                           (bus.interface()->isServiceRegistered(service).value() ||
+                            bus.interface()->activatableServiceNames().value().contains(service));
+    if (!available) {
+        fallback();
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/org/freedesktop/FileManager1"), service, method);
+    call << QStringList{LocalFileUrl(file).toString(QUrl::FullyEncoded)} << QString();
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [fallback](QDBusPendingCallWatcher *w) {
+                         if (w->isError())
+                             fallback();
+                         w->deleteLater();
+                     });
 }
 } // namespace
 
@@ -95,31 +123,35 @@ QString DesktopPlatform::RunAndWait(const QString &program, const QString &param
 
 QString DesktopPlatform::FindAssociatedProgram(const QString &file)
 {
-    return DefaultProgramForFile(file);
+    return DefaultDesktopEntryForFile(file);
+}
+
+bool DesktopPlatform::StartProgram(const QStringList &command, const QString &folder)
+{
+    if (command.isEmpty())
+        return false;
+    const QString program = QStandardPaths::findExecutable(command.constFirst());
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(program, command.mid(1), folder);
+}
+
+QStringList DesktopPlatform::TerminalCommand()
+{
+    return ::TerminalCommand();
 }
 
 void DesktopPlatform::ShowFileProperties(const QString &file)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString service = QStringLiteral("org.freedesktop.FileManager1");
-    const bool available = bus.isConnected() && bus.interface() &&
-                           (bus.interface()->isServiceRegistered(service).value() ||
-                            bus.interface()->activatableServiceNames().value().contains(service));
-    if (!available) {
-        showOwnProperties(file);
-        return;
-    }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
-                                       QStringLiteral("ShowItemProperties"));
-    call << QStringList{LocalFileUrl(file).toString(QUrl::FullyEncoded)} << QString();
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [file](QDBusPendingCallWatcher *w) {
-                         if (w->isError())
-                             showOwnProperties(file);
-                         w->deleteLater();
-                     });
+    callFileManager(QStringLiteral("ShowItemProperties"), file, [file] { showOwnProperties(file); });
+}
+
+void DesktopPlatform::ShowInFolder(const QString &file)
+{
+    callFileManager(QStringLiteral("ShowItems"), file, [this, file] {
+        // No file manager answers: the folder itself goes to the desktop's default application.
+        ShellOpen(QFileInfo(file).absolutePath(), QString(), QString(), false);
+    });
 }
 
 void DesktopPlatform::CopyFilesToClipboard(const QStringList &paths)

@@ -11,7 +11,10 @@ public:
     QString RunAndWait(const QString &program, const QString &parameters, bool elevated,
                        const QString &folder) override;
     QString FindAssociatedProgram(const QString &file) override;
+    bool StartProgram(const QStringList &command, const QString &folder) override;
+    QStringList TerminalCommand() override;
     void ShowFileProperties(const QString &file) override;
+    void ShowInFolder(const QString &file) override;
     void CopyFilesToClipboard(const QStringList &paths) override;
     void CopyTextToClipboard(const QString &text) override;
     void CopyImageToClipboard(const QImage &image) override;

@@ -17,8 +17,18 @@ public:
     // Runs the program and returns when it has ended; the event loop keeps running meanwhile.
     virtual QString RunAndWait(const QString &program, const QString &parameters = QString(),
                                bool elevated = false, const QString &folder = QString()) = 0;
+    // The desktop entry file of the desktop's default application for the
+    // file's type; empty when there is none.
     virtual QString FindAssociatedProgram(const QString &file) = 0;
+    // Starts a program (the first word) with its arguments and returns at once;
+    // false when it could not be started.
+    virtual bool StartProgram(const QStringList &command, const QString &folder = QString()) = 0;
+    // The command that runs a program in the desktop's terminal emulator; empty when there is none.
+    virtual QStringList TerminalCommand() = 0;
     virtual void ShowFileProperties(const QString &file) = 0;
+    // Opens the file's folder in the file manager with the file selected, or
+    // just the folder when no file manager takes the request.
+    virtual void ShowInFolder(const QString &file) = 0;
     // Throws NembrelError("Could not complete clipboard operation.") when there is no clipboard.
     virtual void CopyFilesToClipboard(const QStringList &paths) = 0;
     virtual void CopyTextToClipboard(const QString &text) = 0;

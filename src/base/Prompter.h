@@ -35,8 +35,10 @@ public:
     virtual DialogResult AskTwoChoices(const QString &caption, const QString &title, const QString &text,
                                        const QString &yesCaption, const QString &noCaption) = 0;
     // Empty after Cancel. width -1 sizes the dialog to the initial text; left/top -1 centre it.
+    // selectBaseName selects a file name without its extension, as file managers do.
     virtual QString InputText(const QString &caption, const QString &prompt, const QString &initialText,
-                              int width = -1, int left = -1, int top = -1, QChar mask = QChar()) = 0;
+                              int width = -1, int left = -1, int top = -1, QChar mask = QChar(),
+                              bool selectBaseName = false) = 0;
     // Empty when the user cancels.
     virtual QString BrowseForFolder(const QString &startFolder = QString(),
                                     const QString &title = QStringLiteral("Browse for folder"),

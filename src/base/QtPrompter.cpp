@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,16 +17,83 @@ QString applicationTitle()
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
+// The window that asks: the active one, else the one with the focus, else the
+// program's visible main window, so that a message never opens in the middle
+// of the screen away from it.
 QWidget *owner()
 {
-    return QApplication::activeWindow();
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    if (QWidget *focus = QApplication::focusWidget())
+        return focus->window();
+    QWidget *fallback = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->windowType() == Qt::ToolTip || top->windowType() == Qt::Popup)
+            continue;
+        if (top->inherits("QMainWindow"))
+            return top;
+        if (!fallback)
+            fallback = top;
+    }
+    return fallback;
 }
 
-void setTexts(QMessageBox &box, const QString &text, const QString &detail)
+// Lets a long path break after its separators instead of stretching the box
+// or breaking inside a name: a zero-width space follows every separator of a
+// word too long for one line.
+QString breakablePaths(const QString &text)
 {
-    box.setText(text);
+    constexpr qsizetype kLongWord = 40;
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    qsizetype wordStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QString word = text.mid(wordStart, i - wordStart);
+        if (word.size() > kLongWord) {
+            for (const QChar c : word) {
+                result.append(c);
+                if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+                    result.append(QChar(0x200B));
+            }
+        } else {
+            result.append(word);
+        }
+        if (i < text.size())
+            result.append(text.at(i));
+        wordStart = i + 1;
+    }
+    return result;
+}
+
+// Messages that report a failure carry the warning icon; others the information icon.
+QMessageBox::Icon iconFor(const QString &text)
+{
+    static const char *const failures[] = {"could not", "unable",         "not found", "cannot",
+                                           "failed",    "no application", "only edit"};
+    const QString lower = text.toLower();
+    for (const char *word : failures)
+        if (lower.contains(QLatin1String(word)))
+            return QMessageBox::Warning;
+    return QMessageBox::Information;
+}
+
+// A box with the given texts as plain text (a file name is never read as mark-up),
+// wide enough for its whole title.
+void prepare(QMessageBox &box, const QString &text, const QString &detail)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setText(breakablePaths(text));
     if (!detail.isEmpty())
-        box.setInformativeText(detail);
+        box.setInformativeText(breakablePaths(detail));
+    // The window manager draws the title; room for it, its icon and its buttons.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 160;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QFileDialog *makeFileDialog(const FileChooserRequest &request, QFileDialog::AcceptMode mode)
@@ -54,15 +122,16 @@ QString runFileDialog(QFileDialog *dialog)
 
 void QtPrompter::ShowPlainMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, owner());
+    QMessageBox box(iconFor(text), applicationTitle(), QString(), QMessageBox::Ok, owner());
+    prepare(box, text, QString());
     box.exec();
 }
 
 void QtPrompter::ShowInfoMessage(const QString &text, const QString &detail, const QString &caption, bool)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption.isEmpty() ? applicationTitle() : caption, QString(),
+    QMessageBox box(iconFor(text), caption.isEmpty() ? applicationTitle() : caption, QString(),
                     QMessageBox::Ok, owner());
-    setTexts(box, text, detail);
+    prepare(box, text, detail);
     box.exec();
 }
 
@@ -70,7 +139,7 @@ bool QtPrompter::AskYesNo(const QString &text, const QString &detail, bool, bool
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Verify"), QString(),
                     QMessageBox::Yes | QMessageBox::No, owner());
-    setTexts(box, text, detail);
+    prepare(box, text, detail);
     box.setEscapeButton(cancellable ? box.button(QMessageBox::No) : nullptr);
     return box.exec() == QMessageBox::Yes;
 }
@@ -79,7 +148,7 @@ DialogResult QtPrompter::AskYesNoCancel(const QString &text, const QString &deta
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Verify"), QString(),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner());
-    setTexts(box, text, detail);
+    prepare(box, text, detail);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return DialogResult::Yes;
@@ -92,42 +161,50 @@ DialogResult QtPrompter::AskYesNoCancel(const QString &text, const QString &deta
 
 DialogResult QtPrompter::AskSaveChanges(const QString &caption, const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, QString(), QMessageBox::NoButton, owner());
-    setTexts(box, title, text);
-    QPushButton *save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QStringLiteral("Don't save"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == save)
+    // Standard buttons, so that they carry the style's own icons.
+    QMessageBox box(QMessageBox::Question, caption, QString(),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner());
+    prepare(box, title, text);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Don't save"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
         return DialogResult::Yes;
-    if (box.clickedButton() == discard)
+    case QMessageBox::Discard:
         return DialogResult::No;
-    return DialogResult::Cancel;
+    default:
+        return DialogResult::Cancel;
+    }
 }
 
 DialogResult QtPrompter::AskTwoChoices(const QString &caption, const QString &title, const QString &text,
                                        const QString &yesCaption, const QString &noCaption)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, QString(), QMessageBox::NoButton, owner());
-    setTexts(box, title, text);
-    QPushButton *yes = box.addButton(yesCaption, QMessageBox::YesRole);
-    QPushButton *no = box.addButton(noCaption, QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.exec();
-    if (box.clickedButton() == yes)
+    QMessageBox box(QMessageBox::Question, caption, QString(), QMessageBox::Yes | QMessageBox::No, owner());
+    prepare(box, title, text);
+    box.button(QMessageBox::Yes)->setText(yesCaption);
+    box.button(QMessageBox::No)->setText(noCaption);
+    box.setDefaultButton(QMessageBox::Yes);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
         return DialogResult::Yes;
-    if (box.clickedButton() == no)
+    case QMessageBox::No:
         return DialogResult::No;
-    return DialogResult::None;
+    default:
+        return DialogResult::None;
+    }
 }
 
 QString QtPrompter::InputText(const QString &caption, const QString &prompt, const QString &initialText,
-                              int width, int left, int top, QChar mask)
+                              int width, int left, int top, QChar mask, bool selectBaseName)
 {
     Ttextinputform form(owner());
     form.Setup(caption, prompt, initialText, width, left, top, mask);
+    if (selectBaseName)
+        form.SelectBaseName();
     return form.exec() == QDialog::Accepted ? form.textedit->text() : QString();
 }
 

@@ -15,7 +15,7 @@ public:
     DialogResult AskTwoChoices(const QString &caption, const QString &title, const QString &text,
                                const QString &yesCaption, const QString &noCaption) override;
     QString InputText(const QString &caption, const QString &prompt, const QString &initialText, int width,
-                      int left, int top, QChar mask) override;
+                      int left, int top, QChar mask, bool selectBaseName) override;
     QString BrowseForFolder(const QString &startFolder, const QString &title, bool newStyle) override;
     QString ChooseOpenFile(const FileChooserRequest &request) override;
     QString ChooseSaveFile(const FileChooserRequest &request) override;

@@ -75,6 +75,16 @@ void Ttextinputform::Setup(const QString &caption, const QString &prompt, const 
     layoutControls();
 }
 
+void Ttextinputform::SelectBaseName()
+{
+    const QString text = textedit->text();
+    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        textedit->setSelection(0, int(dot));
+    else
+        textedit->selectAll();
+}
+
 void Ttextinputform::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

@@ -17,6 +17,10 @@ public:
     void Setup(const QString &caption, const QString &prompt, const QString &initialText, int width, int left,
                int top, QChar mask);
 
+    // Selects the text up to its last full stop (all of it when there is none
+    // or the name begins with it), so typing replaces the name and keeps the extension.
+    void SelectBaseName();
+
     QLabel *promptlabel;
     QLineEdit *textedit;
     QPushButton *okbtn;

@@ -25,10 +25,16 @@ QRect windowRect(const QWidget *window)
     return QRect(window->pos(), window->size());
 }
 
-void applyRect(QWidget *window, const QRect &r)
+// The client area, in screen coordinates: kept and restored as one rectangle,
+// so that a window with a frame lands where it was, maximised or not.
+QRect clientRect(const QWidget *window)
 {
-    window->move(r.topLeft());
-    window->resize(r.size());
+    return window->geometry();
+}
+
+void applyClientRect(QWidget *window, const QRect &r)
+{
+    window->setGeometry(r);
 }
 
 bool isResizable(const QWidget *window)
@@ -62,7 +68,7 @@ void writewindowpos(TIniSettings &settings, QWidget *window, const QString &name
     TWindowPlacement placement;
     placement.maximized = window->isMaximized();
     const QRect normal = window->isMaximized() || window->isFullScreen() ? window->normalGeometry() : QRect();
-    placement.normal = normal.isValid() ? normal : windowRect(window);
+    placement.normal = normal.isValid() ? normal : clientRect(window);
     try {
         settings.WritePlacement(name, placement, isResizable(window));
     } catch (const NembrelError &) {
@@ -75,8 +81,8 @@ void readwindowpos(TIniSettings &settings, QWidget *window, const QString &name,
     const QPoint remembered = window->pos();
     try {
         const TWindowPlacement placement = settings.ReadPlacement(
-            name, windowRect(window), isResizable(window), screenArea(window), oldmethod);
-        applyRect(window, placement.normal);
+            name, clientRect(window), isResizable(window), screenArea(window), oldmethod);
+        applyClientRect(window, placement.normal);
         if (placement.maximized) {
             // After the normal placement has taken effect, so that restoring returns there.
             QPointer<QWidget> guard(window);

@@ -105,12 +105,12 @@ void RenameItemData(const QString &oldItemPath, const QString &newName)
     }
 }
 
-void DeleteItemData(const QString &itemPath, Prompter &prompter)
+void DeleteItemData(const QString &itemPath, Prompter &prompter, bool toTrash)
 {
     const TItemDataFolderIndex index(FolderOf(itemPath));
     for (const QString &name : ownedDataFiles(itemPath, index)) {
         const QString path = JoinPath(index.dataFolder(), name);
-        if (!QFile::remove(path))
+        if (!(toTrash ? QFile::moveToTrash(path) : QFile::remove(path)))
             prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), path);
     }
 }

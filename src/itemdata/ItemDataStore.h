@@ -26,7 +26,8 @@ bool ReadItemLocation(const QString &itemPath, QString &location);
 // oldItemPath to newName; moves that fail are skipped and never replace a file.
 void RenameItemData(const QString &oldItemPath, const QString &newName);
 // Deletes the data files of the item; each file that cannot be deleted is reported.
-void DeleteItemData(const QString &itemPath, Prompter &prompter);
+// toTrash moves the files to the desktop's trash instead of deleting them for good.
+void DeleteItemData(const QString &itemPath, Prompter &prompter, bool toTrash = false);
 // After the user agrees, deletes the data files of itemPath's folder whose item
 // no longer exists and reports how many; returns that count.
 int CleanUpOrphanData(const QString &itemPath, Prompter &prompter);

@@ -68,7 +68,53 @@ int THitListModel::rowCount(const QModelIndex &parent) const
 
 int THitListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : (m_enableData ? 4 : 3);
+    return parent.isValid() ? 0 : (m_enableData ? 4 : 3) + (m_folderRoot.isEmpty() ? 0 : 1);
+}
+
+int THitListModel::folderColumn() const
+{
+    return m_folderRoot.isEmpty() ? -1 : (m_enableData ? 4 : 3);
+}
+
+THitListModel::Column THitListModel::columnKind(int column) const
+{
+    return column == folderColumn() ? FolderColumn : Column(column);
+}
+
+QString THitListModel::relativeFolderOf(const tfileinfotype &hit) const
+{
+    QString folder = hit.filepath;
+    if (!m_folderRoot.isEmpty() && folder.startsWith(m_folderRoot))
+        folder.remove(0, m_folderRoot.size());
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+void THitListModel::setFolderRoot(const QString &root)
+{
+    QString normal = root;
+    if (!normal.isEmpty() && !normal.endsWith(QLatin1Char('/')))
+        normal.append(QLatin1Char('/'));
+    if (normal == m_folderRoot)
+        return;
+    if (m_folderRoot.isEmpty()) {
+        const int column = m_enableData ? 4 : 3;
+        beginInsertColumns(QModelIndex(), column, column);
+        m_folderRoot = normal;
+        endInsertColumns();
+    } else if (normal.isEmpty()) {
+        if (m_sortColumn == folderColumn())
+            sort(-1, m_direction);
+        const int column = folderColumn();
+        beginRemoveColumns(QModelIndex(), column, column);
+        m_folderRoot.clear();
+        endRemoveColumns();
+    } else {
+        m_folderRoot = normal;
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0, folderColumn()), index(rowCount() - 1, folderColumn()));
+    }
 }
 
 const tfileinfotype *THitListModel::hit(int hitIndex) const
@@ -89,7 +135,9 @@ int THitListModel::rowOfHit(int hitIndex) const
 
 QString THitListModel::cellText(const tfileinfotype &hit, int column) const
 {
-    switch (column) {
+    switch (columnKind(column)) {
+    case FolderColumn:
+        return relativeFolderOf(hit);
     case TypeColumn:
         return TypeCellOf(hit.filename);
     case FilenameColumn:
@@ -122,11 +170,11 @@ QVariant THitListModel::data(const QModelIndex &index, int role) const
     case HitIndexRole:
         return hitIndex;
     case Qt::ForegroundRole:
-        if (index.column() == DataColumn && h.hasimage)
+        if (columnKind(index.column()) == DataColumn && h.hasimage)
             return kGreen;
         return QVariant();
     case Qt::TextAlignmentRole:
-        if (index.column() == DataColumn)
+        if (columnKind(index.column()) == DataColumn)
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
@@ -137,8 +185,11 @@ QVariant THitListModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
+    const Column kind = columnKind(section);
     if (role == Qt::DisplayRole) {
-        switch (section) {
+        switch (kind) {
+        case FolderColumn:
+            return QStringLiteral("Folder");
         case TypeColumn:
             return QStringLiteral("Type");
         case FilenameColumn:
@@ -149,12 +200,12 @@ QVariant THitListModel::headerData(int section, Qt::Orientation orientation, int
             return QStringLiteral("Data");
         }
     }
-    if (role == Qt::FontRole && (section == TypeColumn || section == FilenameColumn)) {
+    if (role == Qt::FontRole && (kind == TypeColumn || kind == FilenameColumn)) {
         QFont bold;
         bold.setBold(true);
         return bold;
     }
-    if (role == Qt::TextAlignmentRole && section == DataColumn)
+    if (role == Qt::TextAlignmentRole && kind == DataColumn)
         return int(Qt::AlignCenter);
     return QVariant();
 }
@@ -198,7 +249,10 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
     if (column < 0 || column >= columnCount())
         return;
     const bool descending = order == Qt::DescendingOrder;
-    switch (column) {
+    switch (columnKind(column)) {
+    case FolderColumn:
+        sortByFolder(descending);
+        break;
     case DateColumn:
         sortByKey([this](int hit) { return dateKey(m_hits[size_t(hit)]); }, descending);
         break;
@@ -286,6 +340,24 @@ void THitListModel::sortByName(bool descending)
 {
     makeNameRanks();
     sortByKey([this](int hit) { return m_nameRanks[size_t(hit)]; }, descending);
+}
+
+void THitListModel::sortByFolder(bool descending)
+{
+    // A folder's hits share one path, so the folders are few: rank them once in
+    // the user's language (numbers by value), then sort the rows by rank.
+    QHash<QString, qint64> rank;
+    for (int hit : m_rows)
+        rank.insert(m_hits[size_t(hit)].filepath, 0);
+    QStringList folders = rank.keys();
+    const QCollator collator = nameCollator();
+    std::sort(folders.begin(), folders.end(), [&](const QString &a, const QString &b) {
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        rank[folders.at(i)] = i;
+    sortByKey([&](int hit) { return rank.value(m_hits[size_t(hit)].filepath); }, descending);
 }
 
 void THitListModel::sort(int column, Qt::SortOrder order)
@@ -382,9 +454,13 @@ void THitListModel::setEnableData(bool on)
         beginInsertColumns(QModelIndex(), DataColumn, DataColumn);
         m_enableData = true;
         endInsertColumns();
+        if (m_sortColumn == DataColumn) // the Folder column moved up by one
+            m_sortColumn = folderColumn();
     } else {
         if (m_sortColumn == DataColumn)
             sort(-1, m_direction);
+        else if (m_sortColumn >= 0 && m_sortColumn == folderColumn())
+            m_sortColumn = DataColumn; // the Folder column moves down by one
         beginRemoveColumns(QModelIndex(), DataColumn, DataColumn);
         m_enableData = false;
         endRemoveColumns();

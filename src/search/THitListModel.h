@@ -16,7 +16,9 @@ class THitListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { TypeColumn = 0, FilenameColumn = 1, DateColumn = 2, DataColumn = 3 };
+    // What a column shows. The Folder column, present only for a search with
+    // subfolders, is the model's last column (the grid shows it after Filename).
+    enum Column { TypeColumn = 0, FilenameColumn = 1, DateColumn = 2, DataColumn = 3, FolderColumn = 4 };
     enum Role {
         HitIndexRole = Qt::UserRole + 1, // int: the row's index in fileinfolist
         NameRunsRole,                    // QList<MarkupRun>: how the Filename cell is drawn
@@ -52,6 +54,16 @@ public:
     // The full path of the row's file, without loss (HitPath); empty for a row without a hit.
     QString GetHitPath(int row) const;
 
+    // The searched folder the Folder column is relative to; empty removes the column.
+    void setFolderRoot(const QString &root);
+    const QString &folderRoot() const { return m_folderRoot; }
+    // The Folder column's index, -1 when it is not shown.
+    int folderColumn() const;
+    // What the column at an index shows.
+    Column columnKind(int column) const;
+    // A hit's folder relative to the searched folder; empty for the folder itself.
+    QString relativeFolderOf(const tfileinfotype &hit) const;
+
     void setEnableData(bool on);
     bool enableData() const { return m_enableData; }
     // The date column's header: "Created" or "Last Modified".
@@ -78,6 +90,7 @@ private:
     void sortByName(bool descending);
     // Each hit's place in name order, from collation keys made once per list.
     void makeNameRanks();
+    void sortByFolder(bool descending);
     QString cellText(const tfileinfotype &hit, int column) const;
 
     fileinfolist m_hits;
@@ -87,6 +100,7 @@ private:
     QString m_searchtext;
     ArchiveNameContext m_archive;
     bool m_enableData = true;
+    QString m_folderRoot;
     bool m_byCreationTime = true;
     int m_sortColumn = -1;
     Qt::SortOrder m_direction = Qt::DescendingOrder;

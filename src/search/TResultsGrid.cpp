@@ -1,12 +1,17 @@
 #include "search/TResultsGrid.h"
 
+#include "base/FileDropMimeData.h"
 #include "search/LocationHint.h"
 #include "search/THitListModel.h"
 #include "search/TMarkupDelegate.h"
 
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -33,10 +38,19 @@ TResultsGrid::TResultsGrid(QWidget *parent)
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     applyColumnWidths();
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+
+    // A hint names the row under the pointer; once the rows change it names nothing.
+    const auto hideHint = [] { QToolTip::hideText(); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, hideHint);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, hideHint);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, hideHint);
 
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         m_model->headerClicked(section);
-        if (section == THitListModel::DataColumn)
+        if (m_model->columnKind(section) == THitListModel::DataColumn)
             Q_EMIT gridClickCell(-1, section);
     });
     connect(m_model, &THitListModel::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
@@ -45,6 +59,10 @@ TResultsGrid::TResultsGrid(QWidget *parent)
             horizontalHeader()->setSortIndicator(column, order);
     });
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &TResultsGrid::applyColumnWidths);
+    connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int width) {
+        if (section == m_model->folderColumn() && width > 0)
+            m_folderWidth = width;
+    });
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &TResultsGrid::applyColumnWidths);
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { Q_EMIT gridClickCell(index.row(), index.column()); });
@@ -59,10 +77,22 @@ void TResultsGrid::applyColumnWidths()
     header->setSectionResizeMode(THitListModel::FilenameColumn, QHeaderView::Stretch);
     setColumnWidth(THitListModel::TypeColumn, 64);
     setColumnWidth(THitListModel::DateColumn, 200);
-    if (m_model->columnCount() > THitListModel::DataColumn) {
+    if (m_model->enableData()) {
         header->setSectionResizeMode(THitListModel::DataColumn, QHeaderView::Fixed);
         setColumnWidth(THitListModel::DataColumn, 44);
     }
+    const int folder = m_model->folderColumn();
+    if (folder >= 0) {
+        header->moveSection(header->visualIndex(folder), THitListModel::FilenameColumn + 1);
+        setColumnWidth(folder, m_folderWidth);
+    }
+}
+
+void TResultsGrid::setFolderColumnWidth(int width)
+{
+    m_folderWidth = qBound(20, width, 4000);
+    if (m_model->folderColumn() >= 0)
+        setColumnWidth(m_model->folderColumn(), m_folderWidth);
 }
 
 int TResultsGrid::selectedRow() const
@@ -92,7 +122,7 @@ QString TResultsGrid::hintAt(const QPoint &viewportPos) const
     const QString text = index.data(THitListModel::PlainTextRole).toString();
     if (text.isEmpty())
         return QString();
-    if (index.column() == THitListModel::DataColumn)
+    if (m_model->columnKind(index.column()) == THitListModel::DataColumn)
         return LocationHint(m_model->GetHitPath(index.row()));
     int width = 0;
     if (index.column() == THitListModel::FilenameColumn)
@@ -127,6 +157,50 @@ void TResultsGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void TResultsGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex index = indexAt(event->pos());
+        Q_EMIT gridContextMenu(event->globalPos(), index.isValid() ? index.row() : -1);
+    } else {
+        // From the keyboard: the menu of the selected row, at that row.
+        const int row = selectedRow();
+        const QRect cell = visualRect(m_model->index(qMax(0, row), THitListModel::FilenameColumn));
+        Q_EMIT gridContextMenu(viewport()->mapToGlobal(cell.center()), row);
+    }
+    event->accept();
+}
+
+void TResultsGrid::leaveEvent(QEvent *event)
+{
+    QToolTip::hideText();
+    QTableView::leaveEvent(event);
+}
+
+void TResultsGrid::scrollContentsBy(int dx, int dy)
+{
+    QToolTip::hideText();
+    QTableView::scrollContentsBy(dx, dy);
+}
+
+QMimeData *TResultsGrid::dragData() const
+{
+    const QString path = selectedPath();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return nullptr;
+    return MakeFileDropMimeData({path});
+}
+
+void TResultsGrid::startDrag(Qt::DropActions)
+{
+    QMimeData *data = dragData();
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
 }
 
 void TResultsGrid::mousePressEvent(QMouseEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QTableView>
 
+class QMimeData;
 class THitListModel;
 class TMarkupDelegate;
 
@@ -21,8 +22,15 @@ public:
     // The path of the selected row's file; empty when there is none.
     QString selectedPath() const;
 
-    // Widths: Type 64, date 200, Data 44, the Filename column takes the rest.
+    // Widths: Type 64, date 200, Data 44, Folder as kept, the Filename column
+    // takes the rest. The Folder column is shown right after Filename.
     void applyColumnWidths();
+    // The Folder column's width, kept while the column comes and goes.
+    int folderColumnWidth() const { return m_folderWidth; }
+    void setFolderColumnWidth(int width);
+    // What a drag of the selected row carries: its file, as Copy puts it on
+    // the clipboard; null when there is no row or the file is gone.
+    QMimeData *dragData() const;
     // The hint shown for a point of the viewport; empty for none.
     QString hintAt(const QPoint &viewportPos) const;
 
@@ -31,13 +39,21 @@ Q_SIGNALS:
     void gridClickCell(int row, int column);
     void gridDblClick(int row);
     void gridEnter(int row);
+    // The context menu is asked for over a row (-1: over no row), at a global position.
+    void gridContextMenu(const QPoint &globalPos, int row);
 
 protected:
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    // A row dragged out carries its file, as Copy puts it on the clipboard.
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     THitListModel *m_model;
     TMarkupDelegate *m_delegate;
+    int m_folderWidth = 200;
 };

@@ -42,9 +42,17 @@ void TSearchRunner::cancel()
     m_job.reset();
 }
 
+void TSearchRunner::stop()
+{
+    if (!m_job)
+        return;
+    m_job->reportWhenStopped = true;
+    m_job->control.escapesearch = true;
+}
+
 void TSearchRunner::deliver(quint64 id, const std::shared_ptr<Job> &job)
 {
-    if (job != m_job || id != m_id || job->control.escapesearch)
+    if (job != m_job || id != m_id || (job->control.escapesearch && !job->reportWhenStopped))
         return;
     m_job.reset();
     Q_EMIT finished(id, job->outcome);

@@ -21,6 +21,9 @@ public:
     quint64 start(const SearchRequest &request, MarketplaceFilter filter, bool sortbycreationtime);
     // The running walk stops at its next file and reports nothing.
     void cancel();
+    // The running walk stops at its next file and reports the hits found until
+    // then, with the outcome marked cancelled.
+    void stop();
     bool isRunning() const { return m_job != nullptr; }
     // Blocks until every walk, cancelled ones included, has ended.
     void waitForStopped() { m_pool.waitForDone(); }
@@ -41,6 +44,7 @@ private:
         SearchRequest request;
         SearchControl control;
         std::shared_ptr<SearchOutcome> outcome = std::make_shared<SearchOutcome>();
+        bool reportWhenStopped = false; // read and written on the owning thread only
     };
     void deliver(quint64 id, const std::shared_ptr<Job> &job);
 

@@ -22,10 +22,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimeEdit>
+#include <QUrl>
 
 #include <memory>
 
@@ -44,7 +47,14 @@ private Q_SLOTS:
     void emptyListDoesNothing();
     void open_data();
     void open();
+    void openWithoutApplication();
     void openMissingFile();
+    void showInFolder();
+    void renameSelectsTheBaseName();
+    void renameFailureNamesTheReason_data();
+    void renameFailureNamesTheReason();
+    void deleteGoesToTheTrash();
+    void dragCarriesTheFile();
     void renameKeepsRowAndMovesData();
     void ownRenameStartsNoSearch();
     void renameNeverReplaces();
@@ -176,50 +186,75 @@ void TestFileCommands::emptyListDoesNothing()
 void TestFileCommands::open_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<bool>("looksUp");
-    QTest::addColumn<bool>("withProgram");
-    QTest::newRow("associated program") << "notes.txt"
-                                        << "/usr/bin/editor" << true << true;
-    QTest::newRow("no associated program") << "data.xyz"
-                                           << "" << true << false;
-    QTest::newRow("exe runs directly") << "setup.exe"
-                                       << "/usr/bin/wine" << false << false;
-    QTest::newRow("BAT runs directly") << "go.BAT"
-                                       << "/usr/bin/editor" << false << false;
-    QTest::newRow("com runs directly") << "tool.Com"
-                                       << "/usr/bin/editor" << false << false;
+    QTest::addColumn<QByteArray>("entry");    // the default application's desktop entry; empty: none
+    QTest::addColumn<QStringList>("command"); // %1 = the file's path, %2 = its URL
+    QTest::newRow("env and a URL list")
+        << "notes.txt" << QByteArray("[Desktop Entry]\nType=Application\nExec=env LANG=C editor %U\n")
+        << QStringList{"", "env", "LANG=C", "editor", "%2"};
+    QTest::newRow("terminal application")
+        << "notes.txt" << QByteArray("[Desktop Entry]\nExec=vim %F\nTerminal=true\nPath=/srv\n")
+        << QStringList{"/srv", "/usr/bin/x-terminal-emulator", "-e", "vim", "%1"};
+    QTest::newRow("an executable is opened, not run")
+        << "setup.exe" << QByteArray("[Desktop Entry]\nExec=\"/usr/bin/wine\" start /unix %f\n")
+        << QStringList{"", "/usr/bin/wine", "start", "/unix", "%1"};
+    QTest::newRow("a script is opened, not run")
+        << "go.sh" << QByteArray("[Desktop Entry]\nExec=flatpak run org.x.Edit %u\n")
+        << QStringList{"", "flatpak", "run", "org.x.Edit", "%2"};
 }
 
 void TestFileCommands::open()
 {
     QFETCH(QString, name);
-    QFETCH(QString, program);
-    QFETCH(bool, looksUp);
-    QFETCH(bool, withProgram);
-    const QString path = tree->write(name);
+    QFETCH(QByteArray, entry);
+    QFETCH(QStringList, command);
+    const QString path = tree->write(name, "#!/bin/sh\ntouch ran\n");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     tree->write(QStringLiteral("other.txt"));
-    platform.associatedProgram = program;
+    platform.associatedProgram = tree->write(QStringLiteral("apps/viewer.desktop"), entry);
+    platform.terminal = QStringList{QStringLiteral("/usr/bin/x-terminal-emulator"), QStringLiteral("-e")};
     makeForm(tree->path());
     QVERIFY(select(name) >= 0);
     // The Open button and the menu item run the same command.
     form->openbtn->click();
     form->openitem->trigger();
+    QCOMPARE(platform.kinds(), (QStringList{"find", "start", "find", "start"}));
     QStringList expected;
-    for (int i = 0; i < 2; ++i)
-        expected << (looksUp ? QStringList{QStringLiteral("find"), QStringLiteral("open")}
-                             : QStringList{QStringLiteral("open")});
-    QCOMPARE(platform.kinds(), expected);
-    const RecordingPlatform::Call &open = platform.calls.last();
-    if (withProgram)
-        QCOMPARE(open.args.mid(0, 2), (QStringList{program, QLatin1Char('"') + path + QLatin1Char('"')}));
-    else
-        QCOMPARE(open.args.mid(0, 2), (QStringList{path, QString()}));
-    QCOMPARE(open.args.mid(2), (QStringList{QString(), QString()})); // no folder, not elevated
-    // A failure to open is not shown.
-    platform.nextError = QStringLiteral("No application");
-    form->openitem->trigger();
+    for (const QString &word : std::as_const(command))
+        expected << (word == QLatin1String("%1")   ? path
+                     : word == QLatin1String("%2") ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+                                                   : word);
+    QCOMPARE(platform.calls.last().args, expected);
     QVERIFY(prompter.calls.isEmpty());
+    QVERIFY(!QFileInfo::exists(tree->file(QStringLiteral("ran"))));
+}
+
+void TestFileCommands::openWithoutApplication()
+{
+    const QString path = tree->write(QStringLiteral("data.xyz"));
+    makeForm(tree->path());
+    QVERIFY(select(QStringLiteral("data.xyz")) >= 0);
+    // No default application: the desktop's launcher is asked.
+    form->openitem->trigger();
+    QCOMPARE(platform.kinds(), (QStringList{"find", "open"}));
+    QCOMPARE(platform.calls.last().args.mid(0, 2), (QStringList{path, QString()}));
+    QVERIFY(prompter.calls.isEmpty());
+    // Nothing can open it: a message says so.
+    platform.nextError = QStringLiteral("No application is associated with this file.");
+    form->openitem->trigger();
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("No application could open this file")});
+    QVERIFY(prompter.last().detail.startsWith(path));
+    QVERIFY(prompter.last().detail.endsWith(QStringLiteral("No application is associated with this file.")));
+    // An application that cannot start falls back to the launcher too, and its failure is named.
+    prompter.clear();
+    platform.calls.clear();
+    platform.associatedProgram =
+        tree->write(QStringLiteral("apps/gone.desktop"), "[Desktop Entry]\nExec=gone-viewer %f\n");
+    platform.startSucceeds = false;
+    platform.nextError = QStringLiteral("No application is associated with this file.");
+    form->openitem->trigger();
+    QCOMPARE(platform.kinds(), (QStringList{"find", "start", "open"}));
+    QVERIFY(prompter.last().detail.contains(QStringLiteral("\"gone-viewer\" could not be started")));
+    platform.startSucceeds = true;
 }
 
 void TestFileCommands::openMissingFile()
@@ -236,6 +271,95 @@ void TestFileCommands::openMissingFile()
     QCOMPARE(prompter.last().text, QStringLiteral("File not found"));
     QCOMPARE(prompter.last().detail, path);
     form->renaming = false;
+}
+
+void TestFileCommands::showInFolder()
+{
+    const QString path = tree->write(QStringLiteral("b.txt"));
+    makeForm(tree->path());
+    QVERIFY(select(QStringLiteral("b.txt")) >= 0);
+    form->showinfolderitem->trigger();
+    QCOMPARE(platform.kinds(), QStringList{QStringLiteral("showinfolder")});
+    QCOMPARE(platform.calls.last().args, QStringList{path});
+}
+
+void TestFileCommands::renameSelectsTheBaseName()
+{
+    tree->write(QStringLiteral("report.final.pdf"));
+    makeForm(tree->path());
+    QVERIFY(select(QStringLiteral("report.final.pdf")) >= 0);
+    form->renameitem->trigger();
+    QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("input")});
+    QCOMPARE(prompter.last().extra, QStringList{QStringLiteral("basename")});
+}
+
+void TestFileCommands::renameFailureNamesTheReason_data()
+{
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("name taken") << "taken.txt"
+                                << "A file named \"taken.txt\" already exists in this folder.";
+    QTest::newRow("separator") << "sub/x.txt"
+                               << "A file name cannot contain \"/\".";
+    QTest::newRow("dot dot") << ".."
+                             << "\"..\" is not a file name.";
+}
+
+void TestFileCommands::renameFailureNamesTheReason()
+{
+    QFETCH(QString, newName);
+    QFETCH(QString, reason);
+    const QString path = tree->write(QStringLiteral("b.txt"), "b");
+    tree->write(QStringLiteral("taken.txt"), "t");
+    tree->mkdir(QStringLiteral("sub"));
+    makeForm(tree->path());
+    QVERIFY(select(QStringLiteral("b.txt")) >= 0);
+    prompter.answer(newName);
+    form->renameitem->trigger();
+    QCOMPARE(prompter.texts(),
+             (QStringList{QStringLiteral("File name:"), QStringLiteral("Could not rename file")}));
+    QCOMPARE(prompter.last().detail, reason);
+    QCOMPARE(TempTree::contents(path), QByteArray("b"));
+    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("taken.txt"))), QByteArray("t"));
+}
+
+void TestFileCommands::deleteGoesToTheTrash()
+{
+    const QString path = tree->write(QStringLiteral("b.txt"), "gone");
+    const QString note = tree->write(QStringLiteral("___itemdata___/b.txt"), "note");
+    makeForm(tree->path());
+    QVERIFY(select(QStringLiteral("b.txt")) >= 0);
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/Trash/files");
+    QDir(trash).removeRecursively();
+    form->renaming = true;
+    prompter.answer(true);
+    prompter.answer(true);
+    form->deleteitem->trigger();
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!QFileInfo::exists(note));
+    if (!QFileInfo(trash).isDir())
+        QSKIP("The sandbox's temporary folder and its data folder lie on different file systems");
+    // The question names the file only: it goes to the trash, not away for good.
+    QCOMPARE(prompter.calls.first().detail, path);
+    QStringList trashed;
+    for (const QFileInfo &info : QDir(trash).entryInfoList(QDir::Files))
+        trashed << QString::fromLatin1(TempTree::contents(info.filePath()));
+    trashed.sort();
+    QCOMPARE(trashed, (QStringList{QStringLiteral("gone"), QStringLiteral("note")}));
+    form->renaming = false;
+}
+
+void TestFileCommands::dragCarriesTheFile()
+{
+    const QString path = tree->write(QStringLiteral("b.txt"));
+    makeForm(tree->path());
+    QVERIFY(select(QStringLiteral("b.txt")) >= 0);
+    std::unique_ptr<QMimeData> data(form->grid->dragData());
+    QVERIFY(data);
+    QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+    QCOMPARE(data->data(QStringLiteral("x-special/gnome-copied-files")),
+             "copy\n" + QUrl::fromLocalFile(path).toEncoded());
 }
 
 void TestFileCommands::renameKeepsRowAndMovesData()
@@ -308,7 +432,9 @@ void TestFileCommands::renameNeverReplaces()
     form->renameitem->trigger();
     QCOMPARE(prompter.kinds(), (QStringList{QStringLiteral("input"), QStringLiteral("info")}));
     QCOMPARE(prompter.last().text, QStringLiteral("Could not rename file"));
-    QCOMPARE(prompter.last().detail, QStringLiteral("Is the file currently in use?"));
+    // The system's reason is the detail.
+    QCOMPARE(prompter.last().detail,
+             QStringLiteral("A file named \"second.txt\" already exists in this folder."));
     QVERIFY(!form->renaming);
     QCOMPARE(TempTree::contents(first), QByteArray("first"));
     QCOMPARE(TempTree::contents(second), QByteArray("second"));

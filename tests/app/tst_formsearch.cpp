@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -41,9 +42,14 @@ private Q_SLOTS:
     void unreadableFoldersInStatusText();
     void recurseAndFolderTriggers();
     void timeButtonListsModifiedTimesNewestFirst();
-    void keyInSearchBoxCancels();
+    void escapeCancelsAndKeepsTheHitsFound();
+    void keysThatChangeNoTextCancelNothing();
     void textChangeSupersedes();
-    void requestDuringSearchIsDropped();
+    void requestDuringSearchSupersedes_data();
+    void requestDuringSearchSupersedes();
+    void folderTypedDuringRecursiveWalk();
+    void folderColumnWithRecurse();
+    void doubleClickWithSingleClickOpensOnce();
     void missingFolderLeavesEverything();
     void watcherRefreshesUnlessRenaming();
     void gridCommands();
@@ -53,6 +59,8 @@ private Q_SLOTS:
 private:
     void makeForm(const QString &folder);
     void waitForSearch();
+    // Waits for the folder box's pause in typing and the search that follows.
+    void waitForFolder();
     QStringList gridNames() const;
 
     ScriptedPrompter prompter;
@@ -110,6 +118,12 @@ void TestFormSearch::waitForSearch()
     QTRY_VERIFY(!form->searching);
 }
 
+void TestFormSearch::waitForFolder()
+{
+    QTRY_VERIFY(!form->folderTimer->isActive());
+    waitForSearch();
+}
+
 QStringList TestFormSearch::gridNames() const
 {
     QStringList names;
@@ -123,7 +137,7 @@ QStringList TestFormSearch::gridNames() const
 void TestFormSearch::typingSearchesAndFillsTheGrid()
 {
     makeForm(tree->path());
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  3 items"));
+    QCOMPARE(form->StatusText(), QStringLiteral("  3 items"));
     QCOMPARE(form->grid->objectName(), QStringLiteral("grid"));
     form->finded->setFocus();
     QTest::keyClicks(form->finded, QStringLiteral("an"));
@@ -131,7 +145,7 @@ void TestFormSearch::typingSearchesAndFillsTheGrid()
     QCOMPARE(gridNames(), QStringList{QStringLiteral("Banana.txt")});
     QCOMPARE(form->grid->hitModel()->index(0, THitListModel::FilenameColumn).data().toString(),
              QStringLiteral("<html>B<b>an</b><b>an</b>a.txt</html>"));
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  1 item"));
+    QCOMPARE(form->StatusText(), QStringLiteral("  1 item"));
     QCOMPARE(form->searchtext, QStringLiteral("AN"));
     QCOMPARE(form->lastreadfolder, tree->path() + QStringLiteral("/*.*"));
     QCOMPARE(form->lastreadnumfiles, 1);
@@ -156,7 +170,7 @@ void TestFormSearch::statusTexts()
     for (int i = 0; i < files; ++i)
         many.write(QStringLiteral("f%1").arg(i));
     makeForm(many.path());
-    QCOMPARE(form->sb->currentMessage(), status);
+    QCOMPARE(form->StatusText(), status);
     QCOMPARE(form->grid->hitModel()->rowCount(), files);
 }
 
@@ -192,16 +206,16 @@ void TestFormSearch::recurseAndFolderTriggers()
     makeForm(tree->path());
     form->recursecb->click();
     waitForSearch();
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  4 items"));
+    QCOMPARE(form->StatusText(), QStringLiteral("  4 items"));
     form->foldered->setText(tree->file(QStringLiteral("sub")));
-    waitForSearch();
+    waitForFolder();
     QCOMPARE(gridNames(), QStringList{QStringLiteral("Grape.txt")});
     QCOMPARE(form->search->notify1()->Directory(), tree->file(QStringLiteral("sub/")));
     // The item data folder as the search folder lists nothing.
     tree->write(QStringLiteral("___itemdata___/note.txt"));
     form->foldered->setText(tree->file(QStringLiteral("___itemdata___")));
-    waitForSearch();
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  0 items"));
+    waitForFolder();
+    QCOMPARE(form->StatusText(), QStringLiteral("  0 items"));
 }
 
 void TestFormSearch::timeButtonListsModifiedTimesNewestFirst()
@@ -223,20 +237,49 @@ void TestFormSearch::timeButtonListsModifiedTimesNewestFirst()
              QStringLiteral("Created"));
 }
 
-void TestFormSearch::keyInSearchBoxCancels()
+void TestFormSearch::escapeCancelsAndKeepsTheHitsFound()
 {
+    for (int i = 0; i < 400; ++i)
+        tree->write(QStringLiteral("deep/d%1/file%2.txt").arg(i % 40).arg(i));
     makeForm(tree->path());
-    form->findbtnClick();
+    form->recursecb->click();
     QVERIFY(form->searching);
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral(" Searching . . ."));
+    QCOMPARE(form->StatusText(), QStringLiteral(" Searching . . ."));
     QTest::keyClick(form->finded, Qt::Key_Escape);
     QVERIFY(!form->searching);
     QVERIFY(form->escapesearch);
-    form->search->runner()->waitForStopped();
-    QCoreApplication::processEvents();
-    QCOMPARE(form->grid->hitModel()->rowCount(), 0);
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral(" Searching . . ."));
+    // The walk stops; what it found is listed and the status says so.
+    QTRY_VERIFY(form->StatusText() != QStringLiteral(" Search cancelled"));
+    const int rows = form->grid->hitModel()->rowCount();
+    QCOMPARE(form->StatusText(), QStringLiteral(" Search cancelled:  %1 item%2 found so far")
+                                     .arg(rows)
+                                     .arg(rows == 1 ? QString() : QStringLiteral("s")));
+    QVERIFY(rows <= 404);
     QVERIFY(form->search->notify1()->isStarted());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // Escape with no walk running changes nothing.
+    QTest::keyClick(form->finded, Qt::Key_Escape);
+    QCOMPARE(form->grid->hitModel()->rowCount(), rows);
+    // The next search lists everything again.
+    QTest::keyClick(form->finded, Qt::Key_Return);
+    waitForSearch();
+    QCOMPARE(form->StatusText(), QStringLiteral("  404 items"));
+}
+
+void TestFormSearch::keysThatChangeNoTextCancelNothing()
+{
+    makeForm(tree->path());
+    form->finded->setFocus();
+    form->findbtnClick();
+    const quint64 running = form->search->runner()->currentId();
+    for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home,
+                        Qt::Key_End, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_F5})
+        QTest::keyClick(form->finded, key);
+    QVERIFY(form->searching);
+    QCOMPARE(form->search->runner()->currentId(), running);
+    waitForSearch();
+    QCOMPARE(form->StatusText(), QStringLiteral("  3 items"));
+    QCOMPARE(form->grid->hitModel()->rowCount(), 3);
 }
 
 void TestFormSearch::textChangeSupersedes()
@@ -249,23 +292,139 @@ void TestFormSearch::textChangeSupersedes()
     form->search->runner()->waitForStopped();
     QCoreApplication::processEvents();
     QCOMPARE(gridNames(), QStringList{QStringLiteral("Cherry.doc")});
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  1 item"));
+    QCOMPARE(form->StatusText(), QStringLiteral("  1 item"));
     // The clear button supersedes too and searches for everything.
     form->clearsearchbtn->click();
     waitForSearch();
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  3 items"));
+    QCOMPARE(form->StatusText(), QStringLiteral("  3 items"));
 }
 
-void TestFormSearch::requestDuringSearchIsDropped()
+void TestFormSearch::requestDuringSearchSupersedes_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("recurse") << "recursecb"
+                             << QStringList{"Grape.txt", "Banana.txt", "Cherry.doc", "Apple.txt"};
+    QTest::newRow("time mode") << "timebtn" << QStringList{"Banana.txt", "Cherry.doc", "Apple.txt"};
+    QTest::newRow("find button") << "findbtn" << QStringList{"Banana.txt", "Cherry.doc", "Apple.txt"};
+}
+
+void TestFormSearch::requestDuringSearchSupersedes()
+{
+    QFETCH(QString, control);
+    QFETCH(QStringList, names);
+    makeForm(tree->path());
+    form->sortbycreationtime = false; // modified times are set by the fixture
+    form->findbtnClick();
+    QVERIFY(form->searching);
+    const quint64 running = form->search->runner()->currentId();
+    if (control == QLatin1String("timebtn"))
+        form->sortbycreationtime = true; // the button switches back to modified times
+    auto *button = form->findChild<QAbstractButton *>(control);
+    QVERIFY(button);
+    button->click();
+    // The running walk gave way to a new one for what the controls now show.
+    QVERIFY(form->search->runner()->currentId() > running);
+    waitForSearch();
+    form->search->runner()->waitForStopped();
+    QCoreApplication::processEvents();
+    QCOMPARE(gridNames(), names);
+    QCOMPARE(form->StatusText(), QStringLiteral("  %1 items").arg(names.size()));
+}
+
+void TestFormSearch::folderTypedDuringRecursiveWalk()
+{
+    // Each level of a deeper tree holds files, so the walk of a parent lists many.
+    for (int i = 0; i < 50; ++i)
+        tree->write(QStringLiteral("sub/more/m%1.txt").arg(i));
+    makeForm(tree->path());
+    form->recursecb->click();
+    waitForSearch();
+    const QString target = tree->file(QStringLiteral("sub/more"));
+    form->foldered->setFocus();
+    form->foldered->selectAll();
+    QTest::keyClick(form->foldered, Qt::Key_Delete);
+    // The folder above the target: typed, then a pause starts its recursive walk.
+    QTest::keyClicks(form->foldered, tree->path());
+    QSignalSpy pauses(form->folderTimer, &QTimer::timeout);
+    QVERIFY(pauses.wait());
+    QVERIFY(form->searching);
+    // The rest is typed one character at a time while that walk runs.
+    for (const QChar c : target.mid(tree->path().size()))
+        QTest::keyClick(form->foldered, c.toLatin1());
+    QVERIFY(!form->searching); // the walk of a folder no longer shown stopped at once
+    QCOMPARE(form->foldered->text(), target);
+    waitForFolder();
+    form->search->runner()->waitForStopped();
+    QCoreApplication::processEvents();
+    QCOMPARE(form->grid->hitModel()->rowCount(), 50);
+    QCOMPARE(form->StatusText(), QStringLiteral("  50 items"));
+    QCOMPARE(form->search->notify1()->Directory(), target + QLatin1Char('/'));
+    // A folder box naming no folder lists nothing, quietly.
+    QTest::keyClick(form->foldered, 'x');
+    waitForFolder();
+    QCOMPARE(form->grid->hitModel()->rowCount(), 0);
+    QCOMPARE(form->StatusText(), QStringLiteral("  0 items; folder not found"));
+    QVERIFY(prompter.calls.isEmpty());
+    QVERIFY(!form->search->notify1()->isStarted());
+}
+
+void TestFormSearch::folderColumnWithRecurse()
 {
     makeForm(tree->path());
-    form->findbtnClick();
-    const quint64 running = form->search->runner()->currentId();
-    form->findbtnClick();
+    THitListModel *model = form->grid->hitModel();
+    QCOMPARE(model->columnCount(), 4);
     form->recursecb->click();
-    QCOMPARE(form->search->runner()->currentId(), running);
     waitForSearch();
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  3 items"));
+    QCOMPARE(model->columnCount(), 5);
+    const int folder = model->folderColumn();
+    QCOMPARE(model->headerData(folder, Qt::Horizontal).toString(), QStringLiteral("Folder"));
+    // Shown right after Filename.
+    QCOMPARE(form->grid->horizontalHeader()->visualIndex(folder), 2);
+    QCOMPARE(form->grid->horizontalHeader()->logicalIndex(2), folder);
+    for (int row = 0; row < model->rowCount(); ++row)
+        QCOMPARE(model->index(row, folder).data().toString(),
+                 gridNames().at(row) == QLatin1String("Grape.txt") ? QStringLiteral("sub") : QString());
+    // It sorts like the other columns: descending first, then ascending.
+    QHeaderView *header = form->grid->horizontalHeader();
+    const QPoint onHeader(header->sectionViewportPosition(folder) + header->sectionSize(folder) / 2,
+                          header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onHeader);
+    QCOMPARE(model->index(0, folder).data().toString(), QStringLiteral("sub"));
+    QCOMPARE(header->sortIndicatorSection(), folder);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onHeader);
+    QCOMPARE(model->index(3, folder).data().toString(), QStringLiteral("sub"));
+    // Its width is kept in the settings.
+    form->grid->setColumnWidth(folder, 321);
+    form->recursecb->click();
+    waitForSearch();
+    QCOMPARE(model->columnCount(), 4);
+    QCOMPARE(model->folderColumn(), -1);
+    form->close();
+    form.reset();
+    makeForm(tree->path());
+    QCOMPARE(form->grid->folderColumnWidth(), 321);
+}
+
+void TestFormSearch::doubleClickWithSingleClickOpensOnce()
+{
+    makeForm(tree->path());
+    QVERIFY(form->singleclick);
+    QSignalSpy opens(form->openitem, &QAction::triggered);
+    TResultsGrid *grid = form->grid;
+    const QPoint nameCell =
+        grid->visualRect(grid->hitModel()->index(1, THitListModel::FilenameColumn)).center();
+    // Through the window, as the window system delivers a double click: press,
+    // release, press, double click, release.
+    const QPoint inWindow = grid->viewport()->mapTo(form.get(), nameCell);
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTRY_COMPARE(opens.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(opens.count(), 1);
+    // Without single-click opening the double click itself opens.
+    form->singleclick = false;
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTRY_COMPARE(opens.count(), 2);
 }
 
 void TestFormSearch::missingFolderLeavesEverything()
@@ -277,7 +436,7 @@ void TestFormSearch::missingFolderLeavesEverything()
     QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("info")});
     QCOMPARE(prompter.last().text, QStringLiteral("Folder not found"));
     QCOMPARE(form->grid->hitModel()->rowCount(), 3);
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  3 items"));
+    QCOMPARE(form->StatusText(), QStringLiteral("  3 items"));
     QCOMPARE(form->search->notify1()->Directory(), watched);
 }
 

@@ -11,8 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -50,6 +53,12 @@ private Q_SLOTS:
     void unwritableSettingsReportedOnClose();
     void browseForFolder();
     void resizeKeepsRowsFitted();
+    void rightClickOnARowShowsTheGridMenu();
+    void rightClickOffTheRowsShowsNothing();
+    void countSurvivesAMenuHover();
+    void tabVisitsTheWindowInReadingOrder();
+    void positionRoundTrip_data();
+    void positionRoundTrip();
     void displayScale_data();
     void displayScale();
 
@@ -89,7 +98,7 @@ void TestMainWindow::firstStartUsesDefaults()
     QCOMPARE(headers(form->grid), (QStringList{"Type", "Filename", "Created", "Data"}));
     QCOMPARE(form->grid->columnWidth(2), 200);
     QCOMPARE(form->grid->columnWidth(3), 44);
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  0 items"));
+    QCOMPARE(form->StatusText(), QStringLiteral("  0 items"));
     QCOMPARE(form->locationsfile, JoinPath(SettingsFolder(), "locations.txt"));
     QCOMPARE(form->minimumSize(), QSize(900, 514));
 
@@ -352,6 +361,172 @@ void TestMainWindow::resizeKeepsRowsFitted()
     const int columns = form->grid->columnWidth(0) + form->grid->columnWidth(1) + form->grid->columnWidth(2) +
                         form->grid->columnWidth(3);
     QCOMPARE(columns, form->grid->viewport()->width());
+}
+
+void TestMainWindow::rightClickOnARowShowsTheGridMenu()
+{
+    TempTree tree;
+    auto form = makeListedForm(tree);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTRY_VERIFY(!form->searching && form->grid->model()->rowCount() == 3);
+    QDialog *shown = nullptr;
+    QString shownName;
+    form->ExecModal = [&](QDialog &dialog) {
+        shown = &dialog;
+        shownName = dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    TResultsGrid *grid = form->grid;
+    // Through the window, so that the press becomes a context-menu request as on a desktop.
+    const QPoint row =
+        grid->viewport()->mapTo(form.get(), grid->visualRect(grid->model()->index(1, 1)).center());
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, row);
+    QTRY_VERIFY(form->PopupMenu1->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(form->PopupMenu1));
+    QVERIFY(!form->ShortcutsMenu->isVisible());
+    QCOMPARE(grid->selectedRow(), 1);
+    // Every command of the grid, in order, with its separators; one of the two
+    // "[Info]" items is shown, by the file's name.
+    QStringList entries;
+    for (QAction *action : form->PopupMenu1->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    QCOMPARE(entries, (QStringList{"openitem",
+                                   "showinfolderitem",
+                                   "-",
+                                   "viewdataitem",
+                                   "-",
+                                   "renameitem",
+                                   "infopui",
+                                   "removeinfopi",
+                                   "-",
+                                   "deleteitem",
+                                   "-",
+                                   "setcreatedtimeitem",
+                                   "setmodifieditem",
+                                   "-",
+                                   "copyitem",
+                                   "copyfilename",
+                                   "-",
+                                   "editimageitem",
+                                   "-",
+                                   "propertiesitem"}));
+    QVERIFY(form->infopui->isVisible() != form->removeinfopi->isVisible());
+    int visible = 0;
+    for (QAction *action : form->PopupMenu1->actions())
+        visible += !action->isSeparator() && action->isVisible() &&
+                   !form->PopupMenu1->actionGeometry(action).isEmpty();
+    QCOMPARE(visible, 12); // eleven of the twelve commands (one "[Info]" item) and "Show in folder"
+    // The set-file-time dialog is reached from the menu with the mouse.
+    QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {},
+                      form->PopupMenu1->actionGeometry(form->setmodifieditem).center());
+    QTRY_VERIFY(shown);
+    QCOMPARE(shownName, QStringLiteral("TSetFileTimeForm"));
+    QVERIFY(!form->PopupMenu1->isVisible());
+}
+
+void TestMainWindow::rightClickOffTheRowsShowsNothing()
+{
+    TempTree tree;
+    auto form = makeListedForm(tree);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTRY_VERIFY(!form->searching && form->grid->model()->rowCount() == 3);
+    TResultsGrid *grid = form->grid;
+    const QPoint below(20, grid->viewport()->height() - 5);
+    QVERIFY(!grid->indexAt(below).isValid());
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, grid->viewport()->mapTo(form.get(), below));
+    QCoreApplication::processEvents();
+    QVERIFY(!QApplication::activePopupWidget());
+    // Nor anywhere else in the window.
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {},
+                      form->centralWidget()->mapTo(form.get(), QPoint(5, 5)));
+    QCoreApplication::processEvents();
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+void TestMainWindow::countSurvivesAMenuHover()
+{
+    TempTree tree;
+    auto form = makeListedForm(tree);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTRY_VERIFY(!form->searching && form->grid->model()->rowCount() == 3);
+    QCOMPARE(form->StatusText(), QStringLiteral("  3 items"));
+    TResultsGrid *grid = form->grid;
+    QTest::mouseClick(
+        form->windowHandle(), Qt::RightButton, {},
+        grid->viewport()->mapTo(form.get(), grid->visualRect(grid->model()->index(0, 1)).center()));
+    QTRY_VERIFY(form->PopupMenu1->isVisible());
+    for (QAction *item : {form->openitem, form->renameitem, form->copyitem})
+        QTest::mouseMove(form->PopupMenu1, form->PopupMenu1->actionGeometry(item).center());
+    QTRY_COMPARE(form->PopupMenu1->activeAction(), form->copyitem);
+    QCOMPARE(form->StatusText(), QStringLiteral("  3 items"));
+    QVERIFY(form->sbpanel->isVisible());
+    form->PopupMenu1->close();
+    QCOMPARE(form->StatusText(), QStringLiteral("  3 items"));
+    QVERIFY(form->sbpanel->isVisible());
+}
+
+void TestMainWindow::tabVisitsTheWindowInReadingOrder()
+{
+    TempTree tree;
+    auto form = makeListedForm(tree);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTRY_VERIFY(!form->searching && form->grid->model()->rowCount() == 3);
+    form->finded->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->finded);
+    QStringList visited;
+    for (int i = 0; i < 14; ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        if (i < 13)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // The grid takes one stop; the order runs from top left to bottom right and round.
+    QCOMPARE(visited, (QStringList{"finded", "clearsearchbtn", "findbtn", "timebtn", "updatelocationsbtn",
+                                   "optionsbtn", "grid", "foldered", "browsebtn", "recursecb", "helpbtn",
+                                   "aboutbtn", "openbtn", "finded"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->openbtn));
+}
+
+void TestMainWindow::positionRoundTrip_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+void TestMainWindow::positionRoundTrip()
+{
+    QFETCH(bool, maximised);
+    QRect normal;
+    for (int run = 0; run < 3; ++run) {
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        if (run == 0) {
+            form->setGeometry(140, 120, 1000, 640);
+            QTRY_COMPARE(form->geometry(), QRect(140, 120, 1000, 640));
+            normal = form->geometry();
+        }
+        if (maximised) {
+            QTRY_VERIFY(run == 0 || form->isMaximized());
+            if (run == 0)
+                form->showMaximized();
+            QTRY_VERIFY(form->isMaximized());
+            QCOMPARE(form->normalGeometry(), normal);
+        } else {
+            QTRY_COMPARE(form->geometry(), normal);
+        }
+        form->close();
+    }
+    // The window never creeps: the same rectangle comes back every time.
+    auto form = makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    if (maximised) {
+        QTRY_VERIFY(form->isMaximized());
+        form->showNormal();
+    }
+    QTRY_COMPARE(form->geometry(), normal);
 }
 
 void TestMainWindow::displayScale_data()

@@ -1,4 +1,10 @@
+#include "base/QtPrompter.h"
 #include "base/Ttextinputform.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,7 +25,38 @@ private Q_SLOTS:
     void inputTextMask();
     void inputTextEditEndsWithCancel();
     void inputTextPulledBackOnScreen();
+    void inputTextSelectsTheBaseName_data();
+    void inputTextSelectsTheBaseName();
+    void messageOverTheAskingWindow_data();
+    void messageOverTheAskingWindow();
+    void questionsCarryStandardButtons();
 };
+
+namespace
+{
+// Runs the prompter call; inspects the message box it opens, then answers it.
+QMessageBox *inspect(const std::function<void()> &ask, const std::function<void(QMessageBox *)> &look,
+                     QMessageBox::StandardButton answer = QMessageBox::NoButton)
+{
+    QMessageBox *seen = nullptr;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || seen)
+            return;
+        seen = box;
+        look(box);
+        if (answer != QMessageBox::NoButton && box->button(answer))
+            box->button(answer)->click();
+        else
+            box->done(0);
+    });
+    poll.start();
+    ask();
+    return seen;
+}
+} // namespace
 
 void TestDialogs::inputTextControls()
 {
@@ -102,6 +139,103 @@ void TestDialogs::inputTextPulledBackOnScreen()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.frameGeometry().right() <= screen.right());
     form.reject();
+}
+
+void TestDialogs::inputTextSelectsTheBaseName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("extension") << "report.final.pdf"
+                               << "report.final";
+    QTest::newRow("no extension") << "README"
+                                  << "README";
+    QTest::newRow("hidden file") << ".bashrc"
+                                 << ".bashrc";
+}
+
+void TestDialogs::inputTextSelectsTheBaseName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, selected);
+    Ttextinputform form;
+    form.Setup("Rename file", "File name:", name, -1, -1, -1, QChar());
+    form.SelectBaseName();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.textedit->selectedText(), selected);
+    QCOMPARE(form.textedit->selectionStart(), 0);
+    form.reject();
+}
+
+void TestDialogs::messageOverTheAskingWindow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("failure") << "Could not delete file" << int(QMessageBox::Warning);
+    QTest::newRow("information") << "Done" << int(QMessageBox::Information);
+}
+
+void TestDialogs::messageOverTheAskingWindow()
+{
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Asking window"));
+    window.setGeometry(60, 80, 900, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString path = QStringLiteral("/home/someone/a/rather/deeply/nested/folder/of/documents/"
+                                        "with/a/long/name/<b>not bold</b>.txt");
+    const QString caption = QStringLiteral("A caption that is very much longer than the message itself");
+    QtPrompter prompter;
+    QPoint boxCentre;
+    int boxWidth = 0;
+    const bool seen =
+        inspect([&] { prompter.ShowInfoMessage(text, path, caption, false); },
+                [&](QMessageBox *box) {
+                    QCOMPARE(box->parentWidget(), &window);
+                    QCOMPARE(int(box->icon()), icon);
+                    QCOMPARE(box->textFormat(), Qt::PlainText); // a name is never read as mark-up
+                    QCOMPARE(box->windowTitle(), caption);
+                    // The path may break after each separator, and nowhere else.
+                    QString shown = box->informativeText();
+                    QVERIFY(shown.contains(QStringLiteral("/\u200Bfolder/\u200B")));
+                    QCOMPARE(shown.remove(QChar(0x200B)), path);
+                    boxCentre = box->frameGeometry().center();
+                    boxWidth = box->width();
+                });
+    QVERIFY(seen);
+    // Centred over the window that asked, not over the screen.
+    QVERIFY((boxCentre - window.frameGeometry().center()).manhattanLength() < 40);
+    // Wide enough for its whole title.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY(boxWidth >= QFontMetrics(bold).horizontalAdvance(caption));
+}
+
+void TestDialogs::questionsCarryStandardButtons()
+{
+    QtPrompter prompter;
+    bool checked = false;
+    inspect(
+        [&] {
+            QCOMPARE(prompter.AskSaveChanges(QStringLiteral("Notes"), QStringLiteral("Save changes?"),
+                                             QStringLiteral("The notes were changed.")),
+                     DialogResult::No);
+        },
+        [&](QMessageBox *box) {
+            QCOMPARE(box->icon(), QMessageBox::Question);
+            QCOMPARE(box->button(QMessageBox::Save)->text(), QStringLiteral("Save"));
+            QCOMPARE(box->button(QMessageBox::Discard)->text(), QStringLiteral("Don't save"));
+            QCOMPARE(box->button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
+            checked = true;
+        },
+        QMessageBox::Discard);
+    QVERIFY(checked);
+    // Only the pointer is kept: the box itself is gone once answered.
+    QVERIFY(inspect([&] { QVERIFY(prompter.AskYesNo(QStringLiteral("Sure?"), QString(), false, false)); },
+                    [](QMessageBox *box) { QCOMPARE(box->icon(), QMessageBox::Question); },
+                    QMessageBox::Yes));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -21,6 +21,9 @@ private Q_SLOTS:
     void shellOpenMissingFile();
     void desktopEntryProgram_data();
     void desktopEntryProgram();
+    void desktopEntryCommand_data();
+    void desktopEntryCommand();
+    void terminalCommandFindsTheEmulator();
     void filesOnTheClipboardCanBePasted();
     void textOnTheClipboard();
     void hourglassNests();
@@ -77,7 +80,84 @@ void TestPlatform::desktopEntryProgram()
 {
     QFETCH(QByteArray, entry);
     QFETCH(QString, program);
-    QCOMPARE(ProgramOfDesktopEntry(entry), program);
+    QString error;
+    const QStringList command = LaunchCommandFor(ParseDesktopEntry(entry), QStringLiteral("/apps/v.desktop"),
+                                                 QStringLiteral("/d/a.txt"), {}, &error);
+    QCOMPARE(command.value(0), program);
+    QCOMPARE(error.isEmpty(), !program.isEmpty());
+}
+
+void TestPlatform::desktopEntryCommand_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("command"); // empty: refused
+    const QString file = QStringLiteral("/data/My Files/report 100%.pdf");
+    const QString url = QStringLiteral("file:///data/My%20Files/report%20100%25.pdf");
+    const QStringList term{QStringLiteral("/usr/bin/x-terminal-emulator"), QStringLiteral("-e")};
+    QTest::newRow("env with settings") << QByteArray("[Desktop Entry]\nExec=env GDK_BACKEND=x11 viewer %U\n")
+                                       << file << QStringList{"env", "GDK_BACKEND=x11", "viewer", url};
+    QTest::newRow("flatpak") << QByteArray("[Desktop Entry]\nExec=/usr/bin/flatpak run --branch=stable "
+                                           "--file-forwarding org.x.Viewer @@u %u @@\n")
+                             << file << QStringList{"/usr/bin/flatpak",
+                                                    "run",
+                                                    "--branch=stable",
+                                                    "--file-forwarding",
+                                                    "org.x.Viewer",
+                                                    "@@u",
+                                                    url,
+                                                    "@@"};
+    QTest::newRow("file list") << QByteArray("[Desktop Entry]\nExec=edit --new-window %F\n") << file
+                               << QStringList{"edit", "--new-window", file};
+    QTest::newRow("file inside an argument") << QByteArray("[Desktop Entry]\nExec=tool --input=%f\n") << file
+                                             << QStringList{"tool", "--input=" + file};
+    QTest::newRow("quoting and escapes")
+        << QByteArray("[Desktop Entry]\nExec=\"/opt/My App/run\" \"a \\\\\"b\\\\\" c\" 100%% %f\n") << file
+        << QStringList{"/opt/My App/run", "a \"b\" c", "100%", file};
+    QTest::newRow("icon name and entry")
+        << QByteArray("[Desktop Entry]\nName=View\nIcon=view\nExec=v %i %c %k %f\n") << file
+        << QStringList{"v", "--icon", "view", "View", "/apps/v.desktop", file};
+    QTest::newRow("deprecated codes dropped")
+        << QByteArray("[Desktop Entry]\nExec=v %d %m %f\n") << file << QStringList{"v", file};
+    QTest::newRow("no file code gets the file") << QByteArray("[Desktop Entry]\nExec=viewer --fullscreen\n")
+                                                << file << QStringList{"viewer", "--fullscreen", file};
+    QTest::newRow("terminal application") << QByteArray("[Desktop Entry]\nExec=vim %F\nTerminal=true\n")
+                                          << file << term + QStringList{"vim", file};
+    QTest::newRow("the file is never the program")
+        << QByteArray("[Desktop Entry]\nExec=%f\n") << file << QStringList();
+    QTest::newRow("unknown code") << QByteArray("[Desktop Entry]\nExec=v %z %f\n") << file << QStringList();
+    QTest::newRow("unclosed quote") << QByteArray("[Desktop Entry]\nExec=\"v %f\n") << file << QStringList();
+    QTest::newRow("blank exec") << QByteArray("[Desktop Entry]\nExec=  \n") << file << QStringList();
+}
+
+void TestPlatform::desktopEntryCommand()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, file);
+    QFETCH(QStringList, command);
+    QString error;
+    const QStringList built =
+        LaunchCommandFor(ParseDesktopEntry(entry), QStringLiteral("/apps/v.desktop"), file,
+                         {QStringLiteral("/usr/bin/x-terminal-emulator"), QStringLiteral("-e")}, &error);
+    QCOMPARE(built, command);
+    QCOMPARE(error.isEmpty(), !command.isEmpty());
+    // Without a terminal emulator a terminal application cannot be started.
+    if (ParseDesktopEntry(entry).terminal) {
+        QVERIFY(LaunchCommandFor(ParseDesktopEntry(entry), QString(), file, {}, &error).isEmpty());
+        QVERIFY(error.contains(QStringLiteral("terminal")));
+    }
+}
+
+void TestPlatform::terminalCommandFindsTheEmulator()
+{
+    TempTree tree;
+    const QString emulator = tree.write(QStringLiteral("bin/x-terminal-emulator"), "#!/bin/sh\n");
+    QVERIFY(QFile::setPermissions(emulator, QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tree.file(QStringLiteral("bin"))));
+    const QStringList command = TerminalCommand();
+    qputenv("PATH", savedPath);
+    QCOMPARE(command, (QStringList{emulator, QStringLiteral("-e")}));
 }
 
 void TestPlatform::filesOnTheClipboardCanBePasted()

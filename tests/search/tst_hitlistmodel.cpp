@@ -6,7 +6,9 @@
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QFont>
+#include <QLocale>
 #include <QPersistentModelIndex>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void nameSortFollowsLanguage_data();
     void nameSortFollowsLanguage();
     void renamedHitSortsByNewName();
+    void folderColumn();
 };
 
 namespace
@@ -408,6 +411,51 @@ void TestHitListModel::renamedHitSortsByNewName()
     model.hitChanged(0);
     model.sort(THitListModel::FilenameColumn, Qt::AscendingOrder);
     QCOMPARE(namesInRowOrder(model), (QStringList{"file 3", "file 10", "file 11"}));
+}
+
+void TestHitListModel::folderColumn()
+{
+    // Folders sort in the user's language; the test speaks English whatever the machine does.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto in = [](const QString &folder, const QString &name) {
+        tfileinfotype hit = makeHit(name, day(2020, 1, 1));
+        hit.filepath = folder;
+        return hit;
+    };
+    model.setFolderRoot(QStringLiteral("/data"));
+    model.setHits({in(QStringLiteral("/data/"), QStringLiteral("top")),
+                   in(QStringLiteral("/data/Dir 10/"), QStringLiteral("a")),
+                   in(QStringLiteral("/data/dir 9/"), QStringLiteral("b")),
+                   in(QStringLiteral("/data/Éclair/"), QStringLiteral("c")),
+                   in(QStringLiteral("/data/dir 9/deeper/"), QStringLiteral("d"))},
+                  QString(), ArchiveNameContext());
+    const int folder = model.folderColumn();
+    QCOMPARE(folder, 4);
+    QCOMPARE(model.columnKind(folder), THitListModel::FolderColumn);
+    QCOMPARE(model.headerData(folder, Qt::Horizontal).toString(), QStringLiteral("Folder"));
+    // Ascending: the searched folder itself first, numbers by value, letters by the language.
+    model.sort(folder, Qt::AscendingOrder);
+    QCOMPARE(column(model, folder), (QStringList{"", "dir 9", "dir 9/deeper", "Dir 10", "Éclair"}));
+    model.sort(folder, Qt::DescendingOrder);
+    QCOMPARE(column(model, folder).constFirst(), QStringLiteral("Éclair"));
+    // Without the Data column the Folder column takes its index; the sort follows it.
+    model.setEnableData(false);
+    QCOMPARE(model.folderColumn(), 3);
+    QCOMPARE(model.sortColumn(), 3);
+    QCOMPARE(model.columnKind(3), THitListModel::FolderColumn);
+    QCOMPARE(column(model, 3).constFirst(), QStringLiteral("Éclair"));
+    model.setEnableData(true);
+    QCOMPARE(model.folderColumn(), 4);
+    QCOMPARE(model.sortColumn(), 4);
+    // Without subfolders the columns are those of a plain search.
+    model.setFolderRoot(QString());
+    QCOMPARE(model.columnCount(), 4);
+    QCOMPARE(model.folderColumn(), -1);
+    QCOMPARE(model.columnKind(3), THitListModel::DataColumn);
 }
 
 QTEST_GUILESS_MAIN(TestHitListModel)

@@ -28,9 +28,20 @@ QString RecordingPlatform::FindAssociatedProgram(const QString &file)
     return associatedProgram;
 }
 
+bool RecordingPlatform::StartProgram(const QStringList &command, const QString &folder)
+{
+    calls << Call{QStringLiteral("start"), QStringList{folder} + command};
+    return startSucceeds;
+}
+
 void RecordingPlatform::ShowFileProperties(const QString &file)
 {
     calls << Call{QStringLiteral("properties"), {file}};
+}
+
+void RecordingPlatform::ShowInFolder(const QString &file)
+{
+    calls << Call{QStringLiteral("showinfolder"), {file}};
 }
 
 void RecordingPlatform::CopyFilesToClipboard(const QStringList &paths)

@@ -10,12 +10,15 @@ class RecordingPlatform : public Platform
 {
 public:
     struct Call {
-        QString kind; // "open", "run", "find", "properties", "copyfiles", "copytext", "copyimage"
+        // "open", "run", "find", "start", "properties", "showinfolder", "copyfiles", "copytext", "copyimage"
+        QString kind;
         QStringList args;
     };
     QList<Call> calls;
     QString nextError;         // returned by the next ShellOpen / RunAndWait
-    QString associatedProgram; // answer of FindAssociatedProgram
+    QString associatedProgram; // answer of FindAssociatedProgram: a desktop entry file
+    bool startSucceeds = true; // answer of StartProgram
+    QStringList terminal;      // answer of TerminalCommand
 
     QStringList clipboardFiles;
     QString clipboardText;
@@ -28,7 +31,11 @@ public:
     QString RunAndWait(const QString &program, const QString &parameters, bool elevated,
                        const QString &folder) override;
     QString FindAssociatedProgram(const QString &file) override;
+    // Records the command line ("start": the folder, then the command's words).
+    bool StartProgram(const QStringList &command, const QString &folder) override;
+    QStringList TerminalCommand() override { return terminal; }
     void ShowFileProperties(const QString &file) override;
+    void ShowInFolder(const QString &file) override;
     void CopyFilesToClipboard(const QStringList &paths) override;
     void CopyTextToClipboard(const QString &text) override;
     void CopyImageToClipboard(const QImage &image) override;

@@ -63,9 +63,10 @@ DialogResult ScriptedPrompter::AskTwoChoices(const QString &caption, const QStri
 }
 
 QString ScriptedPrompter::InputText(const QString &caption, const QString &prompt, const QString &initialText,
-                                    int, int, int, QChar)
+                                    int, int, int, QChar, bool selectBaseName)
 {
-    calls << Call{QStringLiteral("input"), caption, prompt, initialText, {}};
+    calls << Call{QStringLiteral("input"), caption, prompt, initialText,
+                  selectBaseName ? QStringList{QStringLiteral("basename")} : QStringList()};
     return next(QString()).toString();
 }
 
