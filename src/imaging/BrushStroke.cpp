@@ -8,13 +8,15 @@
 QImage MakeBrushTip(const QColor &colour, int s, int k)
 {
     s = std::max(3, std::min(s, 1000));
-    const QRgb key = qRgb(255, 0, 255);
+    const QRgb pen = colour.rgb() | 0xff000000u;
+    // Pixels left in the key colour lie outside the disc. Magenta serves unless the pen is
+    // magenta itself; then its complement, which differs from the pen in every channel.
+    const QRgb key = (pen & 0xffffffu) == 0xff00ffu ? qRgb(0, 255, 0) : qRgb(255, 0, 255);
     QImage tip(s, s, QImage::Format_ARGB32);
     tip.fill(key);
     // The disc: every pixel whose centre lies within s / 2 of the tip's centre pixel.
     const int c = s / 2;
     const double r2 = (s / 2.0) * (s / 2.0);
-    const QRgb pen = colour.rgb() | 0xff000000u;
     for (int y = 0; y < s; ++y)
         for (int x = 0; x < s; ++x)
             if (double((x - c) * (x - c) + (y - c) * (y - c)) <= r2)

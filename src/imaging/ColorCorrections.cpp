@@ -11,6 +11,18 @@
 
 TLut ToneCurveLUT(int b, int c, int gp, int l, int m, int h, int ol, int oh)
 {
+    // Levels in order within 0..255 (black <= middle <= white, output black <= output white).
+    // Contrast no lower than -100 percent, where the curve is flat: below it the picture would
+    // turn into its negative. A gamma parameter beyond ±2000 (an exponent of 10^±10) changes no
+    // entry any more and would only make the exponent infinite. Brightness and contrast stay
+    // finite in single precision whatever their value.
+    c = std::max(c, -100);
+    gp = ClampInt(gp, -2000, 2000);
+    l = ClampInt(l, 0, 255);
+    h = ClampInt(h, l, 255);
+    m = ClampInt(m, l, h);
+    ol = ClampInt(ol, 0, 255);
+    oh = ClampInt(oh, ol, 255);
     const float B = float(b) / 100, C = float(c) / 100;
     const float G = std::pow(10.0f, float(gp) / 200);
     const float L = float(l) / 255, M = float(m) / 255, H = float(h) / 255;
@@ -24,7 +36,9 @@ TLut ToneCurveLUT(int b, int c, int gp, int l, int m, int h, int ol, int oh)
         } else if (x > H) {
             o = 1;
         } else {
-            const float u = x < M ? (x - L) / 2 / (M - L) : (x - M) / 2 / (H - M) + 0.5f;
+            // x < M implies L < M. With the middle at the white level (M = H) the upper half of
+            // the curve is a single input level: the white one, which stays white.
+            const float u = x < M ? (x - L) / 2 / (M - L) : (H > M ? (x - M) / 2 / (H - M) + 0.5f : 1.0f);
             const float v = std::pow(u, G);
             o = (v - 0.5f) * (1 + C) + 0.5f + B;
         }
@@ -32,15 +46,15 @@ TLut ToneCurveLUT(int b, int c, int gp, int l, int m, int h, int ol, int oh)
             o = OL;
         if (o > OH)
             o = OH;
-        const float scaled = o * 255;
-        // A degenerate curve (equal input levels) yields no number; such entries stay black.
-        lut[size_t(i)] = std::isfinite(scaled) ? ClampByte(RoundHalfEven(double(scaled))) : 0;
+        lut[size_t(i)] = ClampByte(RoundHalfEven(double(o * 255)));
     }
     return lut;
 }
 
 TLut ChannelBalanceLUT(int v)
 {
+    // Below 0 every entry is 0 already, from 255 × 128 up every entry but the first is 255.
+    v = ClampInt(v, 0, 255 * 128);
     TLut lut;
     for (int i = 0; i < 256; ++i)
         lut[size_t(i)] = ClampByte(RoundHalfEven(double(i) * v / 128));
@@ -82,7 +96,18 @@ void ApplyLUT(QImage &picture, const TLut &red, const TLut &green, const TLut &b
     });
 }
 
-void AdjustHSLPixel(int &R, int &G, int &B, int dh, int ds, int dl)
+// The changes of AdjustHSL brought to ranges where the arithmetic cannot overflow, without
+// changing any result: the hue turns modulo 256, and a saturation or lightness change of 255
+// either way already reaches 0 or 255 from any level.
+struct THSLChange {
+    int dh, ds, dl;
+};
+static THSLChange NormalHSLChange(int dh, int ds, int dl)
+{
+    return {dh % 256, ClampInt(ds, -255, 255), ClampInt(dl, -255, 255)};
+}
+
+static void AdjustHSLNormal(int &R, int &G, int &B, int dh, int ds, int dl)
 {
     const int mx = std::max({R, G, B}), mn = std::min({R, G, B});
     int H = 0, S = 0;
@@ -147,11 +172,21 @@ void AdjustHSLPixel(int &R, int &G, int &B, int dh, int ds, int dl)
     B = ClampInt(B, 0, 255);
 }
 
+void AdjustHSLPixel(int &R, int &G, int &B, int dh, int ds, int dl)
+{
+    const THSLChange n = NormalHSLChange(dh, ds, dl);
+    R = ClampInt(R, 0, 255);
+    G = ClampInt(G, 0, 255);
+    B = ClampInt(B, 0, 255);
+    AdjustHSLNormal(R, G, B, n.dh, n.ds, n.dl);
+}
+
 void AdjustHSL(QImage &picture, int dh, int ds, int dl, const std::optional<QRect> &selection)
 {
+    const THSLChange n = NormalHSLChange(dh, ds, dl);
     ForEachPixel(picture, selection, [&](uchar &b, uchar &g, uchar &r) {
         int R = r, G = g, B = b;
-        AdjustHSLPixel(R, G, B, dh, ds, dl);
+        AdjustHSLNormal(R, G, B, n.dh, n.ds, n.dl);
         r = uchar(R);
         g = uchar(G);
         b = uchar(B);
@@ -177,7 +212,9 @@ void NegativeImage(QImage &picture, const std::optional<QRect> &selection)
 
 void EqualizeExposure(QImage &picture, double p)
 {
-    if (picture.isNull())
+    // No exponent, no histogram to weigh; any other exponent, infinite ones included, is
+    // defined below.
+    if (picture.isNull() || std::isnan(p))
         return;
     picture = To24Bit(picture);
     const int w = picture.width(), h = picture.height();
@@ -192,10 +229,19 @@ void EqualizeExposure(QImage &picture, double p)
     }
     std::array<TLut, 3> lut;
     for (int c = 0; c < 3; ++c) {
+        const auto &n = count[size_t(c)];
+        // Only the weights' ratios matter. Counted against the largest count (the smallest for a
+        // negative exponent) every weight lies in 0..1 and that level's is exactly 1, so no power
+        // overflows and the total is at least 1.
+        long long reference = 0;
+        for (const long long k : n)
+            if (k > 0 && (reference == 0 || (p >= 0 ? k > reference : k < reference)))
+                reference = k;
         std::array<double, 256> cum{};
         double total = 0;
         for (int i = 0; i < 256; ++i) {
-            total += count[size_t(c)][size_t(i)] ? std::pow(double(count[size_t(c)][size_t(i)]), p) : 0.0;
+            const long long k = n[size_t(i)];
+            total += k == 0 ? 0.0 : k == reference ? 1.0 : std::pow(double(k) / double(reference), p);
             cum[size_t(i)] = total;
         }
         for (int i = 0; i < 256; ++i)

@@ -57,18 +57,19 @@ void DrawArrow(QPainter &painter, const QColor &colour, const QPoint &tail, cons
     if (!g.draw)
         return;
     const QBrush savedBrush = painter.brush();
-    QPen pen = painter.pen();
+    const QPen savedPen = painter.pen();
+    // The canvas's pen, in the arrow colour, draws the shaft and outlines the head and shaft,
+    // so a thick pen widens the whole arrow by half its width all round.
+    QPen pen = savedPen;
     pen.setColor(colour);
     pen.setStyle(Qt::SolidLine);
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(10); // every corner of the head stays pointed, the sharpest being about 41 degrees
     painter.setPen(pen);
     painter.drawLine(tail, g.base);
-    QPen outline(colour);
-    outline.setWidth(1);
-    painter.setPen(outline);
     painter.setBrush(colour);
     painter.drawPolygon(g.polygon);
-    painter.setPen(pen);
+    painter.setPen(savedPen);
     painter.setBrush(savedBrush);
 }

@@ -20,8 +20,8 @@ struct TArrowGeometry {
 
 TArrowGeometry ArrowGeometry(const QPoint &tail, const QPoint &tip, int width, int headLength);
 
-// Draws the shaft line (current pen width of the painter, square ends, mitred joins) from the
-// tail to the head's base and the filled 8-point outline, in colour. The painter's brush is
-// restored afterwards. Nothing is drawn for an arrow shorter than its head.
+// Draws the shaft line from the tail to the head's base and the filled 8-point outline, both
+// with the painter's current pen width (square ends, mitred joins) in colour. The painter's pen
+// and brush are restored afterwards. Nothing is drawn for an arrow shorter than its head.
 void DrawArrow(QPainter &painter, const QColor &colour, const QPoint &tail, const QPoint &tip, int width,
                int headLength);

@@ -3,7 +3,10 @@
 #include "imaging/PixelMath.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <cmath>
 
 QStringList DropTrailingBlankLines(QStringList lines)
 {
@@ -12,10 +15,20 @@ QStringList DropTrailingBlankLines(QStringList lines)
     return lines;
 }
 
-QFont TextFont(const TTextSettings &settings, int pointSize)
+int ScreenPixelsPerInch()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int ppi = screen ? int(std::lround(screen->logicalDotsPerInchY())) : 0;
+    return ppi > 0 ? ppi : 96;
+}
+
+QFont TextFont(const TTextSettings &settings, int pointSize, int pixelsPerInch)
 {
     QFont font(settings.fontName);
-    font.setPointSize(std::max(1, pointSize));
+    // A pixel size does not depend on the resolution of the device drawn on; a point size
+    // would follow the picture's stored resolution.
+    const int ppi = ClampInt(pixelsPerInch, 1, 10000);
+    font.setPixelSize(std::max(1, MulDiv(ClampInt(pointSize, 1, 100000), ppi, 72)));
     font.setBold(settings.style & tsBold);
     font.setItalic(settings.style & tsItalic);
     font.setUnderline(settings.style & tsUnderline);
@@ -25,21 +38,21 @@ QFont TextFont(const TTextSettings &settings, int pointSize)
 }
 
 // The text extent of "Ag": the font's line cell height, as text output measures it.
-static int AgHeight(const QFont &font, const QImage &device)
+static int AgHeight(const QFont &font)
 {
-    return QFontMetrics(font, &device).size(Qt::TextSingleLine, QStringLiteral("Ag")).height();
+    return QFontMetrics(font).size(Qt::TextSingleLine, QStringLiteral("Ag")).height();
 }
 
-TTextFit FitTextSize(const TTextSettings &settings, int lineCount, int selectionHeight, const QImage &device)
+TTextFit FitTextSize(const TTextSettings &settings, int lineCount, int selectionHeight, int pixelsPerInch)
 {
     // Far beyond any picture; stops the search for a font that does not grow.
     constexpr int MaxPointSize = 5000;
     TTextFit fit;
     fit.pointSize = 7;
-    fit.lineHeight = AgHeight(TextFont(settings, fit.pointSize), device);
+    fit.lineHeight = AgHeight(TextFont(settings, fit.pointSize, pixelsPerInch));
     while ((long long)lineCount * fit.lineHeight < selectionHeight && fit.pointSize < MaxPointSize) {
         ++fit.pointSize;
-        fit.lineHeight = AgHeight(TextFont(settings, fit.pointSize), device);
+        fit.lineHeight = AgHeight(TextFont(settings, fit.pointSize, pixelsPerInch));
     }
     return fit;
 }
@@ -74,7 +87,7 @@ void DrawTextDarkened(QImage &bitmap, const QFont &font, const QColor &colour, c
 }
 
 TTextFit InsertTextLines(QImage &bitmap, const QRect &selection, const QStringList &lines,
-                         const TTextSettings &settings)
+                         const TTextSettings &settings, int pixelsPerInch)
 {
     TTextFit none;
     none.lineHeight = 0;
@@ -83,8 +96,8 @@ TTextFit InsertTextLines(QImage &bitmap, const QRect &selection, const QStringLi
     const QStringList kept = DropTrailingBlankLines(lines);
     if (kept.isEmpty())
         return none;
-    const TTextFit fit = FitTextSize(settings, int(kept.size()), selection.height(), bitmap);
-    const QFont font = TextFont(settings, fit.pointSize);
+    const TTextFit fit = FitTextSize(settings, int(kept.size()), selection.height(), pixelsPerInch);
+    const QFont font = TextFont(settings, fit.pointSize, pixelsPerInch);
     const QFontMetrics fm(font, &bitmap);
     for (int i = 0; i < kept.size(); ++i) {
         const int x = selection.left() + 1, y = selection.top() + i * fit.lineHeight;

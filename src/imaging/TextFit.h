@@ -22,16 +22,22 @@ struct TTextSettings {
 // The lines without the trailing ones that are empty after trimming blanks.
 QStringList DropTrailingBlankLines(QStringList lines);
 
-// The font of the settings at the given point size, measured on the given picture.
-QFont TextFont(const TTextSettings &settings, int pointSize);
+// Points become pixels at the screen's resolution, whatever resolution a picture stores, so
+// that text looks as large on the picture as the same size does in the program's windows.
+// 96 when there is no screen.
+int ScreenPixelsPerInch();
+
+// The font of the settings at the given point size, sized in pixels: pointSize × ppi / 72.
+QFont TextFont(const TTextSettings &settings, int pointSize, int pixelsPerInch = ScreenPixelsPerInch());
 
 struct TTextFit {
     int pointSize = 7;
     int lineHeight = 0; // height of "Ag" at that size, in pixels
 };
 // The smallest size from 7 points up at which lineCount lines of "Ag" height reach
-// selectionHeight (7 points when even that overflows). device gives the resolution.
-TTextFit FitTextSize(const TTextSettings &settings, int lineCount, int selectionHeight, const QImage &device);
+// selectionHeight (7 points when even that overflows).
+TTextFit FitTextSize(const TTextSettings &settings, int lineCount, int selectionHeight,
+                     int pixelsPerInch = ScreenPixelsPerInch());
 
 // Darkens the text's box by 60 of 255, draws the text in grey inside it, then in font's colour.
 void DrawTextDarkened(QImage &bitmap, const QFont &font, const QColor &colour, const QString &text, int x,
@@ -40,4 +46,4 @@ void DrawTextDarkened(QImage &bitmap, const QFont &font, const QColor &colour, c
 // Draws the lines into the selection (half-open). Returns the fit used, or a zero line height
 // when nothing was drawn (empty picture or no non-blank line).
 TTextFit InsertTextLines(QImage &bitmap, const QRect &selection, const QStringList &lines,
-                         const TTextSettings &settings);
+                         const TTextSettings &settings, int pixelsPerInch = ScreenPixelsPerInch());

@@ -8,11 +8,6 @@
 #include <exception>
 #include <vector>
 
-static inline int Luma(int r, int g, int b)
-{
-    return RoundHalfEven(0.3 * r + 0.59 * g + 0.11 * b);
-}
-
 QImage MedianBitmap(const QImage &source, int a, int b)
 {
     const QImage src = To24Bit(source);
@@ -34,7 +29,7 @@ QImage MedianBitmap(const QImage &source, int a, int b)
         uint8_t *l = lum.data() + stride * y + P;
         uint32_t *c = col.data() + stride * y + P;
         for (int x = 0; x < w; ++x) {
-            l[x] = uint8_t(Luma(p[x * 3 + 2], p[x * 3 + 1], p[x * 3]));
+            l[x] = uint8_t(MedianLuminance(p[x * 3 + 2], p[x * 3 + 1], p[x * 3]));
             c[x] = uint32_t(p[x * 3]) | (uint32_t(p[x * 3 + 1]) << 8) | (uint32_t(p[x * 3 + 2]) << 16);
         }
     }

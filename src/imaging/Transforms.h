@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/PixelMath.h"
+
 #include <QImage>
 #include <QRect>
 #include <optional>
@@ -8,6 +10,17 @@ class TImageBaseFilter;
 
 // Geometric transforms and neighbourhood filters of the editor. Selections are half-open
 // rectangles (x, y, width, height), limited to the picture.
+
+// The median's luminance of a colour (channels 0..255): (30 R + 59 G + 11 B) / 100 rounded
+// to the nearest integer, halves to even.
+inline int MedianLuminance(int r, int g, int b)
+{
+    // The weighted sum is an exact integer. Where it ends in 50 the correctly rounded quotient
+    // is exactly n + 0.5, so halves go to even as they should; every other quotient lies at
+    // least 0.01 from a half. Weighting 0.3 R + 0.59 G + 0.11 B in floating point instead
+    // lands a hair to either side of some halves.
+    return RoundHalfEven((30 * r + 59 * g + 11 * b) / 100.0);
+}
 
 // Median by luminance over a (2a - 1) × (2b - 1) window (a, b below 1 are taken as 1);
 // outside pixels count as black. Returns a new 24-bit picture; the source is unchanged.

@@ -24,6 +24,9 @@ void AdjustBrightness(QImage &bitmap, int n)
 {
     if (bitmap.isNull())
         return;
+    // At -100 percent every level is black and from 25500 percent every level but 0 is white;
+    // beyond, only the arithmetic would overflow.
+    n = ClampInt(n, -100, 25500);
     std::array<uint8_t, 256> lut;
     for (int v = 0; v < 256; ++v)
         lut[size_t(v)] = ClampByte(v + MulDiv(v, n, 100));
@@ -34,6 +37,10 @@ void AdjustContrast(QImage &bitmap, int n)
 {
     if (bitmap.isNull())
         return;
+    // At -100 percent every level meets at 127, a flat grey; below, the levels would cross 127
+    // and the picture turn into a negative, which no contrast setting means. From 25500 percent
+    // every level but 127 is black or white; beyond, only the arithmetic would overflow.
+    n = ClampInt(n, -100, 25500);
     std::array<uint8_t, 256> lut;
     for (int v = 0; v < 256; ++v) {
         const int d = MulDiv(std::abs(127 - v), n, 100);

@@ -7,9 +7,10 @@
 // The image view's own quick adjustments. Each works in place on the picture.
 
 // Each channel v becomes v + MulDiv(v, n, 100), clamped; the picture becomes 24-bit.
+// n is taken within -100..25500, which gives every result there is.
 void AdjustBrightness(QImage &bitmap, int n);
 // Each channel moves MulDiv(|127 - v|, n, 100) away from 127 (towards it for negative n);
-// the picture becomes 24-bit.
+// the picture becomes 24-bit. n is taken within -100 (flat grey) .. 25500 (black and white).
 void AdjustContrast(QImage &bitmap, int n);
 
 // Five-point sharpening in 16.16 fixed point; border rows and columns are copied.

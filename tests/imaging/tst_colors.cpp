@@ -3,6 +3,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <limits>
 
 static QImage Filled(int w, int h, QRgb c, QImage::Format f = QImage::Format_ARGB32)
 {
@@ -41,10 +42,128 @@ private Q_SLOTS:
         const TLut levels = ToneCurveLUT(0, 0, 0, 50, 127, 200, 10, 240);
         QCOMPARE(int(levels[20]), 10);   // below input black: 0, lifted to output black
         QCOMPARE(int(levels[220]), 240); // above input white: 1, limited to output white
-        // equal input levels divide by zero: no crash, a table all the same
+        // equal input levels: a threshold at that level
         const TLut flat = ToneCurveLUT(0, 0, 0, 127, 127, 127, 0, 255);
         QCOMPARE(int(flat[0]), 0);
         QCOMPARE(int(flat[255]), 255);
+    }
+
+    void toneCurveMiddleAtWhite()
+    {
+        // the middle at the white level: the lower half spans all of 0..255, white stays white
+        const TLut t = ToneCurveLUT(0, 0, 0, 0, 255, 255, 0, 255);
+        QCOMPARE(int(t[0]), 0);
+        QCOMPARE(int(t[254]), 127); // 254 / 255 / 2 * 255 = 127
+        QCOMPARE(int(t[255]), 255);
+        // levels off the scale are taken at its ends: the same curve
+        constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+        QCOMPARE(ToneCurveLUT(0, 0, 0, least, most, most, least, most), t);
+        // all three input levels at 127: a threshold
+        const TLut step = ToneCurveLUT(0, 0, 0, 127, 127, 127, 0, 255);
+        QCOMPARE(int(step[126]), 0);
+        QCOMPARE(int(step[127]), 255);
+        QCOMPARE(int(step[128]), 255);
+    }
+
+    void toneCurveAbsurdParameters_data()
+    {
+        constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+        QTest::addColumn<QList<int>>("args"); // b, c, gp, l, m, h, ol, oh
+        QTest::addColumn<int>("at0");
+        QTest::addColumn<int>("at127");
+        QTest::addColumn<int>("at255");
+        QTest::newRow("brightest") << QList<int>{most, 0, 0, 0, 127, 255, 0, 255} << 255 << 255 << 255;
+        QTest::newRow("darkest") << QList<int>{least, 0, 0, 0, 127, 255, 0, 255} << 0 << 0 << 0;
+        QTest::newRow("no contrast at all")
+            << QList<int>{0, least, 0, 0, 127, 255, 0, 255} << 128 << 128 << 128;
+        QTest::newRow("contrast -150 is flat")
+            << QList<int>{0, -150, 0, 0, 127, 255, 0, 255} << 128 << 128 << 128;
+        QTest::newRow("utmost contrast") << QList<int>{0, most, 0, 0, 127, 255, 0, 255} << 0 << 128 << 255;
+        QTest::newRow("huge gamma") << QList<int>{0, 0, most, 0, 127, 255, 0, 255} << 0 << 0 << 255;
+        QTest::newRow("tiny gamma") << QList<int>{0, 0, least, 0, 127, 255, 0, 255} << 0 << 255
+                                    << 255; // 0^g = 0
+        QTest::newRow("levels reversed") << QList<int>{0, 0, 0, 200, 100, 50, 0, 255} << 0 << 0 << 255;
+        QTest::newRow("output reversed") << QList<int>{0, 0, 0, 0, 127, 255, 200, 100} << 200 << 200 << 200;
+        QTest::newRow("everything at the top")
+            << QList<int>{most, most, most, most, most, most, most, most} << 255 << 255 << 255;
+        QTest::newRow("everything at the bottom")
+            << QList<int>{least, least, least, least, least, least, least, least} << 0 << 0 << 0;
+    }
+    void toneCurveAbsurdParameters()
+    {
+        QFETCH(QList<int>, args);
+        QFETCH(int, at0);
+        QFETCH(int, at127);
+        QFETCH(int, at255);
+        const TLut t = ToneCurveLUT(args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7]);
+        QCOMPARE(int(t[0]), at0);
+        QCOMPARE(int(t[127]), at127);
+        QCOMPARE(int(t[255]), at255);
+        for (size_t i = 1; i < 256; ++i) // never a negative: the curve only rises
+            QVERIFY2(t[i] >= t[i - 1], qPrintable(QString("entry %1").arg(i)));
+    }
+
+    void channelBalanceAbsurd()
+    {
+        const TLut most = ChannelBalanceLUT(std::numeric_limits<int>::max());
+        QCOMPARE(int(most[0]), 0);
+        QCOMPARE(int(most[1]), 255);
+        QCOMPARE(int(most[255]), 255);
+        QCOMPARE(int(ChannelBalanceLUT(32640)[1]), 255); // 1 * 32640 / 128 = 255
+        QCOMPARE(int(ChannelBalanceLUT(32639)[1]), 255); // 254.99
+        for (const uint8_t v : ChannelBalanceLUT(std::numeric_limits<int>::min()))
+            QCOMPARE(int(v), 0);
+    }
+
+    void hslAbsurdChanges_data()
+    {
+        constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+        QTest::addColumn<QList<int>>("absurd");     // dh, ds, dl
+        QTest::addColumn<QList<int>>("equivalent"); // the same change within range
+        QTest::newRow("hue most") << QList<int>{most, 0, 0} << QList<int>{-1, 0, 0}; // 2^31 - 1 = -1 mod 256
+        QTest::newRow("hue least") << QList<int>{least, 0, 0} << QList<int>{0, 0, 0};
+        QTest::newRow("hue 1000") << QList<int>{1000, 0, 0} << QList<int>{1000 - 1024, 0, 0};
+        QTest::newRow("saturation most") << QList<int>{0, most, 0} << QList<int>{0, 255, 0};
+        QTest::newRow("saturation least") << QList<int>{0, least, 0} << QList<int>{0, -255, 0};
+        QTest::newRow("lightness most") << QList<int>{0, 0, most} << QList<int>{0, 0, 255};
+        QTest::newRow("lightness least") << QList<int>{0, 0, least} << QList<int>{0, 0, -255};
+        QTest::newRow("all most") << QList<int>{most, most, most} << QList<int>{-1, 255, 255};
+    }
+    void hslAbsurdChanges()
+    {
+        QFETCH(QList<int>, absurd);
+        QFETCH(QList<int>, equivalent);
+        const QImage src = Random(16, 16, 21);
+        QImage a = src.copy(), b = src.copy();
+        AdjustHSL(a, absurd[0], absurd[1], absurd[2]);
+        AdjustHSL(b, equivalent[0], equivalent[1], equivalent[2]);
+        QCOMPARE(a, b);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                int r = qRed(src.pixel(x, y)), g = qGreen(src.pixel(x, y)), bl = qBlue(src.pixel(x, y));
+                AdjustHSLPixel(r, g, bl, absurd[0], absurd[1], absurd[2]);
+                QCOMPARE(qRgb(r, g, bl), a.pixel(x, y) | 0xff000000u);
+            }
+    }
+
+    void hslExtremes()
+    {
+        // lightness at either end leaves white or black, saturation at the bottom leaves grey
+        int r = 200, g = 100, b = 50;
+        AdjustHSLPixel(r, g, b, 0, 0, std::numeric_limits<int>::max());
+        QCOMPARE(QColor(r, g, b), QColor(255, 255, 255));
+        r = 200, g = 100, b = 50;
+        AdjustHSLPixel(r, g, b, 0, 0, std::numeric_limits<int>::min());
+        QCOMPARE(QColor(r, g, b), QColor(0, 0, 0));
+        r = 200, g = 100, b = 50;
+        AdjustHSLPixel(r, g, b, 0, std::numeric_limits<int>::min(), 0);
+        QCOMPARE(QColor(r, g, b), QColor(125, 125, 125)); // L = (200 + 50) div 2
+        // channels off the scale count as their nearest level
+        r = std::numeric_limits<int>::max(), g = -5, b = 100000;
+        int r2 = 255, g2 = 0, b2 = 255;
+        AdjustHSLPixel(r, g, b, 7, 9, 11);
+        AdjustHSLPixel(r2, g2, b2, 7, 9, 11);
+        QCOMPARE(QColor(r, g, b), QColor(r2, g2, b2));
     }
 
     void channelBalance()
@@ -140,6 +259,46 @@ private Q_SLOTS:
         QCOMPARE(qGreen(two.pixel(3, 0)), 255);
         QImage empty;
         EqualizeExposure(empty, 0.3);
+    }
+
+    void equalizeAbsurdExponents_data()
+    {
+        // 3 pixels of 10 and 1 of 200, the weights (3^p, 1) for the two levels
+        QTest::addColumn<double>("p");
+        QTest::addColumn<int>("ten");
+        QTest::addColumn<int>("twoHundred");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("0: levels in use spread evenly") << 0.0 << 127 << 255;
+        QTest::newRow("1: plain equalisation") << 1.0 << 191 << 255; // 255 * 3 / 4 = 191.25
+        QTest::newRow("1000: only the fullest counts") << 1000.0 << 255 << 255;
+        QTest::newRow("infinite") << inf << 255 << 255;
+        QTest::newRow("largest") << std::numeric_limits<double>::max() << 255 << 255;
+        QTest::newRow("-1") << -1.0 << 63 << 255; // 255 * (1/3) / (4/3) = 63.75
+        QTest::newRow("-1000: only the emptiest counts") << -1000.0 << 0 << 255;
+        QTest::newRow("minus infinite") << -inf << 0 << 255;
+        QTest::newRow("smallest") << std::numeric_limits<double>::denorm_min() << 127 << 255;
+    }
+    void equalizeAbsurdExponents()
+    {
+        QFETCH(double, p);
+        QFETCH(int, ten);
+        QFETCH(int, twoHundred);
+        QImage two(4, 1, QImage::Format_BGR888);
+        for (int x = 0; x < 3; ++x)
+            two.setPixel(x, 0, qRgb(10, 10, 10));
+        two.setPixel(3, 0, qRgb(200, 200, 200));
+        EqualizeExposure(two, p);
+        QCOMPARE(two.pixel(0, 0), qRgb(ten, ten, ten));
+        QCOMPARE(two.pixel(2, 0), qRgb(ten, ten, ten));
+        QCOMPARE(two.pixel(3, 0), qRgb(twoHundred, twoHundred, twoHundred));
+    }
+
+    void equalizeWithoutExponent()
+    {
+        const QImage src = Random(5, 4, 3, QImage::Format_BGR888);
+        QImage img = src.copy();
+        EqualizeExposure(img, std::numeric_limits<double>::quiet_NaN());
+        QCOMPARE(img, src);
     }
 
     void autoExposureOnSelection()

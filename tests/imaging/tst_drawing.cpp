@@ -79,6 +79,46 @@ private Q_SLOTS:
         stroke.StartStroke(0, 0, empty, 5, Qt::black);
     }
 
+    void everyPenColourDraws_data()
+    {
+        QTest::addColumn<QColor>("pen");
+        QTest::addColumn<int>("width");
+        QTest::newRow("magenta, flat tip") << QColor(255, 0, 255) << 3;
+        QTest::newRow("magenta, ramped tip") << QColor(255, 0, 255) << 12;
+        QTest::newRow("green, ramped tip") << QColor(0, 255, 0) << 12;
+        QTest::newRow("black") << QColor(0, 0, 0) << 12;
+        QTest::newRow("white") << QColor(255, 255, 255) << 12;
+    }
+    void everyPenColourDraws()
+    {
+        QFETCH(QColor, pen);
+        QFETCH(int, width);
+        // The tip carries the pen colour wherever it has alpha; its centre is never empty.
+        const QImage tip = MakeBrushTip(pen, width);
+        const QRgb centre = reinterpret_cast<const QRgb *>(tip.constScanLine(width / 2))[width / 2];
+        QVERIFY(qAlpha(centre) > 0);
+        QCOMPARE(qRed(centre), pen.red() * qAlpha(centre) / 255);
+        QCOMPARE(qGreen(centre), pen.green() * qAlpha(centre) / 255);
+        QCOMPARE(qBlue(centre), pen.blue() * qAlpha(centre) / 255);
+        // A stroke moves the picture's pixels towards the pen colour, from a grey in between.
+        QImage img = Filled(40, 20, qRgb(128, 128, 128));
+        const QImage before = img.copy();
+        TPenStroke stroke;
+        stroke.StartStroke(10, 10, img, width, pen);
+        stroke.ContinueStroke(30, 10, img, width);
+        stroke.EndStroke();
+        for (int x = 10; x <= 30; x += 5) {
+            const QRgb p = img.pixel(x, 10);
+            QVERIFY2(p != before.pixel(x, 10), qPrintable(QString("unchanged at x = %1").arg(x)));
+            using Channel = int (*)(QRgb);
+            for (const Channel channel : {Channel(qRed), Channel(qGreen), Channel(qBlue)}) {
+                const int target = channel(pen.rgb());
+                QVERIFY(std::abs(channel(p) - target) < std::abs(128 - target));
+            }
+        }
+        QCOMPARE(img.pixel(20, 0), before.pixel(20, 0)); // far from the stroke
+    }
+
     void strokePositions_data()
     {
         QTest::addColumn<QPoint>("from");
@@ -176,6 +216,45 @@ private Q_SLOTS:
         QCOMPARE(img.pixel(40, 15), qRgb(0, 0, 255));
         QCOMPARE(img.pixel(30, 21), qRgb(0, 0, 255)); // inside the head, beyond the shaft
         QCOMPARE(img.pixel(10, 25), qRgb(255, 255, 255));
+    }
+
+    void thickArrowIsOutlinedWithThePen_data()
+    {
+        // Pen width 8 from (20, 50) to (180, 50): L = 24, D = 22, h = 12, q = 4, so the polygon is
+        // the shaft rows 46..54 from x = 20 to the base x = 158 and the head up to y = 38 and 62
+        // with its tip at x = 180. The pen (half width 4, mitred joins) widens all of it by 4.
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("inked");
+        QTest::newRow("shaft middle") << QPoint(100, 50) << true;
+        QTest::newRow("shaft top edge, widened") << QPoint(100, 43) << true;
+        QTest::newRow("shaft bottom edge, widened") << QPoint(100, 56) << true;
+        QTest::newRow("above the shaft") << QPoint(100, 40) << false;
+        QTest::newRow("below the shaft") << QPoint(100, 60) << false;
+        QTest::newRow("tail, widened") << QPoint(17, 50) << true;
+        QTest::newRow("tail corner, widened") << QPoint(17, 43) << true;
+        QTest::newRow("before the tail") << QPoint(13, 50) << false;
+        QTest::newRow("tip, mitred") << QPoint(186, 50) << true; // mitre reaches 4 / sin(28.6) = 8.4
+        QTest::newRow("beyond the tip") << QPoint(191, 50) << false;
+        QTest::newRow("head base, lower wing widened") << QPoint(155, 60) << true;
+        QTest::newRow("head base, upper wing widened") << QPoint(155, 40) << true;
+        QTest::newRow("behind the head base") << QPoint(150, 60) << false;
+        QTest::newRow("slanted edge, 3 out") << QPoint(170, 58) << true;
+        QTest::newRow("slanted edge, 6 out") << QPoint(172, 61) << false;
+        QTest::newRow("lower wing corner") << QPoint(158, 64) << true;
+    }
+    void thickArrowIsOutlinedWithThePen()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, inked);
+        QImage img = Filled(200, 100, qRgb(255, 255, 255));
+        {
+            QPainter p(&img);
+            const QPen before(Qt::red, 8);
+            p.setPen(before); // the editor sets the canvas pen width to the pen width
+            DrawArrow(p, Qt::blue, QPoint(20, 50), QPoint(180, 50), 8, 20);
+            QCOMPARE(p.pen(), before);
+        }
+        QCOMPARE(img.pixel(at), inked ? qRgb(0, 0, 255) : qRgb(255, 255, 255));
     }
 
     void colorDistanceAndBlend()

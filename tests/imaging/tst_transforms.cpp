@@ -15,9 +15,17 @@ static QImage Random(int w, int h, quint32 seed, QImage::Format f = QImage::Form
     return RandomImage(w, h, seed, f);
 }
 
+// (30 R + 59 G + 11 B) / 100 to the nearest integer, halves to even, in integers only.
+static int ExactLuma(int r, int g, int b)
+{
+    const int v = 30 * r + 59 * g + 11 * b;
+    const int q = v / 100, rest = v % 100;
+    return rest > 50 || (rest == 50 && q % 2 == 1) ? q + 1 : q;
+}
+
 static int Luma(QRgb p)
 {
-    return int(std::nearbyint(0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p)));
+    return ExactLuma(qRed(p), qGreen(p), qBlue(p));
 }
 
 // Median by brute force: sort the window's luminances; the colour is that of the last pixel
@@ -54,6 +62,44 @@ class TestTransforms : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void medianLuminanceOfEveryColour()
+    {
+        QCOMPARE(MedianLuminance(31, 131, 81), 96); // exactly 95.5: to the even 96
+        QCOMPARE(MedianLuminance(255, 255, 255), 255);
+        QCOMPARE(MedianLuminance(0, 0, 0), 0);
+        long long wrong = 0, halves = 0;
+        QString first;
+        for (int r = 0; r < 256; ++r)
+            for (int g = 0; g < 256; ++g)
+                for (int b = 0; b < 256; ++b) {
+                    const int expected = ExactLuma(r, g, b);
+                    halves += (30 * r + 59 * g + 11 * b) % 100 == 50;
+                    if (MedianLuminance(r, g, b) != expected && wrong++ == 0)
+                        first = QString("(%1, %2, %3): %4 instead of %5")
+                                    .arg(r)
+                                    .arg(g)
+                                    .arg(b)
+                                    .arg(MedianLuminance(r, g, b))
+                                    .arg(expected);
+                }
+        QVERIFY2(wrong == 0, qPrintable(QString("%1 colours off, first %2").arg(wrong).arg(first)));
+        QVERIFY(halves > 100000); // the exact halves were all among them
+    }
+
+    void medianPicksByExactLuminance()
+    {
+        // a = 2, b = 1: a 3 x 1 window. X = (31, 131, 81) has luminance 95.5, which is 96; a
+        // luminance of 95 would make X the median of the window around column 1 instead of B.
+        QImage src(3, 1, QImage::Format_BGR888);
+        src.setPixel(0, 0, qRgb(95, 95, 95));  // A, 95
+        src.setPixel(1, 0, qRgb(31, 131, 81)); // X, 96
+        src.setPixel(2, 0, qRgb(96, 96, 96));  // B, 96
+        const QImage out = MedianBitmap(src, 2, 1);
+        QCOMPARE(out.pixel(0, 0), qRgb(95, 95, 95)); // black, A, X: 95
+        QCOMPARE(out.pixel(1, 0), qRgb(96, 96, 96)); // A, X, B: 96, the last added is B
+        QCOMPARE(out.pixel(2, 0), qRgb(96, 96, 96)); // X, B, black: 96, still B
+    }
+
     void medianIdentity()
     {
         const QImage src = Random(7, 5, 1);

@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <limits>
 
 static QImage Gray24(int w, int h, int v)
 {
@@ -113,6 +114,22 @@ private Q_SLOTS:
         QTest::newRow("contrast 27 down") << false << -2 << 27 << 29;
         QTest::newRow("contrast 0") << false << 2 << 0 << 0; // 127*2/100 = 2.54 -> 3, 0 - 3 clamps
         QTest::newRow("contrast 255") << false << 2 << 255 << 255;
+        // the whole range of n: at the limits every level is where it can go furthest
+        constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+        QTest::newRow("bright 1 by most") << true << most << 1 << 255;
+        QTest::newRow("bright 0 by most") << true << most << 0 << 0;
+        QTest::newRow("bright 1 by 25500") << true << 25500 << 1 << 255;
+        QTest::newRow("bright 1 by 25499") << true << 25499 << 1 << 255; // 1 + round(254.99), clamped
+        QTest::newRow("bright 255 by least") << true << least << 255 << 0;
+        QTest::newRow("bright 255 by -100") << true << -100 << 255 << 0;
+        QTest::newRow("bright 255 by -99") << true << -99 << 255 << 3; // 255 - 252.45
+        QTest::newRow("contrast 128 by most") << false << most << 128 << 255;
+        QTest::newRow("contrast 126 by most") << false << most << 126 << 0;
+        QTest::newRow("contrast 127 by most") << false << most << 127 << 127;
+        QTest::newRow("contrast 255 by least") << false << least << 255 << 127; // flat grey
+        QTest::newRow("contrast 0 by least") << false << least << 0 << 127;
+        QTest::newRow("contrast 255 by -100") << false << -100 << 255 << 127;
+        QTest::newRow("contrast 255 by -150") << false << -150 << 255 << 127; // not a negative
     }
     void brightnessAndContrast()
     {
