@@ -10,9 +10,18 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
+// Processor time of this process: on a busy machine it shows the work, not the wait.
+double cpuMs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 QByteArray makeFile(int keys, int keysPerSection)
 {
     QByteArray text = "; generated\n";
@@ -34,7 +43,9 @@ bool run(int keys, int keysPerSection, const QString &folder)
     const QByteArray text = makeFile(keys, keysPerSection);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuMs();
     const IniDocument document(text);
+    const double parseCpuMs = cpuMs() - cpuStart;
     const qint64 parseMs = timer.elapsed();
 
     timer.restart();
@@ -68,10 +79,10 @@ bool run(int keys, int keysPerSection, const QString &folder)
         std::printf("FAIL: the file did not read or write as expected\n");
         return false;
     }
-    std::printf("%7d keys, %6d per section (%5.1f MB): parse %4lld ms, %d look-ups %4lld ms, "
-                "file read %4lld ms, one write %4lld ms\n",
-                keys, keysPerSection, double(text.size()) / (1 << 20), parseMs, keys, lookupMs, loadMs,
-                writeMs);
+    std::printf("%7d keys, %6d per section (%4.1f MB): parse %4lld ms (processor %4.0f ms), "
+                "%d look-ups %4lld ms, file read %4lld ms, one write %4lld ms\n",
+                keys, keysPerSection, double(text.size()) / (1 << 20), parseMs, parseCpuMs, keys, lookupMs,
+                loadMs, writeMs);
     return true;
 }
 } // namespace

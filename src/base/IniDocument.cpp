@@ -71,7 +71,7 @@ QString decode(QByteArrayView bytes)
             break;
         }
     if (ascii)
-        return QString::fromLatin1(bytes).trimmed();
+        return QString::fromLatin1(bytes); // already trimmed: ASCII has no other blanks
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     if (utf8.hasError())
@@ -105,6 +105,7 @@ QString singleLine(const QString &text)
 
 IniDocument::IniDocument(const QByteArray &bytes)
 {
+    m_lines.reserve(bytes.count('\n') + 1);
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', start);

@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cerrno>
 #include <memory>
 
 namespace
@@ -312,6 +314,8 @@ void TestMainWindow::unwritableSettingsReportedOnClose()
     QCOMPARE(prompter.calls.size(), 1);
     QCOMPARE(prompter.last().text,
              QStringLiteral("Unable to write to %1").arg(JoinPath(company, "Nembrel/Nembrel.ini")));
+    // The system's reason comes with it.
+    QCOMPARE(prompter.last().detail, qt_error_string(ENOTDIR));
 }
 
 void TestMainWindow::browseForFolder()
