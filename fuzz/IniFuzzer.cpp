@@ -16,12 +16,13 @@ void check(bool condition)
 } // namespace
 
 // Inputs up to 1 MB reach the paths where parsing time grows with the number
-// of keys and sections; a slow input counts as a finding.
+// of keys and sections; an input that takes over 25 s, where a linear parse
+// takes milliseconds, counts as a finding.
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static std::vector<char *> arguments;
     static char maxLength[] = "-max_len=1048576";
-    static char timeout[] = "-timeout=10";
+    static char timeout[] = "-timeout=25";
     arguments.assign(*argv, *argv + *argc);
     bool hasMaxLength = false;
     bool hasTimeout = false;

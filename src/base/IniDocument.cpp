@@ -239,20 +239,19 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
 bool IniDocument::removeKey(const QString &section, const QString &key)
 {
     const SectionIndex *s = find(section);
-    if (!s || !s->keys.contains(folded(key.trimmed())))
-        return false;
     const QString wanted = folded(key.trimmed());
-    QVector<int> doomed;
+    if (!s || !s->keys.contains(wanted))
+        return false;
+    QVector<bool> doomed(m_lines.size(), false);
     for (const int header : s->headers)
         for (int i = header + 1; i < m_lines.size(); ++i) {
             const ParsedLine parsed = parseLine(m_lines.at(i), false);
             if (parsed.kind == ParsedLine::Header)
                 break;
             if (parsed.kind == ParsedLine::Entry && folded(decode(parsed.name)) == wanted)
-                doomed.append(i);
+                doomed[i] = true;
         }
-    for (auto it = doomed.crbegin(); it != doomed.crend(); ++it)
-        m_lines.removeAt(*it);
+    removeLines(doomed);
     reindex();
     return true;
 }
@@ -262,20 +261,29 @@ bool IniDocument::removeSection(const QString &section)
     const SectionIndex *s = find(section);
     if (!s)
         return false;
-    // Each block runs from its header to the next header; removed from the back.
-    QVector<QPair<int, int>> blocks;
+    // Each block runs from its header to the next header.
+    QVector<bool> doomed(m_lines.size(), false);
     for (const int header : s->headers) {
-        int end = header + 1;
-        while (end < m_lines.size() && parseLine(m_lines.at(end), false).kind != ParsedLine::Header)
-            ++end;
-        blocks.append({header, end});
+        doomed[header] = true;
+        for (int i = header + 1;
+             i < m_lines.size() && parseLine(m_lines.at(i), false).kind != ParsedLine::Header; ++i)
+            doomed[i] = true;
     }
     const bool marked = m_lines.first().startsWith("\xEF\xBB\xBF");
-    for (auto it = blocks.crbegin(); it != blocks.crend(); ++it)
-        m_lines.remove(it->first, it->second - it->first);
+    removeLines(doomed);
     // The byte-order mark belongs to the file, not to the first section.
     if (marked && !m_lines.isEmpty() && !m_lines.first().startsWith("\xEF\xBB\xBF"))
         m_lines.first().prepend("\xEF\xBB\xBF");
     reindex();
     return true;
+}
+
+// One pass, however many lines go: a section named a thousand times costs no more.
+void IniDocument::removeLines(const QVector<bool> &doomed)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+        if (!doomed.at(i))
+            m_lines[kept++].swap(m_lines[i]);
+    m_lines.resize(kept);
 }

@@ -48,6 +48,7 @@ private:
     void reindex();
     const SectionIndex *find(const QString &section) const;
     void insertLine(int position, const QByteArray &text);
+    void removeLines(const QVector<bool> &doomed);
     QByteArray lineEnd() const;
 
     QVector<QByteArray> m_lines; // each with its own line end; the last one may have none
