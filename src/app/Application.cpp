@@ -4,6 +4,7 @@
 #include "base/DesktopPlatform.h"
 #include "base/QtPrompter.h"
 #include "base/TIniSettings.h"
+#include "base/TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -33,6 +34,8 @@ void ApplyApplicationStyle(QApplication &app)
 int RunNembrel(QApplication &app)
 {
     ApplyApplicationStyle(app);
+    // Installed first, so that a signal during start-up waits for the event loop.
+    TerminationSignals termination;
     QtPrompter prompter;
     DesktopPlatform platform;
     TIniSettings settings;
@@ -41,6 +44,11 @@ int RunNembrel(QApplication &app)
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     TForm1 form(prompter, platform, settings, arguments);
+    // Logout, shutdown and Ctrl+C close the window as the user would, so its settings are written.
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &form, [&form] {
+        form.close();
+        QCoreApplication::exit(0);
+    });
     form.show();
     return app.exec();
 }

@@ -466,7 +466,7 @@ void TForm1::FormDestroy()
     try {
         WriteMainSettings(m_settings, values, onmycomputer);
     } catch (const NembrelError &error) {
-        m_prompter.ShowInfoMessage(error.message());
+        m_prompter.ShowInfoMessage(error.message(), error.detail());
     }
 }
 

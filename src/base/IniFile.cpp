@@ -1,195 +1,130 @@
 #include "base/IniFile.h"
 
+#include "base/AtomicFile.h"
 #include "base/NembrelError.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
-namespace
-{
-// Settings files are small; a larger file is not ours and is read as empty.
-constexpr qint64 kMaxIniSize = 16 * 1024 * 1024;
-
-bool sameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Line breaks in a value would split it into other keys.
-QString singleLine(const QString &text)
-{
-    QString result = text;
-    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return result;
-}
-} // namespace
+#include <cerrno>
+#include <sys/stat.h>
 
 IniFile::IniFile(const QString &path) : m_path(path) {}
 
-QVector<IniFile::Section> IniFile::parse(const QByteArray &bytes)
+IniFile::Stamp IniFile::stamp(int *error) const
 {
-    QVector<Section> sections;
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    Section *current = nullptr;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'));
-            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            current = nullptr;
-            for (Section &s : sections)
-                if (sameName(s.name, name))
-                    current = &s;
-            if (!current) {
-                sections.append(Section{name, {}});
-                current = &sections.last();
-            }
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || !current)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        bool replaced = false;
-        for (Entry &e : current->entries)
-            if (sameName(e.key, key)) {
-                if (!replaced)
-                    e.value = value;
-                replaced = true;
-            }
-        if (!replaced)
-            current->entries.append(Entry{key, value});
+    struct stat st = {};
+    Stamp result;
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0) {
+        if (error)
+            *error = errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+        return result;
     }
-    return sections;
-}
-
-QByteArray IniFile::serialize(const QVector<Section> &sections)
-{
-    QByteArray out;
-    for (const Section &s : sections) {
-        if (!out.isEmpty())
-            out += "\n";
-        out += '[' + s.name.toUtf8() + "]\n";
-        for (const Entry &e : s.entries)
-            out += e.key.toUtf8() + '=' + e.value.toUtf8() + '\n';
-    }
-    return out;
+    if (error)
+        *error = 0;
+    result.exists = true;
+    result.device = st.st_dev;
+    result.inode = st.st_ino;
+    result.size = st.st_size;
+    result.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    result.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    // Only a regular file can be ours; anything else is read as unreadable.
+    if (!S_ISREG(st.st_mode) && error)
+        *error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return result;
 }
 
 void IniFile::refresh()
 {
-    const QFileInfo info(m_path);
-    const bool exists = info.exists();
-    const QDateTime stamp = exists ? info.lastModified() : QDateTime();
-    const qint64 size = exists ? info.size() : -1;
-    if (m_loaded && stamp == m_stamp && size == m_size)
+    int error = 0;
+    const Stamp current = stamp(&error);
+    if (m_loaded && current == m_stamp)
         return;
     m_loaded = true;
-    m_stamp = stamp;
-    m_size = size;
-    m_sections.clear();
-    if (!exists || size > kMaxIniSize)
+    m_stamp = current;
+    m_document = IniDocument();
+    m_problem.clear();
+    if (error) {
+        m_problem = qt_error_string(error);
         return;
+    }
+    if (!current.exists)
+        return;
+    if (current.size > kMaxSize) {
+        m_problem =
+            QStringLiteral("The file is larger than %1 MB and was left as it is.").arg(kMaxSize >> 20);
+        return;
+    }
     QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly))
-        m_sections = parse(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_problem = file.errorString();
+        return;
+    }
+    const QByteArray bytes = file.read(kMaxSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        m_problem = file.errorString();
+        return;
+    }
+    if (bytes.size() > kMaxSize) {
+        m_problem =
+            QStringLiteral("The file is larger than %1 MB and was left as it is.").arg(kMaxSize >> 20);
+        return;
+    }
+    m_document = IniDocument(bytes);
+}
+
+QString IniFile::problem()
+{
+    refresh();
+    return m_problem;
 }
 
 void IniFile::save()
 {
-    QSaveFile file(m_path);
-    const QByteArray bytes = serialize(m_sections);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw NembrelError(QStringLiteral("Unable to write to %1").arg(m_path));
-    const QFileInfo info(m_path);
-    m_stamp = info.lastModified();
-    m_size = info.size();
-}
-
-IniFile::Section *IniFile::findSection(const QString &name)
-{
-    for (Section &s : m_sections)
-        if (sameName(s.name, name))
-            return &s;
-    return nullptr;
+    QString reason = m_problem;
+    if (reason.isEmpty() && WriteFileAtomically(m_path, m_document.bytes(), &reason)) {
+        m_stamp = stamp();
+        return;
+    }
+    // What is in memory is not on disk: read the file again next time.
+    m_loaded = false;
+    throw NembrelError(QStringLiteral("Unable to write to %1").arg(m_path), reason);
 }
 
 std::optional<QString> IniFile::value(const QString &section, const QString &key)
 {
     refresh();
-    if (const Section *s = findSection(section))
-        for (const Entry &e : s->entries)
-            if (sameName(e.key, key))
-                return e.value;
-    return std::nullopt;
+    return m_document.value(section, key);
 }
 
 QStringList IniFile::sections()
 {
     refresh();
-    QStringList names;
-    for (const Section &s : m_sections)
-        names << s.name;
-    return names;
+    return m_document.sections();
 }
 
 QStringList IniFile::keys(const QString &section)
 {
     refresh();
-    QStringList names;
-    if (const Section *s = findSection(section))
-        for (const Entry &e : s->entries)
-            names << e.key;
-    return names;
+    return m_document.keys(section);
 }
 
 void IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
     refresh();
-    const QString cleanSection = singleLine(section).remove(QLatin1Char(']'));
-    const QString cleanKey = singleLine(key).remove(QLatin1Char('='));
-    // Values are trimmed when read, so store them as they will read back.
-    const QString cleanValue = singleLine(value).trimmed();
-    Section *s = findSection(cleanSection);
-    if (!s) {
-        m_sections.append(Section{cleanSection, {}});
-        s = &m_sections.last();
-    }
-    bool found = false;
-    for (Entry &e : s->entries)
-        if (sameName(e.key, cleanKey)) {
-            e.value = cleanValue;
-            found = true;
-            break;
-        }
-    if (!found)
-        s->entries.append(Entry{cleanKey, cleanValue});
-    save();
+    if (!m_problem.isEmpty() || m_document.setValue(section, key, value))
+        save();
 }
 
 void IniFile::removeKey(const QString &section, const QString &key)
 {
     refresh();
-    Section *s = findSection(section);
-    if (!s)
-        return;
-    const auto removed = s->entries.removeIf([&](const Entry &e) { return sameName(e.key, key); });
-    if (removed)
+    if (m_document.removeKey(section, key))
         save();
 }
 
 void IniFile::removeSection(const QString &section)
 {
     refresh();
-    const auto removed = m_sections.removeIf([&](const Section &s) { return sameName(s.name, section); });
-    if (removed)
+    if (m_document.removeSection(section))
         save();
 }

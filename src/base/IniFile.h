@@ -1,17 +1,23 @@
 #pragma once
 
-#include <QDateTime>
+#include "base/IniDocument.h"
+
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <optional>
 
-// A small INI file: "[section]" lines and "key=value" lines, names compared
-// without regard to ASCII case. Reads see the file's current contents; every
-// change is written at once, atomically (temporary file, then rename).
+// A small INI file on disk (see IniDocument for the format). Reads see the
+// file's current contents; every change is written at once, atomically, and
+// touches only the lines it changes.
+//
+// A file that cannot be read in full (too large to be ours, unreadable) reads
+// as empty and is never written over: every change then fails.
 class IniFile
 {
 public:
+    // Settings files are small; a larger file is not ours and is left alone.
+    static constexpr qint64 kMaxSize = 16 * 1024 * 1024;
+
     explicit IniFile(const QString &path);
 
     QString path() const { return m_path; }
@@ -20,31 +26,33 @@ public:
     QStringList sections();
     QStringList keys(const QString &section);
 
-    // These throw NembrelError("Unable to write to <path>") when the file cannot be written.
+    // These throw NembrelError("Unable to write to <path>"), with the reason as
+    // its detail, when the file cannot be written; the file is then unchanged.
     void setValue(const QString &section, const QString &key, const QString &value);
     void removeKey(const QString &section, const QString &key);
     void removeSection(const QString &section);
 
-    // Parses INI text; exposed for tests and fuzzing.
-    struct Entry {
-        QString key;
-        QString value;
-    };
-    struct Section {
-        QString name;
-        QVector<Entry> entries;
-    };
-    static QVector<Section> parse(const QByteArray &bytes);
-    static QByteArray serialize(const QVector<Section> &sections);
+    // Why the file is left alone; empty when it was read in full (or is missing).
+    QString problem();
 
 private:
+    struct Stamp {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modified = 0; // nanoseconds
+        qint64 changed = 0;  // nanoseconds
+        bool operator==(const Stamp &) const = default;
+    };
+
+    Stamp stamp(int *error = nullptr) const;
     void refresh();
     void save();
-    Section *findSection(const QString &name);
 
     QString m_path;
-    QVector<Section> m_sections;
+    IniDocument m_document;
     bool m_loaded = false;
-    QDateTime m_stamp;
-    qint64 m_size = -1;
+    Stamp m_stamp;
+    QString m_problem;
 };

@@ -1,6 +1,7 @@
 // Loading, saving, clipboard, crop and rotation of the image view.
 #include "imaging/TMyImageScrollBox.h"
 
+#include "base/AtomicFile.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
 #include "base/Platform.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QTransform>
 
 namespace
@@ -173,12 +173,7 @@ bool TMyImageScrollBox::WriteBytesInPlace(const QString &name, const QByteArray 
         }
         return true;
     }
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(name, bytes, &error);
 }
 
 bool TMyImageScrollBox::SaveImage(const QString &name, bool verify)

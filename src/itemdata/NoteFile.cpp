@@ -1,8 +1,9 @@
 #include "itemdata/NoteFile.h"
 
+#include "base/AtomicFile.h"
+
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace
 {
@@ -52,15 +53,7 @@ bool TNoteFile::load(const QString &path)
 
 bool TNoteFile::save(const QString &path)
 {
-    const QByteArray bytes = encode();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    m_error.clear();
-    return true;
+    return WriteFileAtomically(path, encode(), &m_error);
 }
 
 void TNoteFile::decode(const QByteArray &bytes)

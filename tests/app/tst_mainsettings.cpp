@@ -25,6 +25,7 @@ private Q_SLOTS:
     void mainSettingsDefaults();
     void mainSettingsRoundTripAndOrder();
     void mainSettingsStopAtFirstFailedWrite();
+    void handEditedFileSurvivesExit();
 
 private:
     QString m_config;
@@ -124,6 +125,37 @@ void TestMainSettings::mainSettingsStopAtFirstFailedWrite()
     TIniSettings s;
     s.setIniFileName(blocker + "/Nembrel.ini");
     QVERIFY_THROWS_EXCEPTION(NembrelError, WriteMainSettings(s, MainSettings{}, false));
+}
+
+void TestMainSettings::handEditedFileSurvivesExit()
+{
+    TIniSettings s;
+    s.setProductName("Nembrel");
+    QDir().mkpath(JoinPath(m_config, "Brackwin/Nembrel"));
+    // Written by hand in an 8-bit code page, with notes for the reader.
+    const QByteArray before = "; my settings, do not lose this note\n"
+                              "[Settings]\n"
+                              "# where the photos are\n"
+                              "Folder=/home/u/B\xFC"
+                              "cher\n"
+                              "Recurse=1\n"
+                              "PenWidth=4\n"
+                              "PenWidth=5\n";
+    QFile f(s.GetFullIniFilename());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(before);
+    f.close();
+    MainSettings values = ReadMainSettings(s, false);
+    QCOMPARE(values.folder, QString::fromLatin1("/home/u/B\xFC"
+                                                "cher"));
+    QCOMPARE(values.penWidth, 5);
+    // The window closes after the user changed the pen width only.
+    values.penWidth = 9;
+    WriteMainSettings(s, values, false);
+    const QByteArray after = readAll(s.GetFullIniFilename());
+    QVERIFY2(after.startsWith(QByteArray(before).replace("PenWidth=5", "PenWidth=9")), after.constData());
+    QVERIFY(after.contains("\nSingleClick=1\n"));
+    QCOMPARE(ReadMainSettings(s, false).folder, values.folder);
 }
 
 QTEST_GUILESS_MAIN(TestMainSettings)

@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cerrno>
 #include <memory>
 
 namespace
@@ -321,6 +323,8 @@ void TestMainWindow::unwritableSettingsReportedOnClose()
     QCOMPARE(prompter.calls.size(), 1);
     QCOMPARE(prompter.last().text,
              QStringLiteral("Unable to write to %1").arg(JoinPath(company, "Nembrel/Nembrel.ini")));
+    // The system's reason comes with it.
+    QCOMPARE(prompter.last().detail, qt_error_string(ENOTDIR));
 }
 
 void TestMainWindow::browseForFolder()

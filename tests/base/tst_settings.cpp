@@ -1,4 +1,6 @@
+#include "FullFileSystem.h"
 #include "TempTree.h"
+#include "base/AtomicFile.h"
 #include "base/IniFile.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
@@ -7,6 +9,10 @@
 #include "base/WindowPlacement.h"
 
 #include <QtTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -52,6 +58,15 @@ private Q_SLOTS:
     void placementKeptReachable();
     void placementOldMethod();
     void saveAndLoadControls();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void fileThatCannotBeReadIsLeftAlone_data();
+    void fileThatCannotBeReadIsLeftAlone();
+    void handEditedFileKeepsEveryLine();
+    void latin1ValueSurvivesRoundTrip();
+    void fileModeKept_data();
+    void fileModeKept();
+    void unchangedValueDoesNotRewriteFile();
 
 private:
     QString m_config;
@@ -343,6 +358,221 @@ void TestSettings::saveAndLoadControls()
     QCOMPARE(recurse->checked, true);
     QCOMPARE(recurse->text, QStringLiteral("Recurse"));
     QCOMPARE(ignored->text, QStringLiteral("kept"));
+}
+
+void TestSettings::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("realDisk");
+    QTest::newRow("failure injected") << false;
+    QTest::newRow("full tmpfs") << true;
+}
+
+void TestSettings::fullDiskKeepsOldFile()
+{
+    QFETCH(bool, realDisk);
+    TempTree tree;
+    std::unique_ptr<FullFileSystem> disk;
+    QString folder = tree.path();
+    if (realDisk) {
+        disk = std::make_unique<FullFileSystem>();
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->reason()));
+        folder = disk->path();
+    }
+    const QString path = folder + "/Nembrel.ini";
+    const QByteArray old = "[Settings]\nFolder=/old\nPenWidth=3\n";
+    QVERIFY(WriteFileAtomically(path, old));
+    TIniSettings s;
+    s.setIniFileName(path);
+    QCOMPARE(s.readstring("Folder", ""), QStringLiteral("/old"));
+    if (realDisk)
+        QVERIFY(disk->fill());
+    else
+        InjectAtomicWriteFailure(ENOSPC);
+    try {
+        // A short value: it fits in any write buffer, so only a checked flush sees the full disk.
+        s.writestring("Folder", "/new");
+        QFAIL("the write on a full disk reported success");
+    } catch (const NembrelError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Unable to write to %1").arg(path));
+        QCOMPARE(e.detail(), qt_error_string(ENOSPC));
+    }
+    QCOMPARE(readAll(path), old);
+    // What failed to reach the disk is not read back either.
+    QCOMPARE(s.readstring("Folder", ""), QStringLiteral("/old"));
+    QStringList expected{"Nembrel.ini"};
+    if (realDisk)
+        expected.prepend("filler");
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase), expected);
+}
+
+void TestSettings::fileThatCannotBeReadIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("50 MB file") << "large";
+    QTest::newRow("folder in its place") << "folder";
+}
+
+void TestSettings::fileThatCannotBeReadIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    TIniSettings s;
+    s.setProductName("Nembrel");
+    const QString path = s.GetFullIniFilename();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray head = "[Settings]\nFolder=/kept\n";
+    if (kind == "large") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(head);
+        QVERIFY(f.resize(50 * 1024 * 1024)); // sparse: quick to make, too large to be ours
+        f.close();
+    } else {
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(QFile(path + "/inside").open(QIODevice::WriteOnly));
+    }
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    // Reads give the defaults; every write fails and says so.
+    QCOMPARE(s.readstring("Folder", "default"), QStringLiteral("default"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            s.writestring("Folder", "/new");
+            QFAIL("the write replaced a file that could not be read");
+        } catch (const NembrelError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Unable to write to %1").arg(path));
+            QVERIFY(!e.detail().isEmpty());
+        }
+    }
+    s.DeleteKey("Folder");
+    s.EraseSection("Settings");
+
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    if (kind == "large") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(head.size()), head);
+    } else {
+        QCOMPARE(QDir(path).entryList(QDir::Files), QStringList{"inside"});
+    }
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             kind == "large" ? QStringList{"Nembrel.ini"} : QStringList());
+}
+
+void TestSettings::handEditedFileKeepsEveryLine()
+{
+    TIniSettings s;
+    s.setProductName("Nembrel");
+    const QString path = s.GetFullIniFilename();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray before = "; Nembrel settings, edited by hand\r\n"
+                              "stray=before any section\r\n"
+                              "\r\n"
+                              "[Settings]\r\n"
+                              "# the folder I use most\r\n"
+                              "Folder = /home/me/photos\r\n"
+                              "PenWidth=3\r\n"
+                              "PenWidth=5\r\n"
+                              "a line without an equals sign\r\n"
+                              "\r\n"
+                              "[Other]\r\n"
+                              "Key=Value\r\n"
+                              "[settings]\r\n"
+                              "Extra=1";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(before);
+    f.close();
+    QCOMPARE(s.readinteger("PenWidth", 0), 5);
+    QCOMPARE(s.readstring("stray", "none"), QStringLiteral("none"));
+    QCOMPARE(s.readstring("Extra", ""), QStringLiteral("1"));
+    s.writestring("Folder", "/data");
+    s.writeinteger("PenWidth", 7);
+    s.writebool("Recurse", true);
+    const QByteArray expected = QByteArray(before)
+                                    .replace("Folder = /home/me/photos", "Folder = /data")
+                                    .replace("PenWidth=5", "PenWidth=7")
+                                    .replace("Extra=1", "Extra=1\r\nRecurse=1\r\n");
+    QCOMPARE(readAll(path), expected);
+}
+
+void TestSettings::latin1ValueSurvivesRoundTrip()
+{
+    TIniSettings s;
+    s.setProductName("Nembrel");
+    const QString path = s.GetFullIniFilename();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray folderLine = "Folder=/x/B\xFC"
+                                  "cher\n";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\n" + folderLine + "Recurse=0\n");
+    f.close();
+    // Read as the byte values it has, never as replacement characters.
+    const QString folder = s.readstring("Folder", "");
+    QCOMPARE(folder, QString::fromLatin1("/x/B\xFC"
+                                         "cher"));
+    // Written back as read, next to a real change: the bytes stay.
+    s.writestring("Folder", folder);
+    s.writebool("Recurse", true);
+    QCOMPARE(readAll(path), "[Settings]\n" + folderLine + "Recurse=1\n");
+    // A real change of the value is written as UTF-8.
+    s.writestring("Folder", folder + "2");
+    QVERIFY(readAll(path).contains(QByteArray("Folder=/x/B\xC3\xBC"
+                                              "cher2\n")));
+}
+
+void TestSettings::fileModeKept_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("private") << 0600;
+    QTest::newRow("shared") << 0664;
+    QTest::newRow("read-only") << 0444;
+}
+
+void TestSettings::fileModeKept()
+{
+    QFETCH(int, mode);
+    TIniSettings s;
+    s.setProductName("Nembrel");
+    const QString path = s.GetFullIniFilename();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray old = "[Settings]\nPenWidth=3\n";
+    QVERIFY(WriteFileAtomically(path, old));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    const bool writable = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    try {
+        s.writeinteger("PenWidth", 4);
+        QVERIFY(writable);
+        QCOMPARE(readAll(path), QByteArray("[Settings]\nPenWidth=4\n"));
+    } catch (const NembrelError &e) {
+        // Only a file we may not write to is refused.
+        QVERIFY2(!writable, qPrintable(e.detail()));
+        QCOMPARE(readAll(path), old);
+    }
+    struct stat st = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+}
+
+void TestSettings::unchangedValueDoesNotRewriteFile()
+{
+    TIniSettings s;
+    s.setProductName("Nembrel");
+    s.writestring("Folder", "/data");
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(s.GetFullIniFilename()).constData(), &before), 0);
+    s.writestring("Folder", "/data");
+    s.writestring("folder", "  /data ");
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(s.GetFullIniFilename()).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -1,11 +1,16 @@
 #include "itemdata/NoteFile.h"
 
+#include "base/AtomicFile.h"
+
 #include "FolderPermissions.h"
+#include "FullFileSystem.h"
 #include "TempTree.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace
 {
@@ -53,6 +58,8 @@ private Q_SLOTS:
     void loadMissingFile();
     void saveFailureKeepsOldNote();
     void saveIntoReadOnlyFolder();
+    void saveOnFullDiskKeepsOldNote_data();
+    void saveOnFullDiskKeepsOldNote();
 };
 
 void TestNoteFile::decodes_data()
@@ -312,6 +319,46 @@ void TestNoteFile::saveIntoReadOnlyFolder()
     }
     QCOMPARE(readAll(path), QByteArray("old note\r\n"));
     QCOMPARE(QDir(tree.file("data")).entryList(QDir::Files | QDir::Hidden), QStringList({"a.txt"}));
+}
+
+void TestNoteFile::saveOnFullDiskKeepsOldNote_data()
+{
+    QTest::addColumn<bool>("realDisk");
+    QTest::newRow("failure injected") << false;
+    QTest::newRow("full tmpfs") << true;
+}
+
+void TestNoteFile::saveOnFullDiskKeepsOldNote()
+{
+    QFETCH(bool, realDisk);
+    TempTree tree;
+    std::unique_ptr<FullFileSystem> disk;
+    QString folder = tree.mkdir("___itemdata___");
+    if (realDisk) {
+        disk = std::make_unique<FullFileSystem>();
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->reason()));
+        folder = disk->path();
+    }
+    const QString path = folder + "/photo.txt";
+    const QByteArray old = "bought in 2019\r\nLoc:Garage\r\n";
+    QVERIFY(WriteFileAtomically(path, old));
+    TNoteFile note;
+    QVERIFY(note.load(path));
+    // A short note: it fits in any write buffer, so only a checked flush sees the full disk.
+    note.setNoteText("sold in 2024");
+    note.setLocation("Shed");
+    if (realDisk)
+        QVERIFY(disk->fill());
+    else
+        InjectAtomicWriteFailure(ENOSPC);
+    QVERIFY(!note.save(path));
+    QCOMPARE(note.errorString(), qt_error_string(ENOSPC));
+    QCOMPARE(readAll(path), old);
+    QStringList expected{"photo.txt"};
+    if (realDisk)
+        expected.prepend("filler");
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase), expected);
 }
 
 QTEST_GUILESS_MAIN(TestNoteFile)

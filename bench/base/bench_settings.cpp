@@ -1,0 +1,99 @@
+// The settings store on files far larger than ours: parsing, every key looked
+// up once, and one write through the file, for 10,000 and 100,000 keys, all in
+// one section and spread over sections of ten keys. Checks what it reads.
+#include "base/IniDocument.h"
+#include "base/IniFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <ctime>
+
+namespace
+{
+// Processor time of this process: on a busy machine it shows the work, not the wait.
+double cpuMs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+QByteArray makeFile(int keys, int keysPerSection)
+{
+    QByteArray text = "; generated\n";
+    for (int i = 0; i < keys; ++i) {
+        if (i % keysPerSection == 0)
+            text += "\n[Section" + QByteArray::number(i / keysPerSection) + "]\n";
+        text += "Key" + QByteArray::number(i) + "=value " + QByteArray::number(i) + '\n';
+    }
+    return text;
+}
+
+QString sectionOf(int key, int keysPerSection)
+{
+    return QStringLiteral("Section%1").arg(key / keysPerSection);
+}
+
+bool run(int keys, int keysPerSection, const QString &folder)
+{
+    const QByteArray text = makeFile(keys, keysPerSection);
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = cpuMs();
+    const IniDocument document(text);
+    const double parseCpuMs = cpuMs() - cpuStart;
+    const qint64 parseMs = timer.elapsed();
+
+    timer.restart();
+    int found = 0;
+    for (int i = 0; i < keys; ++i)
+        found += document.value(sectionOf(i, keysPerSection), QStringLiteral("KEY%1").arg(i)) ==
+                 QStringLiteral("value %1").arg(i);
+    const qint64 lookupMs = timer.elapsed();
+    if (found != keys) {
+        std::printf("FAIL: %d of %d keys read back\n", found, keys);
+        return false;
+    }
+
+    const QString path = folder + QStringLiteral("/bench.ini");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return false;
+    file.close();
+    IniFile ini(path);
+    timer.restart();
+    const auto first = ini.value(sectionOf(keys - 1, keysPerSection), QStringLiteral("Key%1").arg(keys - 1));
+    const qint64 loadMs = timer.elapsed();
+    timer.restart();
+    ini.setValue(sectionOf(0, keysPerSection), QStringLiteral("Key0"), QStringLiteral("changed"));
+    const qint64 writeMs = timer.elapsed();
+    QFile back(path);
+    back.open(QIODevice::ReadOnly);
+    QByteArray expected = text;
+    expected.replace("Key0=value 0\n", "Key0=changed\n");
+    if (first != QStringLiteral("value %1").arg(keys - 1) || back.readAll() != expected) {
+        std::printf("FAIL: the file did not read or write as expected\n");
+        return false;
+    }
+    std::printf("%7d keys, %6d per section (%4.1f MB): parse %4lld ms (processor %4.0f ms), "
+                "%d look-ups %4lld ms, file read %4lld ms, one write %4lld ms\n",
+                keys, keysPerSection, double(text.size()) / (1 << 20), parseMs, parseCpuMs, keys, lookupMs,
+                loadMs, writeMs);
+    return true;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    bool ok = folder.isValid();
+    for (const int keys : {10000, 100000})
+        for (const int perSection : {keys, 10})
+            ok = ok && run(keys, perSection, folder.path());
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces a file of ours as a whole, so that a reader sees either the old or
+// the new content and a failure never leaves a damaged file behind.
+//
+// The data goes to a temporary file in the same folder; only when every byte
+// was written and has reached the disk (fsync) does the temporary file take
+// the place of the old one. An existing file keeps its permission bits (and,
+// for root, its owner); a symbolic link keeps pointing at the file it named,
+// which is the one rewritten. On failure the old file is untouched, the
+// temporary file is removed, and error (when given) receives the system's
+// reason, such as "No space left on device".
+bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// Test seam: the next WriteFileAtomically fails with errorNumber (an errno
+// value) as if writing its data had failed, after its temporary file exists.
+// Zero clears a pending failure.
+void InjectAtomicWriteFailure(int errorNumber);

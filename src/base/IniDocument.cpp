@@ -1,0 +1,289 @@
+#include "base/IniDocument.h"
+
+#include <QByteArrayView>
+#include <QStringDecoder>
+
+namespace
+{
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.sliced(first, last - first);
+}
+
+// What one line of the file says.
+struct ParsedLine {
+    enum Kind { Other, Header, Entry } kind = Other;
+    QByteArrayView name;
+    QByteArrayView value;
+    qsizetype valueStart = 0; // offset of the value in the line; what comes before it is kept
+};
+
+ParsedLine parseLine(const QByteArray &raw, bool firstLine)
+{
+    ParsedLine parsed;
+    QByteArrayView text(raw);
+    if (firstLine && text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    const QByteArrayView line = trimmed(text);
+    if (line.isEmpty() || line.front() == ';' || line.front() == '#')
+        return parsed;
+    if (line.front() == '[') {
+        const qsizetype close = line.indexOf(']');
+        parsed.kind = ParsedLine::Header;
+        parsed.name = trimmed(close < 0 ? line.sliced(1) : line.sliced(1, close - 1));
+        return parsed;
+    }
+    const qsizetype eq = line.indexOf('=');
+    if (eq <= 0)
+        return parsed;
+    parsed.kind = ParsedLine::Entry;
+    parsed.name = trimmed(line.first(eq));
+    QByteArrayView rest = line.sliced(eq + 1);
+    qsizetype start = (rest.data() - raw.constData());
+    while (!rest.isEmpty() && isBlank(rest.front())) {
+        rest = rest.sliced(1);
+        ++start;
+    }
+    parsed.value = rest;
+    parsed.valueStart = start;
+    return parsed;
+}
+
+// UTF-8 where the bytes are UTF-8; anything else was written in an 8-bit code
+// page and reads as Latin-1, so no byte turns into a replacement character.
+QString decode(QByteArrayView bytes)
+{
+    bool ascii = true;
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(bytes); // already trimmed: ASCII has no other blanks
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    return text.trimmed();
+}
+
+QString folded(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+QByteArray endOf(const QByteArray &line)
+{
+    if (line.endsWith("\r\n"))
+        return QByteArrayLiteral("\r\n");
+    if (line.endsWith('\n'))
+        return QByteArrayLiteral("\n");
+    return QByteArray();
+}
+
+// Line breaks in a name or value would split it into other lines.
+QString singleLine(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return result.trimmed();
+}
+} // namespace
+
+IniDocument::IniDocument(const QByteArray &bytes)
+{
+    m_lines.reserve(bytes.count('\n') + 1);
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        m_lines.append(bytes.mid(start, next - start));
+        start = next;
+    }
+    reindex();
+}
+
+QByteArray IniDocument::bytes() const
+{
+    qsizetype total = 0;
+    for (const QByteArray &line : m_lines)
+        total += line.size();
+    QByteArray out;
+    out.reserve(total);
+    for (const QByteArray &line : m_lines)
+        out += line;
+    return out;
+}
+
+void IniDocument::reindex()
+{
+    m_sections.clear();
+    m_sectionIndex.clear();
+    SectionIndex *current = nullptr;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const ParsedLine parsed = parseLine(m_lines.at(i), i == 0);
+        if (parsed.kind == ParsedLine::Header) {
+            const QString name = decode(parsed.name);
+            const QString key = folded(name);
+            auto it = m_sectionIndex.find(key);
+            if (it == m_sectionIndex.end()) {
+                it = m_sectionIndex.insert(key, int(m_sections.size()));
+                m_sections.append(SectionIndex{name, {}, {}, {}, -1});
+            }
+            current = &m_sections[*it];
+            current->headers.append(i);
+            current->lastEntry = i;
+        } else if (parsed.kind == ParsedLine::Entry && current) {
+            const QString name = decode(parsed.name);
+            int &line = current->keys[folded(name)];
+            if (line == 0)
+                current->keyOrder.append(name); // a key line is never line 0, that is "new"
+            line = i;
+            current->lastEntry = i;
+        }
+    }
+}
+
+const IniDocument::SectionIndex *IniDocument::find(const QString &section) const
+{
+    const auto it = m_sectionIndex.constFind(folded(section.trimmed()));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections.at(*it);
+}
+
+std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
+{
+    const SectionIndex *s = find(section);
+    if (!s)
+        return std::nullopt;
+    const auto it = s->keys.constFind(folded(key.trimmed()));
+    if (it == s->keys.cend())
+        return std::nullopt;
+    return decode(parseLine(m_lines.at(*it), *it == 0).value);
+}
+
+QStringList IniDocument::sections() const
+{
+    QStringList names;
+    names.reserve(m_sections.size());
+    for (const SectionIndex &s : m_sections)
+        names << s.name;
+    return names;
+}
+
+QStringList IniDocument::keys(const QString &section) const
+{
+    const SectionIndex *s = find(section);
+    return s ? s->keyOrder : QStringList();
+}
+
+QByteArray IniDocument::lineEnd() const
+{
+    for (const QByteArray &line : m_lines)
+        if (line.endsWith('\n'))
+            return endOf(line);
+    return QByteArrayLiteral("\n");
+}
+
+void IniDocument::insertLine(int position, const QByteArray &text)
+{
+    const QByteArray end = lineEnd();
+    if (position == m_lines.size() && !m_lines.isEmpty() && !m_lines.last().endsWith('\n'))
+        m_lines.last() += end;
+    m_lines.insert(position, text + end);
+}
+
+bool IniDocument::setValue(const QString &section, const QString &key, const QString &value)
+{
+    const QString sectionName = singleLine(section).remove(QLatin1Char(']')).trimmed();
+    const QString keyName = singleLine(key).remove(QLatin1Char('=')).trimmed();
+    const QString text = singleLine(value);
+    const QByteArray entry = keyName.toUtf8() + '=' + text.toUtf8();
+    const SectionIndex *s = find(sectionName);
+    if (!s) {
+        if (!m_lines.isEmpty() && !trimmed(m_lines.last()).isEmpty()) {
+            insertLine(int(m_lines.size()), QByteArray()); // a blank line between sections
+        }
+        insertLine(int(m_lines.size()), '[' + sectionName.toUtf8() + ']');
+        insertLine(int(m_lines.size()), entry);
+        reindex();
+        return true;
+    }
+    const auto it = s->keys.constFind(folded(keyName));
+    if (it == s->keys.cend()) {
+        insertLine(s->lastEntry + 1, entry);
+        reindex();
+        return true;
+    }
+    // The line keeps its own spelling of the key, its spacing and its line end.
+    QByteArray &line = m_lines[*it];
+    const ParsedLine parsed = parseLine(line, *it == 0);
+    if (decode(parsed.value) == text)
+        return false;
+    line = line.left(parsed.valueStart) + text.toUtf8() + endOf(line);
+    return true;
+}
+
+bool IniDocument::removeKey(const QString &section, const QString &key)
+{
+    const SectionIndex *s = find(section);
+    const QString wanted = folded(key.trimmed());
+    if (!s || !s->keys.contains(wanted))
+        return false;
+    QVector<bool> doomed(m_lines.size(), false);
+    for (const int header : s->headers)
+        for (int i = header + 1; i < m_lines.size(); ++i) {
+            const ParsedLine parsed = parseLine(m_lines.at(i), false);
+            if (parsed.kind == ParsedLine::Header)
+                break;
+            if (parsed.kind == ParsedLine::Entry && folded(decode(parsed.name)) == wanted)
+                doomed[i] = true;
+        }
+    removeLines(doomed);
+    reindex();
+    return true;
+}
+
+bool IniDocument::removeSection(const QString &section)
+{
+    const SectionIndex *s = find(section);
+    if (!s)
+        return false;
+    // Each block runs from its header to the next header.
+    QVector<bool> doomed(m_lines.size(), false);
+    for (const int header : s->headers) {
+        doomed[header] = true;
+        for (int i = header + 1;
+             i < m_lines.size() && parseLine(m_lines.at(i), false).kind != ParsedLine::Header; ++i)
+            doomed[i] = true;
+    }
+    const bool marked = m_lines.first().startsWith("\xEF\xBB\xBF");
+    removeLines(doomed);
+    // The byte-order mark belongs to the file, not to the first section.
+    if (marked && !m_lines.isEmpty() && !m_lines.first().startsWith("\xEF\xBB\xBF"))
+        m_lines.first().prepend("\xEF\xBB\xBF");
+    reindex();
+    return true;
+}
+
+// One pass, however many lines go: a section named a thousand times costs no more.
+void IniDocument::removeLines(const QVector<bool> &doomed)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+        if (!doomed.at(i))
+            m_lines[kept++].swap(m_lines[i]);
+    m_lines.resize(kept);
+}
