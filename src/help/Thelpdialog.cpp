@@ -29,6 +29,7 @@ namespace
 {
 const QColor kDarkBackground(34, 34, 34);
 constexpr int kContentsWidth = 170;
+constexpr int kPageGap = 15; // between the list and the page
 constexpr int kContentsScrollRange = 280;
 constexpr int kEndPercent = 90;
 
@@ -134,9 +135,9 @@ Thelpdialog::Thelpdialog(Prompter *prompter, Platform *platform, QWidget *parent
     buttons->addStretch(1);
     buttons->addWidget(closebtn);
 
-    auto *grid = new QGridLayout;
+    auto *grid = m_grid = new QGridLayout;
     grid->setContentsMargins(8, 8, 8, 6);
-    grid->setHorizontalSpacing(15);
+    grid->setHorizontalSpacing(kPageGap);
     grid->setVerticalSpacing(6);
     grid->addWidget(contentslabel, 0, 0);
     grid->addWidget(contentslb, 1, 0);
@@ -199,6 +200,9 @@ void Thelpdialog::UpdateContentsList()
     const bool any = contentslb->count() > 0;
     contentslb->setVisible(any);
     contentslabel->setVisible(any);
+    // Without the list the page keeps equal margins on both sides.
+    if (m_grid)
+        m_grid->setHorizontalSpacing(any ? kPageGap : 0);
 }
 
 void Thelpdialog::JumpToPosition(int position)

@@ -4,6 +4,7 @@
 
 class Platform;
 class Prompter;
+class QGridLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -97,6 +98,7 @@ private:
     int lastVisibleLine() const;
     QString lineText(int line) const;
 
+    QGridLayout *m_grid = nullptr;
     Prompter *m_prompter;
     Platform *m_platform;
     QString m_fileName;

@@ -7,6 +7,7 @@
 #include "itemdata/LocationUpdate.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>

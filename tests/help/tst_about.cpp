@@ -251,7 +251,7 @@ private Q_SLOTS:
         label.setURL(url);
         label.EmailAddress = address;
         label.EmailSubject = subject;
-        QCOMPARE(label.text(), url.isEmpty() ? QStringLiteral("link") : url);
+        QCOMPARE(label.text(), url); // the caption was still the control's name
         parent.show();
         QTest::mouseClick(&label, Qt::LeftButton);
         if (target.isEmpty()) {
@@ -260,6 +260,18 @@ private Q_SLOTS:
             QCOMPARE(platform.calls.size(), 1);
             QCOMPARE(platform.calls[0].args.value(0), target);
         }
+    }
+
+    void urlLabelKeepsItsOwnCaption()
+    {
+        TURLLabel label(&platform);
+        label.setObjectName(QStringLiteral("link"));
+        label.setText(QStringLiteral("Our page"));
+        label.setURL(QStringLiteral("https://example.org"));
+        QCOMPARE(label.text(), QStringLiteral("Our page"));
+        TURLLabel unnamed(&platform);
+        unnamed.setURL(QStringLiteral("https://example.org"));
+        QCOMPARE(unnamed.text(), QStringLiteral("https://example.org"));
     }
 
     void urlLabelHover()

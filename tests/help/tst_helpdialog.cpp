@@ -252,7 +252,10 @@ private Q_SLOTS:
         QTest::mouseClick(w->copybtn, Qt::LeftButton);
         const QStringList lines = platform->clipboardText.split(QStringLiteral("\r\n"));
         QVERIFY2(lines.size() > 5, qPrintable(platform->clipboardText));
-        QCOMPARE(lines.first(), QStringLiteral("Test help"));
+        // The blank lines above the heading are the first visible ones.
+        QVERIFY(lines.first().isEmpty());
+        QCOMPARE(platform->clipboardText.trimmed().section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("Test help"));
         QVERIFY(platform->clipboardText.endsWith(QStringLiteral("\r\n")));
         QVERIFY(!platform->clipboardText.contains(QStringLiteral("More text 39")));
 
@@ -301,10 +304,15 @@ private Q_SLOTS:
         QTest::keyClick(page(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(find->isVisible());
         QTest::keyClicks(find->findtexted, text);
+        // Clicked on their boxes, where a person clicks.
         if (matchCase)
-            QTest::mouseClick(find->matchcasecb, Qt::LeftButton);
+            QTest::mouseClick(find->matchcasecb, Qt::LeftButton, {},
+                              QPoint(8, find->matchcasecb->height() / 2));
         if (wholeWord)
-            QTest::mouseClick(find->wholewordcb, Qt::LeftButton);
+            QTest::mouseClick(find->wholewordcb, Qt::LeftButton, {},
+                              QPoint(8, find->wholewordcb->height() / 2));
+        QCOMPARE(find->MatchCase(), matchCase);
+        QCOMPARE(find->WholeWord(), wholeWord);
 
         if (hits == 0) {
             QTest::mouseClick(find->findnextbtn, Qt::LeftButton);
@@ -398,8 +406,11 @@ private Q_SLOTS:
         QCOMPARE(page()->GetScrollLine(), 1);
         QTest::keyClick(page(), Qt::Key_Up);
         QCOMPARE(page()->GetScrollLine(), 0);
+        const int top = bar->value();
         QTest::keyClick(page(), Qt::Key_PageDown);
-        QCOMPARE(bar->value(), bar->pageStep());
+        QCOMPARE(bar->value(), top + bar->pageStep());
+        QTest::keyClick(page(), Qt::Key_PageUp);
+        QCOMPARE(bar->value(), top);
         QTest::keyClick(page(), Qt::Key_End, Qt::ControlModifier);
         QVERIFY(bar->value() > bar->pageStep());
         const int last = page()->LineCount() - 1;
