@@ -52,7 +52,8 @@ QLabel *boldLabel(QWidget *parent, const char *name, const QString &text)
 TAboutForm::TAboutForm(Platform *platform, QWidget *parent) : QDialog(parent), m_platform(platform)
 {
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A fixed dialog frame: no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
 
     productname = centredLabel(this, "productname", pixelFont(QStringLiteral("Arial"), 24));

@@ -11,8 +11,9 @@ THelpFindDialog::THelpFindDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HelpFindDialog"));
     setWindowTitle(QStringLiteral("Find"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
+    setMinimumWidth(440);
 
     auto *label = new QLabel(QStringLiteral("Fi&nd what:"), this);
     label->setObjectName(QStringLiteral("findwhatlabel"));

@@ -367,6 +367,12 @@ void Thelpdialog::findbtnClick()
 {
     m_searchStart = HelpDisplay->textCursor().position();
     m_hits = 0;
+    if (!HelpFindDialog->isVisible()) {
+        // At the top right of the page, where it hides the least of the text at the caret.
+        HelpFindDialog->adjustSize();
+        const QPoint corner = HelpDisplay->mapToGlobal(QPoint(HelpDisplay->width(), 0));
+        HelpFindDialog->move(corner.x() - HelpFindDialog->width() - 24, corner.y() + 8);
+    }
     HelpFindDialog->show();
     HelpFindDialog->raise();
     HelpFindDialog->activateWindow();

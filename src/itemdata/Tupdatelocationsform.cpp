@@ -66,21 +66,24 @@ Tupdatelocationsform::Tupdatelocationsform(Prompter &prompter, Platform &platfor
 {
     setObjectName(QStringLiteral("updatelocationsform"));
     setWindowTitle(QStringLiteral("Update locations"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A fixed dialog frame: no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QFont f(QStringLiteral("Segoe UI"));
     f.setPixelSize(15);
     setFont(f);
     Now = [] { return QDateTime::currentDateTime(); };
 
-    Label2 = named(
-        new QLabel(QStringLiteral(
-                       "This tool updates old locations with new locations: (used in Associated Data for "
+    // The designed line breaks suit one font only; here the label wraps the words itself.
+    const QString explanation =
+        QStringLiteral("This tool updates old locations with new locations: (used in Associated Data for "
                        "items). This function could be used in the situation \r\nwhere you move house, and "
                        "all items are now stored in different locations. You will need to create a new "
                        "locations file, with a\r\ndifferent name, that has the same number of entries as "
-                       "the old one."),
-                   this),
-        "Label2");
+                       "the old one.");
+    Label2 =
+        named(new QLabel(QString(explanation).replace(QStringLiteral("\r\n"), QStringLiteral(" ")), this),
+              "Label2");
+    Label2->setAccessibleName(explanation);
     QFont italic = Label2->font();
     italic.setItalic(true);
     italic.setPixelSize(17);

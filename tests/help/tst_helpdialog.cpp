@@ -34,8 +34,8 @@ QByteArray pageWithContents(const QString &marker = QString())
                            "<p>alphabet soup and Alpha again.</p>");
     for (int i = 0; i < 40; ++i)
         html += QStringLiteral("<p>More text %1.</p>").arg(i);
-    html += marker +
-            QStringLiteral("<p><a href=\"#Introduction\">Back to the introduction</a></p></body></html>");
+    html += marker + QStringLiteral("<p><a href=\"#Introduction\">Back to the introduction</a></p>"
+                                    "<p><a href=\"#Missing\">Broken link</a></p></body></html>");
     return html.toUtf8();
 }
 } // namespace
@@ -506,12 +506,26 @@ private Q_SLOTS:
         QCOMPARE(version, QStringLiteral("1.2"));
     }
 
-    void linkStatusShownInTheStatusBar()
+    void linksJumpOrSayWhyNot()
     {
         showWindow();
-        page()->MouseMove(QPoint(-5, -5));
-        QVERIFY(window()->sb->currentMessage().isEmpty());
         QCOMPARE(page()->StatusBar(), window()->sb);
+        auto clickOn = [this](const QString &text) {
+            const int at = int(page()->document()->toPlainText().indexOf(text)) + 2;
+            QTextCursor c(page()->document());
+            c.setPosition(at);
+            page()->setTextCursor(c);
+            page()->ensureCursorVisible();
+            const QPoint point = page()->cursorRect(c).center() + QPoint(2, 0);
+            QTest::mouseMove(page()->viewport(), point);
+            QTest::mouseClick(page()->viewport(), Qt::LeftButton, {}, point);
+        };
+        clickOn(QStringLiteral("Broken link"));
+        QCOMPARE(window()->sb->currentMessage(), QStringLiteral("Link target not found: #Missing"));
+        QVERIFY(prompter->calls.isEmpty());
+        clickOn(QStringLiteral("Back to the introduction"));
+        QCOMPARE(caret(), entryStart(0));
+        QCOMPARE(page()->GetScrollLine(), page()->LineOfPosition(entryStart(0)));
     }
 
     void additionsCreateTheWindow()
