@@ -3,6 +3,7 @@
 #include "app/MainSettings.h"
 #include "app/TFileCommands.h"
 #include "app/TFormSearch.h"
+#include "app/THelpCommands.h"
 #include "app/Toptionsform.h"
 #include "base/MessagePump.h"
 #include "base/NembrelError.h"
@@ -73,6 +74,8 @@ TForm1::TForm1(Prompter &prompter, Platform &platform, TIniSettings &settings, c
     createMenus();
     search = new TFormSearch(*this);
     commands = new TFileCommands(*this);
+    new THelpCommands(m_prompter, m_platform, {this, helpbtn, aboutbtn, updatelocationsbtn},
+                      m_settings.folder(), &ExecModal);
     placeControls();
     setTabOrder();
     FormCreate(arguments);

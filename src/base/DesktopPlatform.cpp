@@ -95,7 +95,10 @@ QString DesktopPlatform::ShellOpen(const QString &file, const QString &parameter
             return QStringLiteral("The program could not be started.");
         return QString();
     }
-    if (!info.exists() && !file.contains(QLatin1String("://")))
+    // Addresses such as "mailto:someone@example.org" have a scheme but no "//".
+    const bool address =
+        file.contains(QLatin1String("://")) || file.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
+    if (!info.exists() && !address)
         return QStringLiteral("The system cannot find the file specified.");
     const QUrl url = info.exists() ? QUrl::fromLocalFile(info.absoluteFilePath()) : QUrl(file);
     if (!QDesktopServices::openUrl(url))

@@ -56,8 +56,8 @@ THelpCaret::THelpCaret(QTextDocument *document, int position, const QFont &defau
     m_alignment = b.alignment() & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
     if (!m_alignment)
         m_alignment = Qt::AlignLeft;
-    m_firstIndent = qRound(b.leftMargin() * 72 / m_ppi);
-    m_rightIndent = qRound(b.rightMargin() * 72 / m_ppi);
+    m_firstIndent = std::max(0, int(qRound(b.leftMargin() * 72 / m_ppi)));
+    m_rightIndent = std::max(0, int(qRound(b.rightMargin() * 72 / m_ppi)));
 }
 
 void THelpCaret::setSize(qint64 points)
@@ -75,6 +75,9 @@ void THelpCaret::setAlignment(Qt::Alignment alignment)
 
 void THelpCaret::setFirstIndent(int points)
 {
+    // As in a rich-text control, an indent never goes below zero: a list that
+    // takes back more than it gave leaves the next list at the usual indent.
+    points = std::max(0, points);
     if (points == m_firstIndent)
         return;
     m_firstIndent = points;
@@ -83,6 +86,7 @@ void THelpCaret::setFirstIndent(int points)
 
 void THelpCaret::setRightIndent(int points)
 {
+    points = std::max(0, points);
     if (points == m_rightIndent)
         return;
     m_rightIndent = points;
@@ -115,9 +119,8 @@ QTextBlockFormat THelpCaret::blockFormat() const
 {
     QTextBlockFormat b;
     b.setAlignment(m_alignment);
-    // Unbalanced closing tags may drive the indents below zero; the page never goes past its margin.
-    b.setLeftMargin(std::max(0, m_firstIndent) * m_ppi / 72);
-    b.setRightMargin(std::max(0, m_rightIndent) * m_ppi / 72);
+    b.setLeftMargin(m_firstIndent * m_ppi / 72);
+    b.setRightMargin(m_rightIndent * m_ppi / 72);
     return b;
 }
 

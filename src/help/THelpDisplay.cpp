@@ -500,6 +500,7 @@ void THelpDisplay::MouseDown(const QPoint &point)
                 return;
             }
         }
+        setStatusText(QStringLiteral("Link target not found: ") + entry.text);
         return;
     }
     switch (entry.rec.Kind) {

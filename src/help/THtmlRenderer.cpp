@@ -787,9 +787,8 @@ void THtmlRenderer::blockquoteTag(const THtmlTag &tag)
     THelpCaret &caret = *m_caret;
     const QString name = QStringLiteral("BLOCKQUOTE");
     if (tag.closing) {
-        if (m_blockquoteDepth == 0)
-            return;
-        --m_blockquoteDepth;
+        // A stray closing tag still ends the line; the indents cannot go below zero.
+        m_blockquoteDepth = std::max(0, m_blockquoteDepth - 1);
         newLine();
         caret.setFirstIndent(caret.firstIndent() - kBlockquoteIndent);
         caret.setRightIndent(caret.rightIndent() - kBlockquoteIndent);

@@ -528,7 +528,48 @@ private Q_SLOTS:
         QCOMPARE(page->blockOf(QStringLiteral("q")).leftMargin(), indent);
         QCOMPARE(page->blockOf(QStringLiteral("q")).rightMargin(), indent);
         QCOMPARE(page->blockOf(QStringLiteral("z")).leftMargin(), 0.0);
-        QCOMPARE(page->blockOf(QStringLiteral("w")).leftMargin(), 0.0); // a stray closing tag changes nothing
+        QCOMPARE(page->blockOf(QStringLiteral("w")).leftMargin(), 0.0); // a stray closing tag indents nothing
+        QCOMPARE(page->blockOf(QStringLiteral("w")).rightMargin(), 0.0);
+        // but still ends its line
+        QVERIFY2(page->text().endsWith(QStringLiteral("z\nw")), qPrintable(page->text()));
+    }
+
+    void everyListIndentedAlike_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("two bullet lists") << "<ul><li>a<li>b</ul><p>x<ul><li>c<li>d</ul>";
+        QTest::newRow("bullets then numbers") << "<ul><li>a<li>b</ul>x<ol><li>c<li>d</ol>";
+        QTest::newRow("numbers then bullets") << "<ol><li>a<li>b</ol>x<ul><li>c<li>d</ul>";
+        QTest::newRow("after a stray closing tag") << "</ul></ol><ul><li>a<li>b</ul>x<ul><li>c<li>d</ul>";
+    }
+
+    void everyListIndentedAlike()
+    {
+        QFETCH(QString, html);
+        const auto page = render(html);
+        const qreal step = 10 * 96 / 72.0;
+        for (const char *item : {"a", "b", "c", "d"})
+            QCOMPARE(page->blockOf(QString::fromLatin1(item)).leftMargin(), step);
+        QCOMPARE(page->blockOf(QStringLiteral("x")).leftMargin(), 0.0);
+    }
+
+    void helpPagesIndentEveryListAlike()
+    {
+        for (const char *name : {"nembrel help.html", "ImageEditorHelp.html"}) {
+            QFile f(QStringLiteral(NEMBREL_HELP_DIR "/") + QString::fromLatin1(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const auto page = render(QString::fromUtf8(f.readAll()));
+            int items = 0;
+            for (QTextBlock b = page->doc.begin(); b.isValid(); b = b.next()) {
+                const QString t = b.text();
+                const bool bullet = t.startsWith(QStringLiteral("\u2022  "));
+                if (!bullet)
+                    continue;
+                ++items;
+                QVERIFY2(b.blockFormat().leftMargin() > 0, qPrintable(QString::fromLatin1(name) + ": " + t));
+            }
+            QVERIFY(items > 0);
+        }
     }
 
     void horizontalRules()

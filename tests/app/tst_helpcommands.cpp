@@ -1,0 +1,119 @@
+#include "RecordingPlatform.h"
+#include "ScriptedPrompter.h"
+#include "app/TForm1.h"
+#include "app/THelpCommands.h"
+#include "base/SpecialFolders.h"
+#include "base/TIniSettings.h"
+#include "help/TAboutForm.h"
+#include "help/THelpDisplay.h"
+#include "help/TURLLabel.h"
+#include "help/TbwHelpDialog.h"
+#include "itemdata/Tupdatelocationsform.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+class TestHelpCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    ScriptedPrompter prompter;
+    RecordingPlatform platform;
+    std::unique_ptr<TIniSettings> settings;
+    std::unique_ptr<TForm1> form;
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(SettingsFolder()).removeRecursively();
+        prompter.clear();
+        platform.calls.clear();
+        settings = std::make_unique<TIniSettings>();
+        settings->setProductName("Nembrel");
+        form = std::make_unique<TForm1>(prompter, platform, *settings, QStringList{QDir::homePath()});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void helpFileFoundBesideTheProgram()
+    {
+        const QString file = THelpCommands::ProgramHelpFile();
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(file.endsWith(QStringLiteral("/nembrel help.html")));
+    }
+
+    void helpButtonShowsTheProgramHelp()
+    {
+        prompter.clear();
+        QTest::mouseClick(form->helpbtn, Qt::LeftButton);
+        auto *commands = form->findChild<THelpCommands *>();
+        QVERIFY(commands);
+        Thelpdialog *help = commands->bwHelpDialog->Window();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
+        QCOMPARE(help->width(), 700);
+        QVERIFY(
+            !help->contentslb->findItems(QStringLiteral("Updating locations"), Qt::MatchExactly).isEmpty());
+        QVERIFY(help->contentslb->isVisible());
+        QVERIFY(help->HelpDisplay->toPlainText().contains(QStringLiteral("Nembrel")));
+        // A second press brings the same window forward.
+        QTest::mouseClick(form->helpbtn, Qt::LeftButton);
+        QCOMPARE(commands->bwHelpDialog->Window(), help);
+    }
+
+    void aboutButtonShowsTheProgram()
+    {
+        QString product, version, path, copyright;
+        form->ExecModal = [&](QDialog &d) {
+            auto *about = qobject_cast<TAboutForm *>(&d);
+            if (!about)
+                return int(QDialog::Rejected);
+            d.show();
+            product = about->productname->text();
+            version = about->version->text();
+            path = about->pathedit->text();
+            copyright = about->copyrightlabel->text();
+            QTest::mouseClick(about->emaillabel, Qt::LeftButton);
+            QTest::mouseClick(about->pagelabel, Qt::LeftButton);
+            return int(QDialog::Accepted);
+        };
+        QTest::mouseClick(form->aboutbtn, Qt::LeftButton);
+        QCOMPARE(product, QStringLiteral("Nembrel"));
+        QCOMPARE(version, QStringLiteral("v1.55"));
+        QCOMPARE(path, settings->folder());
+        QVERIFY(!copyright.isEmpty());
+        QCOMPARE(platform.kinds(), (QStringList{"open", "open"}));
+        QVERIFY(platform.calls[0].args.value(0).startsWith(QStringLiteral("mailto:")));
+        QVERIFY(platform.calls[1].args.value(0).startsWith(QStringLiteral("https://")));
+    }
+
+    void updateLocationsButtonOpensTheTool()
+    {
+        QString title, helpFile;
+        form->ExecModal = [&](QDialog &d) {
+            auto *tool = qobject_cast<Tupdatelocationsform *>(&d);
+            if (!tool)
+                return int(QDialog::Rejected);
+            title = tool->windowTitle();
+            helpFile = tool->helpfilename;
+            return int(QDialog::Rejected);
+        };
+        QTest::mouseClick(form->updatelocationsbtn, Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Update locations"));
+        QCOMPARE(helpFile, THelpCommands::ProgramHelpFile());
+        QVERIFY(form->findChildren<Tupdatelocationsform *>().isEmpty()); // destroyed after use
+    }
+};
+
+QTEST_MAIN(TestHelpCommands)
+#include "tst_helpcommands.moc"
