@@ -707,7 +707,8 @@ void TestFileCommands::associatedDataMarksTheRow()
         }();
         QTest::keyClicks(item->memo, QStringLiteral("in the blue box"));
         QTest::keyClick(item->locationcb, Qt::Key_End);
-        QCOMPARE(item->locationcb->currentText(), QStringLiteral("Garage"));
+        if (item->locationcb->currentText() != QLatin1String("Garage"))
+            return -2;
         if (withImage) {
             prompter.answer(path);
             QTest::mouseClick(item->loadbtn, Qt::LeftButton);
