@@ -12,7 +12,6 @@ class Platform;
 class Prompter;
 class QDialog;
 
-
 // Where the notes editor opens.
 enum class TMemoPosition { Designed, ScreenCenter };
 

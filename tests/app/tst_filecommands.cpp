@@ -678,7 +678,8 @@ void TestFileCommands::associatedDataMarksTheRow()
     QDir().mkpath(SettingsFolder());
     QFile list(JoinPath(SettingsFolder(), QStringLiteral("locations.txt")));
     QVERIFY(list.open(QIODevice::WriteOnly));
-    list.write("\xEF\xBB\xBF" "Attic\r\n\r\nGarage\r\n");
+    list.write("\xEF\xBB\xBF"
+               "Attic\r\n\r\nGarage\r\n");
     list.close();
     makeForm(tree->path());
     const int row = select(QStringLiteral("photo.png"));
