@@ -10,7 +10,10 @@
 #include "base/Prompter.h"
 #include "base/THourglass.h"
 #include "base/Trash.h"
+#include "base/WindowPosition.h"
 #include "itemdata/ItemDataStore.h"
+#include "itemdata/LocationList.h"
+#include "itemdata/Titemdataform.h"
 #include "search/InfoTag.h"
 #include "search/SafeRename.h"
 #include "search/THitListModel.h"
@@ -49,7 +52,8 @@ void setActionEnabled(TForm1 &form, QAction *item, bool enabled)
 
 } // namespace
 
-TFileCommands::TFileCommands(TForm1 &form) : QObject(&form), f(form)
+TFileCommands::TFileCommands(TForm1 &form)
+    : QObject(&form), f(form), m_itemdataform(new Titemdataform(form.prompter(), form.platform(), &form))
 {
     connect(f.openitem, &QAction::triggered, this, &TFileCommands::openitemClick);
     connect(f.viewdataitem, &QAction::triggered, this, &TFileCommands::viewdataitemClick);
@@ -171,7 +175,27 @@ void TFileCommands::viewdataitemClick()
         fileNotFound(path);
         return;
     }
-    // The item data window is opened here once it exists.
+    Titemdataform &form = *m_itemdataform;
+    form.filename = path;
+    const QRect main = f.frameGeometry();
+    form.move(main.left() + main.width() - 40, main.top() + 100);
+    KeepOnScreen(&form, false);
+    form.locationsfilename = f.locationsfile;
+    form.penwidth = f.penwidth;
+    form.pencolor = f.pencolor;
+    QStringList locations = LoadLocationList(f.locationsfile);
+    form.SetLocationList(locations.isEmpty() ? DefaultLocations() : locations);
+    const int result = f.ExecModal(form);
+    // The row's data mark follows at once; a search may have replaced the list meanwhile.
+    if (result == QDialog::Accepted && f.enabledata && hitStillIs(hitIndex, path)) {
+        THitListModel *model = f.grid->hitModel();
+        tfileinfotype &hit = model->hits()[size_t(hitIndex)];
+        hit.hasdata = form.DataExists;
+        hit.hasimage = form.DataExists && form.DataImageExists;
+        model->hitChanged(hitIndex);
+    }
+    f.penwidth = form.penwidth;
+    f.pencolor = form.pencolor;
 }
 
 void TFileCommands::renameitemClick()

@@ -6,6 +6,7 @@
 
 class QMenu;
 class TForm1;
+class Titemdataform;
 
 // The commands on the file of the results grid's selected row, reached from
 // the grid menu, the window's keys, grid clicks and the Open button. Every
@@ -38,6 +39,9 @@ public:
     // The menu state from the selected row's file name, set when a menu opens.
     void PopupMenu1Popup();
 
+    // The item data window, made once with the main window and reused for every item.
+    Titemdataform *itemdataform() const { return m_itemdataform; }
+
 private:
     // The selected row's hit index and full path; false when the row has no hit.
     bool selectedHit(int *hitIndex, QString *path) const;
@@ -53,4 +57,5 @@ private:
     void restoreKeyState();
 
     TForm1 &f;
+    Titemdataform *m_itemdataform;
 };

@@ -88,6 +88,11 @@ QString DesktopPlatform::ShellOpen(const QString &file, const QString &parameter
             return QStringLiteral("No application is associated with this file.");
         return QString();
     }
+    // An e-mail address goes to the desktop's mail program; no file of that name is looked for.
+    if (file.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        return QDesktopServices::openUrl(QUrl(file, QUrl::StrictMode))
+                   ? QString()
+                   : QStringLiteral("No application is associated with this file.");
     const QFileInfo info(file);
     // A program with parameters is run; anything else goes to the desktop's default application.
     if (!parameters.isEmpty() && info.isFile() && info.isExecutable()) {

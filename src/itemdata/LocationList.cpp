@@ -3,7 +3,7 @@
 #include "base/PathHelpers.h"
 #include "base/SpecialFolders.h"
 #include "itemdata/NoteFile.h"
-#include "itemdata/TextFileCodec.h"
+#include "base/TextFileCodec.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "itemdata/TextFileCodec.h"
+#include "base/TextFileCodec.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,9 +6,11 @@
 #include "app/TForm1.h"
 #include "app/TFormSearch.h"
 #include "base/FileSystemName.h"
+#include "base/PathHelpers.h"
 #include "base/SpecialFolders.h"
 #include "base/TIniSettings.h"
 #include "itemdata/ItemDataStore.h"
+#include "itemdata/Titemdataform.h"
 #include "search/TFolderWatcher.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
@@ -16,6 +18,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -23,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -75,6 +80,8 @@ private Q_SLOTS:
     void formatFilenames();
     void editImageChecksTheExtension();
     void associatedDataChecksTheFile();
+    void associatedDataMarksTheRow_data();
+    void associatedDataMarksTheRow();
     void setModifiedTimeThroughTheDialog();
     void setCreationTimeFails();
     void nonUtf8NameRenamedAndDeleted();
@@ -764,7 +771,13 @@ void TestFileCommands::associatedDataChecksTheFile()
     const QString path = tree->write(QStringLiteral("b.txt"));
     makeForm(tree->path());
     QVERIFY(select(QStringLiteral("b.txt")) >= 0);
+    int shown = 0;
+    form->ExecModal = [&](QDialog &dialog) {
+        shown += qobject_cast<Titemdataform *>(&dialog) != nullptr;
+        return int(QDialog::Rejected);
+    };
     form->viewdataitem->trigger();
+    QCOMPARE(shown, 1);
     QVERIFY(prompter.calls.isEmpty());
     form->renaming = true;
     QVERIFY(QFile::remove(path));
@@ -772,6 +785,102 @@ void TestFileCommands::associatedDataChecksTheFile()
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("File not found")});
     QCOMPARE(prompter.last().detail, path);
     form->renaming = false;
+}
+
+void TestFileCommands::associatedDataMarksTheRow_data()
+{
+    QTest::addColumn<bool>("withImage");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("note and location") << false << QStringLiteral("*");
+    QTest::newRow("note, location and picture") << true << QStringLiteral("**");
+}
+
+void TestFileCommands::associatedDataMarksTheRow()
+{
+    QFETCH(bool, withImage);
+    QFETCH(QString, mark);
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "png");
+    const QString path = tree->write(QStringLiteral("photo.png"), png);
+    tree->write(QStringLiteral("other.txt"));
+    // The user's list, with a byte-order mark and a blank line.
+    QDir().mkpath(SettingsFolder());
+    QFile list(JoinPath(SettingsFolder(), QStringLiteral("locations.txt")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("\xEF\xBB\xBF"
+               "Attic\r\n\r\nGarage\r\n");
+    list.close();
+    makeForm(tree->path());
+    const int row = select(QStringLiteral("photo.png"));
+    QVERIFY(row >= 0);
+    const QModelIndex dataCell = form->grid->hitModel()->index(row, THitListModel::DataColumn);
+    QCOMPARE(dataCell.data().toString(), QString());
+    QSignalSpy searched(form.get(), &TForm1::searchRequested);
+    int shown = 0;
+    form->ExecModal = [&](QDialog &dialog) {
+        auto *item = qobject_cast<Titemdataform *>(&dialog);
+        if (!item)
+            return -1;
+        ++shown;
+        item->show();
+        [&] {
+            QCOMPARE(item, form->commands->itemdataform());
+            QCOMPARE(item->filename, path);
+            QCOMPARE(item->locationsfilename, form->locationsfile);
+            QCOMPARE(item->penwidth, form->penwidth);
+            QStringList entries;
+            for (int i = 0; i < item->locationcb->count(); ++i)
+                entries << item->locationcb->itemText(i);
+            QCOMPARE(entries, (QStringList{QStringLiteral("None"), QStringLiteral("Attic"),
+                                           QStringLiteral("Garage")}));
+            QVERIFY(item->locationcb->isVisibleTo(item));
+        }();
+        QTest::keyClicks(item->memo, QStringLiteral("in the blue box"));
+        QTest::keyClick(item->locationcb, Qt::Key_End);
+        if (item->locationcb->currentText() != QLatin1String("Garage"))
+            return -2;
+        if (withImage) {
+            prompter.answer(path);
+            QTest::mouseClick(item->loadbtn, Qt::LeftButton);
+        }
+        item->penwidth = 12;
+        QTest::mouseClick(item->savebtn, Qt::LeftButton);
+        return item->result();
+    };
+    // The grid's own menu, clicked as a user does.
+    form->PopupMenu1->popup(form->grid->viewport()->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(form->PopupMenu1));
+    QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, Qt::NoModifier,
+                      form->PopupMenu1->actionGeometry(form->viewdataitem).center());
+    QCOMPARE(shown, 1);
+    QCOMPARE(TempTree::contents(GetItemTextFileName(path)), QByteArray("in the blue box\r\nLoc:Garage\r\n"));
+    QCOMPARE(QFileInfo::exists(GetItemImageFileName(path)), withImage);
+    // The row shows the mark at once, without a new search.
+    const tfileinfotype *hit = hitOf(QStringLiteral("photo.png"));
+    QVERIFY(hit && hit->hasdata);
+    QCOMPARE(hit->hasimage, withImage);
+    QCOMPARE(dataCell.data().toString(), mark);
+    QCOMPARE(dataCell.data(Qt::ForegroundRole).isValid(), withImage);
+    QCOMPARE(searched.count(), 0);
+    QCOMPARE(form->penwidth, 12);
+
+    // Cancel after clearing everything leaves the mark as it was.
+    form->ExecModal = [&](QDialog &dialog) {
+        auto *item = qobject_cast<Titemdataform *>(&dialog);
+        item->show();
+        prompter.answer(true);
+        QTest::mouseClick(item->clearallbtn, Qt::LeftButton);
+        prompter.answer(DialogResult::No);
+        QTest::mouseClick(item->cancelbtn, Qt::LeftButton);
+        return item->result();
+    };
+    form->viewdataitem->trigger();
+    QCOMPARE(dataCell.data().toString(), mark);
+    QVERIFY(QFileInfo::exists(GetItemTextFileName(path)));
 }
 
 void TestFileCommands::setModifiedTimeThroughTheDialog()

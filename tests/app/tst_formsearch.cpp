@@ -476,8 +476,14 @@ void TestFormSearch::gridCommands()
     QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(opens.count(), 3);
     const QPoint dataCell = grid->visualRect(grid->hitModel()->index(0, THitListModel::DataColumn)).center();
+    int dialogs = 0;
+    form->ExecModal = [&](QDialog &) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, dataCell);
     QCOMPARE(data.count(), 1);
+    QCOMPARE(dialogs, 1); // the item data dialog
 }
 
 void TestFormSearch::downOnLastRowKeepsFocus()

@@ -1,4 +1,4 @@
-#include "itemdata/TextFileCodec.h"
+#include "base/TextFileCodec.h"
 
 namespace
 {

@@ -1,0 +1,54 @@
+#include "itemdata/ItemImageFile.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QSaveFile>
+
+QByteArray EncodeItemImage(const QImage &picture, int quality, QString *error)
+{
+    QByteArray bytes;
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
+        if (error)
+            *error = QStringLiteral("There is no picture to write.");
+        return bytes;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    // JPEG holds no alpha: transparent parts are laid on white, as viewers show them.
+    QImage opaque = picture;
+    if (picture.hasAlphaChannel()) {
+        opaque = QImage(picture.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < opaque.height(); ++y) {
+            const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+            auto *to = reinterpret_cast<QRgb *>(opaque.scanLine(y));
+            for (int x = 0; x < opaque.width(); ++x) {
+                const QRgb p = from[x];
+                const int a = qAlpha(p);
+                to[x] = qRgb(qRed(p) + 255 - a, qGreen(p) + 255 - a, qBlue(p) + 255 - a);
+            }
+        }
+    }
+    if (!writer.write(opaque)) {
+        if (error)
+            *error = writer.errorString();
+        return QByteArray();
+    }
+    return bytes;
+}
+
+bool WriteItemImageBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}

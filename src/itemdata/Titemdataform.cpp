@@ -1,0 +1,756 @@
+#include "itemdata/Titemdataform.h"
+
+#include "base/PathHelpers.h"
+#include "base/Prompter.h"
+#include "base/THourglass.h"
+#include "base/TextFileCodec.h"
+#include "base/WindowPosition.h"
+#include "help/TbwMemoDialog.h"
+#include "imaging/TMyImageScrollBox.h"
+#include "itemdata/ItemDataStore.h"
+#include "itemdata/ItemImageFile.h"
+#include "itemdata/LocationList.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace
+{
+
+template <typename T> T *named(T *widget, const char *name, const QString &accessible)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setAccessibleName(accessible);
+    return widget;
+}
+
+template <typename T> T *hinted(T *widget, const QString &hint)
+{
+    widget->setToolTip(hint);
+    return widget;
+}
+
+const QString kNoImage = QStringLiteral("Image: [No Image]");
+const QString kImage = QStringLiteral("Image:");
+
+// A text that holds characters no note is typed with (a NUL, most control
+// characters): a binary file or UTF-16 without a byte-order mark.
+bool LooksBinary(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1a)
+            return true;
+    }
+    return false;
+}
+
+QList<QUrl> LocalFileUrls(const QMimeData *mime)
+{
+    QList<QUrl> files;
+    if (mime && mime->hasUrls())
+        for (const QUrl &url : mime->urls())
+            if (url.isLocalFile())
+                files.append(url);
+    return files;
+}
+
+// JPEG encoding of a big picture takes longer than a frame: it runs on a worker
+// while the window keeps painting, and user input waits for it.
+QByteArray EncodeOffTheUiThread(const QImage &picture, QString *error)
+{
+    HourglassScope busy;
+    QString failure;
+    QFutureWatcher<QByteArray> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<QByteArray>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(
+        [picture, &failure] { return EncodeItemImage(picture, ItemImageQuality, &failure); }));
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const QByteArray bytes = watcher.result();
+    if (error)
+        *error = failure;
+    return bytes;
+}
+
+} // namespace
+
+Titemdataform::Titemdataform(Prompter &prompter, Platform &platform, QWidget *parent)
+    : QDialog(parent), m_prompter(prompter), m_platform(platform)
+{
+    setObjectName(QStringLiteral("itemdataform"));
+    setWindowTitle(QStringLiteral("Item data"));
+    // A sizeable window with only the close box: no minimise, maximise or help buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setMinimumSize(500, 600);
+    createControls();
+    layOut();
+    resize(794, 871);
+
+    // The whole window takes dropped files.
+    setAcceptDrops(true);
+    memo->viewport()->installEventFilter(this);
+    DataTextFileExists = false;
+    DataImageExists = false;
+    memo->clear();
+    ItemDatafolder.clear();
+    CentreOnScreen(this);
+    editbtn->setEnabled(true);
+}
+
+Titemdataform::~Titemdataform() = default;
+
+void Titemdataform::createControls()
+{
+    locationlabel =
+        named(new QLabel(QStringLiteral("Location: "), this), "locationlabel", QStringLiteral("Location"));
+    locationcb = named(new QComboBox(this), "locationcb", QStringLiteral("Location"));
+    locationcb->setMaxVisibleItems(24);
+    locationcb->setMinimumContentsLength(20);
+    locationcb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    locationlabel->setBuddy(locationcb);
+    locationsbtn = hinted(named(new QPushButton(QStringLiteral("&Edit locations"), this), "locationsbtn",
+                                QStringLiteral("Edit locations")),
+                          QStringLiteral("Edit locations, one location per line"));
+    Label1 = named(new QLabel(QStringLiteral("Notes:"), this), "Label1", QStringLiteral("Notes"));
+    memo = named(new QPlainTextEdit(this), "memo", QStringLiteral("Notes"));
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setTabChangesFocus(true);
+    Label1->setBuddy(memo);
+    imagelabel = named(new QLabel(kNoImage, this), "imagelabel", QStringLiteral("Image"));
+
+    image = named(new TMyImageScrollBox(&m_prompter, &m_platform, this), "image", QStringLiteral("Image"));
+    image->SetZoomPercent(100);
+    image->SetSaveQuality(ItemImageQuality);
+    image->SetAllowSelection(false);
+    image->SetAllowDragging(true);
+    image->SetFitImage(true);
+    image->SetScrollbarsProportional(false);
+    image->SetAnnotationFontSize(12);
+    image->SetAnnotationX(10);
+    image->SetAnnotationY(10);
+    image->SetModified(false);
+    image->SetCompressUndoImages(true);
+    image->SetMaxUndoImages(10);
+    image->setMinimumSize(200, 150);
+
+    imagegb = named(new QGroupBox(QStringLiteral("Image "), this), "imagegb", QStringLiteral("Image"));
+    loadbtn =
+        hinted(named(new QPushButton(QStringLiteral("&Load"), imagegb), "loadbtn", QStringLiteral("Load")),
+               QStringLiteral("Load an image associated with this item"));
+    clearimagebtn = hinted(
+        named(new QPushButton(QStringLiteral("Clear"), imagegb), "clearimagebtn", QStringLiteral("Clear")),
+        QStringLiteral("Clear image"));
+    copybtn =
+        hinted(named(new QPushButton(QStringLiteral("Copy"), imagegb), "copybtn", QStringLiteral("Copy")),
+               QStringLiteral("Copy image to clipboard"));
+    pastebtn =
+        hinted(named(new QPushButton(QStringLiteral("&Paste"), imagegb), "pastebtn", QStringLiteral("Paste")),
+               QStringLiteral("Paste image from clipboard"));
+    editbtn =
+        hinted(named(new QPushButton(QStringLiteral("&Edit"), imagegb), "editbtn", QStringLiteral("Edit")),
+               QStringLiteral("Edit image"));
+    zoominbtn = hinted(named(new QToolButton(imagegb), "zoominbtn", QStringLiteral("Zoom in")),
+                       QStringLiteral("Zoom in"));
+    zoominbtn->setText(QStringLiteral("+"));
+    zoominbtn->setAutoRaise(true);
+    zoomoutbtn = hinted(named(new QToolButton(imagegb), "zoomoutbtn", QStringLiteral("Zoom out")),
+                        QStringLiteral("Zoom out"));
+    zoomoutbtn->setText(QStringLiteral("-"));
+    zoomoutbtn->setAutoRaise(true);
+
+    clearallbtn = hinted(named(new QPushButton(QStringLiteral("&Clear All"), this), "clearallbtn",
+                               QStringLiteral("Clear All")),
+                         QStringLiteral("Clear all associated data (Notes/Location/Image) for current item"));
+    cleanupbtn = hinted(
+        named(new QPushButton(QStringLiteral("&Clean up"), this), "cleanupbtn", QStringLiteral("Clean up")),
+        QStringLiteral("Delete un-associated (orphan) data files for the folder of the current file"));
+    savebtn = hinted(named(new QPushButton(QStringLiteral("&Save"), this), "savebtn", QStringLiteral("Save")),
+                     QStringLiteral("Save any changes"));
+    cancelbtn =
+        hinted(named(new QPushButton(QStringLiteral("&Cancel"), this), "cancelbtn", QStringLiteral("Cancel")),
+               QStringLiteral("Exit this dialog"));
+    savebtn->setDefault(true);
+    sb = named(new QStatusBar(this), "sb", QStringLiteral("Status"));
+
+    bwMemoDialog = new TbwMemoDialog(m_prompter, m_platform, this);
+    bwMemoDialog->setObjectName(QStringLiteral("bwMemoDialog"));
+    bwMemoDialog->Title = QStringLiteral("Notes");
+    bwMemoDialog->FormLeft = 0;
+    bwMemoDialog->FormTop = 0;
+    bwMemoDialog->FormWidth = 458;
+    bwMemoDialog->FormHeight = 352;
+    bwMemoDialog->Position = TMemoPosition::ScreenCenter;
+    bwMemoDialog->MaxLength = 0;
+    QFont font = TbwMemoDialog::DefaultFont();
+    font.setPixelSize(20);
+    bwMemoDialog->Font = font;
+    bwMemoDialog->ReadOnly = false;
+    bwMemoDialog->Modal = true;
+    bwMemoDialog->Scaled = true;
+    bwMemoDialog->ShowHint = false;
+    bwMemoDialog->AutoScroll = false;
+    bwMemoDialog->ManualScale = false;
+    bwMemoDialog->ScaleAmt = 1;
+    bwMemoDialog->ShowSearchPrompt = false;
+    bwMemoDialog->ShowHelpButton = false;
+
+    connect(locationcb, &QComboBox::activated, this, &Titemdataform::locationcbChange);
+    connect(locationsbtn, &QPushButton::clicked, this, &Titemdataform::locationsbtnClick);
+    connect(loadbtn, &QPushButton::clicked, this, &Titemdataform::loadbtnClick);
+    connect(clearimagebtn, &QPushButton::clicked, this, &Titemdataform::clearimagebtnClick);
+    connect(copybtn, &QPushButton::clicked, this, &Titemdataform::copybtnClick);
+    connect(pastebtn, &QPushButton::clicked, this, &Titemdataform::pastebtnClick);
+    connect(editbtn, &QPushButton::clicked, this, &Titemdataform::editbtnClick);
+    connect(zoominbtn, &QToolButton::clicked, this, &Titemdataform::zoominbtnClick);
+    connect(zoomoutbtn, &QToolButton::clicked, this, &Titemdataform::zoomoutbtnClick);
+    connect(clearallbtn, &QPushButton::clicked, this, &Titemdataform::clearallbtnClick);
+    connect(cleanupbtn, &QPushButton::clicked, this, &Titemdataform::cleanupbtnClick);
+    connect(savebtn, &QPushButton::clicked, this, &Titemdataform::savebtnClick);
+    connect(cancelbtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(image, &TMyImageScrollBox::OnDblClick, this, &Titemdataform::editbtnClick);
+}
+
+void Titemdataform::layOut()
+{
+    // Top to bottom: location row (Edit locations at the right), the note across the
+    // width at its own height, the picture taking all the room left, the buttons, the status.
+    auto *locationRow = new QHBoxLayout;
+    locationRow->addWidget(locationlabel);
+    locationRow->addWidget(locationcb);
+    locationRow->addStretch(1);
+    locationRow->addWidget(locationsbtn);
+
+    auto *imageButtons = new QHBoxLayout(imagegb);
+    for (QWidget *w :
+         {static_cast<QWidget *>(loadbtn), static_cast<QWidget *>(clearimagebtn),
+          static_cast<QWidget *>(copybtn), static_cast<QWidget *>(pastebtn), static_cast<QWidget *>(editbtn),
+          static_cast<QWidget *>(zoominbtn), static_cast<QWidget *>(zoomoutbtn)})
+        imageButtons->addWidget(w);
+
+    auto *bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(imagegb);
+    bottomRow->addStretch(1);
+    auto *dialogButtons = new QHBoxLayout;
+    for (QPushButton *b : {clearallbtn, cleanupbtn, savebtn, cancelbtn})
+        dialogButtons->addWidget(b);
+    bottomRow->addLayout(dialogButtons);
+    bottomRow->setAlignment(dialogButtons, Qt::AlignBottom);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(10, 10, 10, 6);
+    body->addLayout(locationRow);
+    body->addWidget(Label1);
+    memo->setMinimumHeight(80);
+    memo->setFixedHeight(220);
+    body->addWidget(memo);
+    body->addWidget(imagelabel);
+    body->addWidget(image, 1);
+    body->addLayout(bottomRow);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(body, 1);
+    layout->addWidget(sb);
+}
+
+void Titemdataform::SetLocationList(const QStringList &locations)
+{
+    locationcb->clear();
+    locationcb->addItems(locations);
+    locationcb->setCurrentIndex(locations.isEmpty() ? -1 : 0);
+    showLocationControls(true);
+}
+
+void Titemdataform::showLocationControls(bool show)
+{
+    locationlabel->setVisible(show);
+    locationcb->setVisible(show);
+}
+
+bool Titemdataform::Modified() const
+{
+    return memo->document()->isModified() || locationmodified || image->Modified();
+}
+
+void Titemdataform::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormActivate();
+}
+
+void Titemdataform::abandon()
+{
+    QTimer::singleShot(0, this, [this] {
+        m_closing = true;
+        QDialog::done(Rejected);
+        m_closing = false;
+    });
+}
+
+void Titemdataform::FormActivate()
+{
+    // Nothing of the item shown before may leak into this one.
+    memo->clear();
+    memo->setReadOnly(false);
+    locationcb->setEnabled(true);
+    m_noteLocked = false;
+    m_imageUnreadable = false;
+    locationmodified = false;
+    memo->document()->setModified(false);
+    image->SetModified(false);
+    sb->clearMessage();
+
+    const QString baseFolder = QFileInfo(filename).absolutePath();
+    if (filename.isEmpty() || !QFileInfo(baseFolder).isDir()) {
+        m_prompter.ShowInfoMessage(QStringLiteral("Base folder not found"), baseFolder, QString(), true);
+        abandon();
+        return;
+    }
+    ItemDatafolder = GetItemDataFolder(filename);
+    if (!QFileInfo(ItemDatafolder).isDir() && !QDir().mkpath(ItemDatafolder)) {
+        m_prompter.ShowInfoMessage(QStringLiteral("Cannot create data folder"), ItemDatafolder, QString(),
+                                   true);
+        abandon();
+        return;
+    }
+    setWindowTitle(QStringLiteral("Associated Data"));
+    loadNote();
+    locationmodified = false;
+    memo->document()->setModified(false);
+    loadImage();
+    image->SetModified(false);
+    locationcb->setFocus();
+}
+
+void Titemdataform::loadNote()
+{
+    TextFileName = GetItemTextFileName(filename);
+    m_note = TNoteFile();
+    if (!QFileInfo::exists(TextFileName))
+        return;
+    QString problem;
+    if (!m_note.load(TextFileName))
+        problem = QStringLiteral("Could not read the notes file");
+    else if (LooksBinary(JoinTextLines(m_note.lines())))
+        problem = QStringLiteral("The notes file is not a text file");
+    if (!problem.isEmpty()) {
+        // Shown as far as it can be, and never written over.
+        m_noteLocked = true;
+        memo->setPlainText(m_note.noteText());
+        memo->setReadOnly(true);
+        locationcb->setEnabled(false);
+        m_prompter.ShowInfoMessage(problem, TextFileName + QStringLiteral("\n\nIt is left as it is."),
+                                   QString(), true);
+        return;
+    }
+    memo->setPlainText(m_note.noteText());
+    if (m_note.hasLocation()) {
+        const int index = locationcb->findText(m_note.location(), Qt::MatchFixedString);
+        if (index >= 0)
+            locationcb->setCurrentIndex(index);
+    }
+}
+
+void Titemdataform::loadImage()
+{
+    ImageFileName = GetItemImageFileName(filename);
+    image->SetFileNameOnly(QString());
+    imagelabel->setText(kNoImage);
+    image->clearimage();
+    if (QFileInfo::exists(ImageFileName)) {
+        image->LoadFile(ImageFileName);
+        if (!image->Empty())
+            pictureShown();
+        else
+            m_imageUnreadable = true;
+    }
+}
+
+void Titemdataform::pictureShown()
+{
+    imagelabel->setText(kImage);
+    const QImage &picture = image->Bitmap();
+    sb->showMessage(QString::number(picture.width()) + QStringLiteral(" x ") +
+                    QString::number(picture.height()) + QStringLiteral(" pixels"));
+}
+
+bool Titemdataform::Save()
+{
+    const bool noteSaved = saveNote();
+    const bool imageSaved = saveImage();
+    DataTextFileExists = QFileInfo::exists(TextFileName);
+    DataImageExists = QFileInfo::exists(ImageFileName);
+    DataExists = DataTextFileExists || DataImageExists;
+    return noteSaved && imageSaved;
+}
+
+bool Titemdataform::saveNote()
+{
+    if (m_noteLocked || TextFileName.isEmpty())
+        return true;
+    const QString text = memo->toPlainText();
+    const bool noteEmpty = text.trimmed().isEmpty();
+    if (noteEmpty && QFileInfo::exists(TextFileName)) {
+        if (!QFile::remove(TextFileName)) {
+            m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), TextFileName);
+            return false;
+        }
+        memo->document()->setModified(false);
+    }
+    TNoteFile note = m_note; // written back in the encoding it was read in
+    note.setNoteText(text);
+    note.clearLocation();
+    if (!locationcb->isHidden() && locationcb->currentIndex() > 0)
+        note.setLocation(locationcb->currentText());
+    if (JoinTextLines(note.lines()).trimmed().isEmpty()) {
+        // An empty note without a location is stored as no file at all: that is saved too.
+        memo->document()->setModified(false);
+        locationmodified = false;
+        return true;
+    }
+    if (!note.save(TextFileName)) {
+        m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
+                                   TextFileName + QStringLiteral("\n\n") + note.errorString());
+        return false;
+    }
+    m_note = note;
+    memo->document()->setModified(false);
+    locationmodified = false;
+    return true;
+}
+
+bool Titemdataform::saveImage()
+{
+    if (ImageFileName.isEmpty())
+        return true;
+    if (image->Empty()) {
+        // A picture that could not be shown is deleted only when the user cleared it.
+        if ((image->Modified() || !m_imageUnreadable) && QFileInfo::exists(ImageFileName) &&
+            !QFile::remove(ImageFileName))
+            m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), ImageFileName);
+    } else if (image->Modified() && image->Bitmap().width() >= 1) {
+        if (!QFileInfo::exists(ImageFileName) ||
+            m_prompter.AskYesNo(
+                QStringLiteral("Image already exists. Are you sure you want to overwrite it?"),
+                ImageFileName)) {
+            // Encoded completely before the file is touched; the old file stays if anything fails.
+            QString error;
+            const QByteArray bytes = EncodeOffTheUiThread(image->Bitmap(), &error);
+            if (bytes.isEmpty() || !WriteItemImageBytes(ImageFileName, bytes, &error)) {
+                m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
+                                           ImageFileName + QStringLiteral("\n\n") + error);
+                return false;
+            }
+            m_imageUnreadable = false;
+        }
+    }
+    image->SetModified(false);
+    return true;
+}
+
+void Titemdataform::savebtnClick()
+{
+    if (Save())
+        accept();
+}
+
+void Titemdataform::done(int result)
+{
+    if (m_closing || !Modified()) {
+        QDialog::done(result);
+        return;
+    }
+    switch (m_prompter.AskYesNoCancel(QStringLiteral("Data has been modified."),
+                                      QStringLiteral("Do you want to save changes?"), true)) {
+    case DialogResult::Yes:
+        // What was saved is reported to the opener as after Save.
+        if (Save())
+            QDialog::done(Accepted);
+        return;
+    case DialogResult::No:
+        QDialog::done(result);
+        return;
+    case DialogResult::Cancel:
+    case DialogResult::None:
+        return;
+    }
+}
+
+void Titemdataform::loadbtnClick()
+{
+    FileChooserRequest request;
+    request.caption = QStringLiteral("Open");
+    request.folder = QFileInfo(filename).absolutePath();
+    // Patterns in both cases: file choosers on Linux compare names with case.
+    request.filter =
+        QStringLiteral("All Supported Formats (*.JPG, *.JPEG, *.PNG) (*.JPG *.JPEG *.PNG *.jpg "
+                       "*.jpeg *.png);;JPEG files (*.JPG, *.JPEG) (*.JPG *.JPEG *.jpg *.jpeg);;PNG "
+                       "files (*.PNG) (*.PNG *.png)");
+    request.overwritePrompt = false;
+    const QString path = m_prompter.ChooseOpenFile(request);
+    if (path.isEmpty())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : name.mid(dot).toUpper();
+    if (ext != QLatin1String(".JPG") && ext != QLatin1String(".JPEG") && ext != QLatin1String(".PNG")) {
+        m_prompter.ShowInfoMessage(QStringLiteral("Image must be of type JPG/JPEG or PNG"));
+        return;
+    }
+    if (!QFileInfo(path).isFile()) {
+        m_prompter.ShowInfoMessage(QStringLiteral("File not found"), path);
+        return;
+    }
+    DropFiles({path});
+}
+
+void Titemdataform::DropFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    const QString path = paths.first();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        m_prompter.ShowInfoMessage(QStringLiteral("File not found"), path);
+        return;
+    }
+    if (info.isDir()) {
+        m_prompter.ShowInfoMessage(QStringLiteral("A folder cannot be shown as an image"), path);
+        return;
+    }
+    // A picture that cannot be read leaves the shown one, and whether it changed, as they were.
+    const bool wasModified = image->Modified();
+    const QImage before = image->Bitmap();
+    image->LoadFile(path);
+    if (image->Empty() || image->FileName() != path || image->Bitmap().cacheKey() == before.cacheKey()) {
+        image->SetModified(wasModified);
+        return;
+    }
+    pictureShown();
+    image->SetModified(true);
+}
+
+void Titemdataform::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!LocalFileUrls(event->mimeData()).isEmpty()) {
+        event->setDropAction(event->proposedAction() == Qt::LinkAction ? Qt::LinkAction : Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void Titemdataform::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!LocalFileUrls(event->mimeData()).isEmpty()) {
+        event->setDropAction(event->proposedAction() == Qt::LinkAction ? Qt::LinkAction : Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void Titemdataform::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = LocalFileUrls(event->mimeData());
+    if (urls.isEmpty())
+        return;
+    event->setDropAction(event->proposedAction() == Qt::LinkAction ? Qt::LinkAction : Qt::CopyAction);
+    event->accept();
+    DropFiles({urls.first().toLocalFile()});
+}
+
+bool Titemdataform::eventFilter(QObject *watched, QEvent *event)
+{
+    // Files dropped on the note go to the window; dragged text still goes into the note.
+    if (watched == memo->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (LocalFileUrls(drop->mimeData()).isEmpty())
+                break;
+            if (event->type() == QEvent::Drop)
+                dropEvent(drop);
+            else
+                dragMoveEvent(static_cast<QDragMoveEvent *>(event));
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Titemdataform::clearimagebtnClick()
+{
+    image->clearimage();
+    image->SetFileNameOnly(QString());
+    image->SetModified(true);
+    image->update();
+    imagelabel->setText(kNoImage);
+    sb->clearMessage();
+}
+
+void Titemdataform::clearallbtnClick()
+{
+    if (!m_prompter.AskYesNo(
+            QStringLiteral("Are you sure you want to clear all of the associated data for the currently "
+                           "selected item?"),
+            QStringLiteral("Will clear location, notes, and any associated image.")))
+        return;
+    if (!m_noteLocked) {
+        // Emptying the note and the location is a change to be saved, like the cleared picture.
+        const bool had = !memo->toPlainText().isEmpty() || locationcb->currentIndex() > 0;
+        memo->clear();
+        locationcb->setCurrentIndex(locationcb->count() > 0 ? 0 : -1);
+        if (had)
+            memo->document()->setModified(true);
+    }
+    clearimagebtnClick();
+}
+
+void Titemdataform::cleanupbtnClick()
+{
+    CleanUpOrphanData(filename, m_prompter);
+}
+
+void Titemdataform::copybtnClick()
+{
+    image->CopyToClipboard();
+}
+
+void Titemdataform::pastebtnClick()
+{
+    image->PasteImageFromClipboard();
+    if (!image->Empty() && image->Modified())
+        pictureShown();
+}
+
+void Titemdataform::zoominbtnClick()
+{
+    image->zoomin(TMyImageScrollBox::CentreOfView, TMyImageScrollBox::CentreOfView, false);
+}
+
+void Titemdataform::zoomoutbtnClick()
+{
+    image->zoomout(TMyImageScrollBox::CentreOfView, TMyImageScrollBox::CentreOfView, false);
+}
+
+void Titemdataform::editbtnClick()
+{
+    if (image->Empty()) {
+        m_prompter.ShowInfoMessage(QStringLiteral("No image to edit"));
+        return;
+    }
+    if (!EditImage)
+        return;
+    TItemImageEdit edit;
+    edit.owner = this;
+    edit.picture = image->Bitmap().copy();
+    edit.penwidth = penwidth;
+    edit.pencolor = pencolor;
+    if (!EditImage(edit))
+        return;
+    if (edit.modified && !edit.picture.isNull()) {
+        image->LoadBitmap(&edit.picture);
+        image->FitImageToPaintbox();
+        image->DoPaint(nullptr);
+        pictureShown();
+    }
+    penwidth = edit.penwidth;
+    pencolor = edit.pencolor;
+    image->SetModified(true);
+}
+
+void Titemdataform::locationcbChange()
+{
+    locationmodified = true;
+}
+
+bool Titemdataform::writeLocationList(const QStringList &entries, QString *error)
+{
+    const QString folder = QFileInfo(locationsfilename).absolutePath();
+    if (locationsfilename.isEmpty() || !QDir().mkpath(folder)) {
+        *error = QStringLiteral("The folder cannot be created.");
+        return false;
+    }
+    TTextFileFormat format;
+    const QByteArray bytes = EncodeTextFile(entries.join(QLatin1Char('\n')) + QLatin1Char('\n'), format);
+    QSaveFile file(locationsfilename);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+void Titemdataform::fillLocations(const QStringList &locations, const QString &select)
+{
+    locationcb->clear();
+    locationcb->addItems(locations);
+    locationcb->setCurrentIndex(0);
+    const int index = locationcb->findText(select, Qt::MatchFixedString);
+    if (index >= 0)
+        locationcb->setCurrentIndex(index);
+}
+
+void Titemdataform::locationsbtnClick()
+{
+    const QScreen *screen = this->screen();
+    bwMemoDialog->Position = TMemoPosition::Designed;
+    bwMemoDialog->FormLeft = x() + 100;
+    bwMemoDialog->FormTop = y() + 100;
+    bwMemoDialog->FormHeight = (screen ? screen->geometry().height() : 900) / 3;
+    bwMemoDialog->Title = QStringLiteral("Edit locations");
+    if (!QFileInfo::exists(locationsfilename)) {
+        QStringList entries;
+        for (int i = 0; i < locationcb->count(); ++i)
+            entries << locationcb->itemText(i);
+        QString error;
+        if (!writeLocationList(entries, &error)) {
+            m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
+                                       locationsfilename + QStringLiteral("\n\n") + error);
+            return;
+        }
+    }
+    bwMemoDialog->SetFileName(locationsfilename);
+    QFont font = bwMemoDialog->Font;
+    font.setPointSize(10);
+    bwMemoDialog->Font = font;
+    const QString remembered = locationcb->currentText();
+    if (!bwMemoDialog->Execute() || !QFileInfo::exists(locationsfilename))
+        return;
+    const QStringList locations = LoadLocationList(locationsfilename);
+    if (locations.isEmpty()) {
+        locationcb->clear();
+        showLocationControls(false);
+        return;
+    }
+    fillLocations(locations, remembered);
+    showLocationControls(true);
+}
