@@ -87,6 +87,12 @@ bool THelpDisplay::event(QEvent *event)
     return QTextBrowser::event(event);
 }
 
+bool THelpDisplay::viewportEvent(QEvent *event)
+{
+    applyCaretSetting(); // a click lands on the viewport before the view sees an event
+    return QTextBrowser::viewportEvent(event);
+}
+
 void THelpDisplay::focusInEvent(QFocusEvent *event)
 {
     applyCaretSetting();
@@ -599,6 +605,10 @@ void THelpDisplay::mouseMoveEvent(QMouseEvent *event)
 
 void THelpDisplay::mousePressEvent(QMouseEvent *event)
 {
+    // The focus policy may have changed with this very event; a click on a view that shows its
+    // caret puts the keyboard there.
+    if (!HideTheCaret && !hasFocus())
+        setFocus(Qt::MouseFocusReason);
     QTextBrowser::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         MouseDown(event->position().toPoint());
