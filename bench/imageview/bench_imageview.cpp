@@ -1,5 +1,6 @@
-// Paint time of the image view on a 6000 × 4000 picture at fit, 100 % and 800 %, and the
-// cost of an undo snapshot of a 12-megapixel picture. Run on the offscreen platform:
+// Paint time of the image view on a 6000 × 4000 picture at fit, 100 % and 800 %, the cost of
+// an undo snapshot of a 12-megapixel picture, and how long backupimage, Undo and Redo block
+// the window on a 12-megapixel picture, 24-bit and 32-bit. Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen ./bench_imageview
 #include "base/Platform.h"
 #include "base/Prompter.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -89,6 +91,71 @@ bool Check(bool ok, const char *what)
     if (!ok)
         std::printf("CHECK FAILED: %s\n", what);
     return ok;
+}
+
+// A tool's stroke: paints into the view's picture in place, as the editor's tools do.
+void PaintStroke(TMyImageScrollBox &view, int i)
+{
+    QPainter p(&view.Bitmap());
+    p.fillRect(QRect(100 + 40 * i, 100, 300, 200), QColor(200, 30 + 20 * i, 60));
+}
+
+struct UndoFigures {
+    double backup, stroke, undo, redo, undoWhileEncoding;
+};
+
+// The blocking time of each step a user takes: backupimage, a stroke, Undo, Redo; and an Undo
+// pressed at once after a stroke, while the snapshot may still be encoding. Each result is checked.
+UndoFigures TimeUndoRedo(TMyImageScrollBox &view, const QImage &photo, bool &ok)
+{
+    view.LoadBitmap(&photo);
+    view.DoPaint(nullptr);
+    QCoreApplication::processEvents();
+    std::vector<double> backup, stroke, undo, redo, busy;
+    for (int i = 0; i < 4; ++i) {
+        const QImage before = view.Bitmap().copy();
+        QElapsedTimer t;
+        t.start();
+        view.backupimage();
+        backup.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        PaintStroke(view, i);
+        view.SetModified(true);
+        view.DoPaint(nullptr);
+        stroke.push_back(t.nsecsElapsed() / 1e6);
+        const QImage after = view.Bitmap().copy();
+        // The user pauses before Undo: background work has had its time.
+        view.FlushBackups();
+        QCoreApplication::processEvents();
+        t.restart();
+        view.Undo();
+        undo.push_back(t.nsecsElapsed() / 1e6);
+        ok &= Check(view.Bitmap() == before, "undo restores the picture");
+        view.FlushBackups();
+        QCoreApplication::processEvents();
+        t.restart();
+        view.Redo();
+        redo.push_back(t.nsecsElapsed() / 1e6);
+        ok &= Check(view.Bitmap() == after, "redo restores the stroke");
+        view.FlushBackups();
+        QCoreApplication::processEvents();
+    }
+    // Undo at once after a stroke, with the snapshot's encoding just started.
+    for (int i = 0; i < 3; ++i) {
+        const QImage before = view.Bitmap().copy();
+        view.backupimage();
+        PaintStroke(view, i + 5);
+        view.SetModified(true);
+        QElapsedTimer t;
+        t.start();
+        view.Undo();
+        busy.push_back(t.nsecsElapsed() / 1e6);
+        ok &= Check(view.Bitmap() == before, "undo while encoding restores the picture");
+        view.Redo();
+        view.FlushBackups();
+        QCoreApplication::processEvents();
+    }
+    return {Median(backup), Median(stroke), Median(undo), Median(redo), Median(busy)};
 }
 
 } // namespace
@@ -190,5 +257,14 @@ int main(int argc, char **argv)
                 "after %.0f ms\n",
                 Median(encodePng), pngSize / 1e6, Median(encodeBmp), bmpSize / 1e6, Median(blocked),
                 Median(copies), Median(filed));
+
+    const QImage photo32 = photo.convertToFormat(QImage::Format_ARGB32);
+    for (const QImage *pic : {&photo, &photo32}) {
+        const UndoFigures f = TimeUndoRedo(view, *pic, ok);
+        std::printf(
+            "12-MP %d-bit picture, window blocked by: backupimage %.1f ms, first stroke after it %.1f ms, "
+            "Undo %.1f ms, Redo %.1f ms, Undo pressed while encoding %.1f ms\n",
+            pic->depth() == 32 ? 32 : 24, f.backup, f.stroke, f.undo, f.redo, f.undoWhileEncoding);
+    }
     return ok ? 0 : 1;
 }

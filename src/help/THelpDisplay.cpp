@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QUrl>
 
 #include <cmath>
 
@@ -57,7 +58,75 @@ THelpDisplay::THelpDisplay(Prompter *prompter, Platform *platform, QWidget *pare
     setFont(QFont(QStringLiteral("Calibri"), 12));
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+    applyCaretSetting();
     Clear();
+}
+
+void THelpDisplay::applyCaretSetting()
+{
+    const int hide = HideTheCaret ? 1 : 0;
+    if (hide == m_appliedHideCaret)
+        return;
+    m_appliedHideCaret = hide;
+    if (HideTheCaret) {
+        setCursorWidth(0);
+        setFocusPolicy(Qt::NoFocus);
+        setTextInteractionFlags(Qt::TextBrowserInteraction);
+    } else {
+        setCursorWidth(1);
+        setFocusPolicy(Qt::StrongFocus);
+        // The caret shows where the keys move and select.
+        setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    }
+}
+
+bool THelpDisplay::event(QEvent *event)
+{
+    // HideTheCaret is a plain field that owners set after construction.
+    applyCaretSetting();
+    return QTextBrowser::event(event);
+}
+
+bool THelpDisplay::viewportEvent(QEvent *event)
+{
+    applyCaretSetting(); // a click lands on the viewport before the view sees an event
+    return QTextBrowser::viewportEvent(event);
+}
+
+void THelpDisplay::focusInEvent(QFocusEvent *event)
+{
+    applyCaretSetting();
+    QTextBrowser::focusInEvent(event);
+    if (!HideTheCaret)
+        return;
+    // Focus given by a program: pass it on once this event is done with.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!HideTheCaret || !hasFocus())
+                return;
+            if (!focusNextPrevChild(true) || hasFocus())
+                clearFocus();
+        },
+        Qt::QueuedConnection);
+}
+
+QString THelpDisplay::fileLinkPath(const QString &target)
+{
+    static const QLatin1String scheme("file://");
+    if (!target.startsWith(scheme, Qt::CaseInsensitive))
+        return target;
+    // What follows "file://" is an absolute path (its leading "/" is part of it).
+    QString path = target.mid(scheme.size());
+    if (path.startsWith(QLatin1Char('/')))
+        path = QDir::cleanPath(path);
+    if (!QFileInfo::exists(path)) {
+        // A written-out link may carry escapes ("%20" for a blank).
+        const QString decoded = QUrl::fromPercentEncoding(path.toUtf8());
+        if (QFileInfo::exists(decoded))
+            return decoded;
+    }
+    return path;
 }
 
 int THelpDisplay::pixels(double centimetres) const
@@ -513,9 +582,7 @@ void THelpDisplay::MouseDown(const QPoint &point)
         break;
     }
     case TLinkRec::FileLink: {
-        QString path = entry.text;
-        if (path.startsWith(QLatin1String("file:///"), Qt::CaseInsensitive))
-            path.remove(0, 8);
+        const QString path = fileLinkPath(entry.text);
         const QString file = existingFile(path);
         if (file.isEmpty())
             m_prompter->ShowPlainMessage(QStringLiteral("File not found:\r\n\r\n") + path);
@@ -539,6 +606,10 @@ void THelpDisplay::mouseMoveEvent(QMouseEvent *event)
 
 void THelpDisplay::mousePressEvent(QMouseEvent *event)
 {
+    // The focus policy may have changed with this very event; a click on a view that shows its
+    // caret puts the keyboard there.
+    if (!HideTheCaret && !hasFocus())
+        setFocus(Qt::MouseFocusReason);
     QTextBrowser::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         MouseDown(event->position().toPoint());

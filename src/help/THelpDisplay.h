@@ -26,6 +26,7 @@ public:
 
     bool ItalicHeading = true;
     bool AutoURLs = true;
+    // The caret is hidden and the view hands on the keyboard focus; takes effect at the next event.
     bool HideTheCaret = true;
     bool AllowCopy = true;
     bool FRefreshing = false;
@@ -87,11 +88,17 @@ Q_SIGNALS:
     void statusTextChanged(const QString &text);
 
 protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void applyMargins();
+    void applyCaretSetting();
+    // A link's target as a local path: "file:///home/x" stays absolute.
+    static QString fileLinkPath(const QString &target);
     int pixels(double centimetres) const;
     void goToPosition(int position);
     bool exactlyUnderlined(int position) const;
@@ -106,4 +113,5 @@ private:
     QString m_html;
     QString m_pageFolder;
     QString m_statusText;
+    int m_appliedHideCaret = -1; // the HideTheCaret value the widget was last set up for
 };

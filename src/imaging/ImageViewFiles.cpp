@@ -8,12 +8,13 @@
 #include "base/Prompter.h"
 #include "base/THourglass.h"
 #include "imaging/ImageViewSurface.h"
+#include "imaging/PictureDecoder.h"
 #include "imaging/PixelMath.h"
+#include "imaging/RewriteInPlace.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QTransform>
 
@@ -36,14 +37,36 @@ QString ChangeExtension(const QString &name, const QString &extension)
 // PNG quality for a zlib level, as Qt's writer maps quality onto the level.
 constexpr int kPngSaveQuality = 25; // level 7
 
+// True when every pixel is fully opaque, whatever the layout says.
+bool IsOpaque(const QImage &img)
+{
+    if (!img.hasAlphaChannel())
+        return true;
+    if (img.format() != QImage::Format_ARGB32 && img.format() != QImage::Format_ARGB32_Premultiplied)
+        return false; // other layouts with alpha are written as they are
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 bool Encode(const QImage &img, const char *format, int quality, QByteArray &bytes, QString &error)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     writer.setQuality(quality);
-    if (writer.write(img))
+    // A 32-bit picture with nothing transparent (a rotated photo) is written without alpha.
+    const bool png = qstrcmp(format, "png") == 0;
+    if (png && img.hasAlphaChannel() && IsOpaque(img)) {
+        if (writer.write(img.convertToFormat(QImage::Format_RGB32)))
+            return true;
+    } else if (writer.write(img)) {
         return true;
+    }
     error = writer.errorString();
     return false;
 }
@@ -112,19 +135,13 @@ bool TMyImageScrollBox::DecodeImageFile(const QString &name, QString &error)
     bool ok = false;
     {
         HourglassScope hourglass;
-        QImageReader reader(name);
-        reader.setAutoTransform(true); // camera pictures show upright
-        // Big panoramas exceed the default limit; absurd declared sizes still fail cleanly.
-        reader.setAllocationLimit(1024);
         QImage decoded;
-        if (reader.read(&decoded) && !decoded.isNull() && decoded.width() > 0) {
+        if (DecodePicture(name, decoded, error)) {
             clearimage();
-            bmp = ToEditLayout(decoded);
+            bmp = std::move(decoded);
             zoomamt = 1.0;
             FFileName = name;
             ok = true;
-        } else {
-            error = reader.errorString();
         }
     }
     Fmodified = false;
@@ -154,25 +171,9 @@ void TMyImageScrollBox::clearimage()
 
 bool TMyImageScrollBox::WriteBytesInPlace(const QString &name, const QByteArray &bytes, QString &error)
 {
-    QFile existing(name);
-    if (existing.exists()) {
-        // Rewriting the same file keeps its birth time; the new content is complete before
-        // the first byte of the old one is touched.
-        if (!existing.open(QIODevice::ReadWrite)) {
-            error = existing.errorString();
-            return false;
-        }
-        if (existing.write(bytes) != bytes.size() || !existing.resize(bytes.size()) || !existing.flush()) {
-            error = existing.errorString();
-            return false;
-        }
-        existing.close();
-        if (existing.error() != QFileDevice::NoError) {
-            error = existing.errorString();
-            return false;
-        }
-        return true;
-    }
+    // Rewriting the user's own file in place keeps its birth time.
+    if (QFileInfo::exists(name))
+        return RewriteFileInPlace(name, bytes, error, m_rewriteCalls);
     return WriteFileAtomically(name, bytes, &error);
 }
 

@@ -55,22 +55,40 @@ void TMyImageScrollBox::DrawBandRect(const QRect &band)
 
 void TMyImageScrollBox::DrawBand()
 {
-    if (SelectionActive())
+    if (SelectionActive() && !m_bandShown) {
         DrawBandRect(savband);
+        m_bandShown = true;
+    }
+}
+
+void TMyImageScrollBox::ClearSelection()
+{
+    // A cleared selection must not leave its band behind where no paint follows (the zoom limit).
+    if (SelectionActive() && m_bandShown)
+        DrawBandRect(savband);
+    m_bandShown = false;
+    savband.setLeft(NoSelection);
 }
 
 void TMyImageScrollBox::EraseBand()
 {
-    if (SelectionActive()) {
-        DrawBandRect(savband);
-        ClearSelection();
-    }
+    ClearSelection();
+}
+
+void TMyImageScrollBox::UpdateMargins()
+{
+    // From the geometry as it is now: a zoom, load or resize may have moved the picture
+    // since the mouse last moved.
+    const QPoint m = CentringMargins();
+    leftedge = m.x();
+    topedge = m.y();
 }
 
 void TMyImageScrollBox::imageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y)
 {
     if (IsEmptyImage())
         return;
+    UpdateMargins();
     if ((FAllowDragging && !FAllowSelection && button == Qt::LeftButton) ||
         (FAllowSelection && button == Qt::RightButton)) {
         x1 = x2 = X;
@@ -89,6 +107,7 @@ void TMyImageScrollBox::imageMouseMove(Qt::MouseButtons buttons, Qt::KeyboardMod
 {
     if (IsEmptyImage())
         return;
+    UpdateMargins();
     const bool left = buttons & Qt::LeftButton;
     const bool right = buttons & Qt::RightButton;
     if (banding && !left)
@@ -101,10 +120,12 @@ void TMyImageScrollBox::imageMouseMove(Qt::MouseButtons buttons, Qt::KeyboardMod
     const int W = bmp.width();
     const int H = bmp.height();
     if (FAllowSelection && left && std::abs(X - x1) > 4 && std::abs(Y - y1) > 4) {
-        DrawBandRect(QRect(QPoint(x1, y1), QPoint(x2, y2)));
+        if (banding && m_bandShown)
+            DrawBandRect(QRect(QPoint(x1, y1), QPoint(x2, y2)));
         x2 = X;
         y2 = Y;
         DrawBandRect(QRect(QPoint(x1, y1), QPoint(x2, y2)));
+        m_bandShown = true;
         banding = true;
         savband.setCoords(x1, y1, x2, y2);
         if (W < bwid) {
@@ -126,9 +147,6 @@ void TMyImageScrollBox::imageMouseMove(Qt::MouseButtons buttons, Qt::KeyboardMod
         Q_EMIT OnSelectionChange(this);
         return;
     }
-
-    leftedge = W < bwid ? Round((SW - W / zoomamt) / 2) : 0;
-    topedge = H < bht ? Round((SH - H / zoomamt) / 2) : 0;
 
     const bool panButton = (!FAllowSelection && left) || (FAllowSelection && right);
     if (FAllowDragging && panButton &&
@@ -160,6 +178,7 @@ void TMyImageScrollBox::imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifie
     banding = false;
     if (IsEmptyImage())
         return;
+    UpdateMargins();
     const QPoint ip = ImagePoint(X, Y);
     Q_EMIT OnMouseUp(image, button, shift, ip.x(), ip.y());
 }

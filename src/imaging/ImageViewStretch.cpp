@@ -86,17 +86,25 @@ const QImage &ReducedPictureCache::Level(const QImage &src, int k)
     static const QImage none;
     if (k < 2 || !CanBoxReduce(src) || src.width() < k || src.height() < k)
         return none;
-    if (src.cacheKey() != m_key) {
-        m_levels.clear();
-        m_key = src.cacheKey();
+    const qint64 key = src.cacheKey();
+    auto picture =
+        std::find_if(m_pictures.begin(), m_pictures.end(), [key](const Levels &l) { return l.key == key; });
+    if (picture == m_pictures.end()) {
+        if (m_pictures.size() >= kPictures)
+            m_pictures.pop_back();
+        m_pictures.insert(m_pictures.begin(), Levels{key, {}});
+    } else if (picture != m_pictures.begin()) {
+        std::rotate(m_pictures.begin(), picture, picture + 1);
     }
-    auto found = m_levels.find(k);
-    if (found != m_levels.end())
-        return found->second;
+    {
+        auto found = m_pictures.front().levels.find(k);
+        if (found != m_pictures.front().levels.end())
+            return found->second;
+    }
     // Each level halves the one before, so the full picture is read only once.
     const QImage &finer = k == 2 ? src : Level(src, k / 2);
     QImage reduced = finer.isNull() ? QImage() : BoxReduce(finer, finer.rect(), 2);
-    return m_levels[k] = std::move(reduced);
+    return m_pictures.front().levels[k] = std::move(reduced);
 }
 
 void StretchDraw(QImage &dst, const QRect &d, const QImage &src, const QRect &s, const QColor &underlay,

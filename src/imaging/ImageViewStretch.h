@@ -5,25 +5,27 @@
 #include <QRect>
 
 #include <map>
+#include <vector>
 
-// Reduced copies of a picture at 1/2, 1/4, 1/8 ... of its size, built on demand and dropped
-// when the picture changes (its cache key moves with every write), so that a big picture
-// shown small is averaged once, not on every paint.
+// Reduced copies of a picture at 1/2, 1/4, 1/8 ... of its size, built on demand, so that a
+// big picture shown small is averaged once, not on every paint. A picture's cache key moves
+// with every write; the levels of the last few pictures shown are kept, so that undo and redo,
+// which bring back a picture shown before, find its levels ready.
 class ReducedPictureCache
 {
 public:
     // The picture averaged over k × k blocks (k a power of two, at least 2); null when the
     // layout has no fast path.
     const QImage &Level(const QImage &src, int k);
-    void Clear()
-    {
-        m_levels.clear();
-        m_key = 0;
-    }
+    void Clear() { m_pictures.clear(); }
 
 private:
-    qint64 m_key = 0;
-    std::map<int, QImage> m_levels;
+    static constexpr size_t kPictures = 3;
+    struct Levels {
+        qint64 key;
+        std::map<int, QImage> levels;
+    };
+    std::vector<Levels> m_pictures; // most recently used first
 };
 
 // Draws the source rectangle s of src scaled onto the rectangle d of dst, touching only

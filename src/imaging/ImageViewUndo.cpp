@@ -1,4 +1,10 @@
 // Undo history and quick adjustments of the image view.
+//
+// A state is kept as the picture itself (shared with whoever shows it, copied only when
+// someone writes into it) and, once the encoder on the worker is done, as its compressed
+// stream. The newest state of each list stays decoded, so Undo and Redo swap pictures without
+// encoding or decoding on the user-interface thread; older states keep only their stream, and
+// the one that becomes the newest is decoded on the worker in advance.
 #include "imaging/TMyImageScrollBox.h"
 
 #include "base/NembrelError.h"
@@ -9,40 +15,158 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
+#include <set>
 
 void TMyImageScrollBox::ResetHistory()
 {
     ++m_generation;
+    m_decoding.clear(); // results of running jobs are simply never used
+    m_shownStream.clear();
     FundoRedo->Reset();
+}
+
+TUndoEntry TMyImageScrollBox::CurrentEntry(const QImage &picture)
+{
+    saveimagerec.saveimage = 0;
+    // The exact percentage: a rounded one would not give back the same view.
+    saveimagerec.savezoom = 100 / zoomamt;
+    saveimagerec.savehorzscrollpos = hscroll->Position();
+    saveimagerec.savevertscrollpos = vscroll->Position();
+    TUndoEntry e;
+    e.rec = saveimagerec;
+    e.picture = picture;
+    e.zoomFactor = zoomamt;
+    e.fitted = !picture.isNull() && picture.size() == bmp.size() && zoomamt == FittedZoom();
+    e.size = picture.size();
+    e.id = ++m_nextEntryId;
+    return e;
+}
+
+void TMyImageScrollBox::StartEncoding(const TUndoEntry &e)
+{
+    const QImage picture = e.picture;
+    const TSaveImageRec rec = e.rec;
+    const bool compress = FCompressUndo;
+    const quint64 generation = m_generation;
+    const quint64 id = e.id;
+    // Encoding runs off the user-interface thread; the finished stream is filed there.
+    m_encoder->start([this, picture, rec, compress, generation, id] {
+        const QByteArray stream = WriteUndoStream(rec, picture, compress);
+        QMetaObject::invokeMethod(
+            this, [this, generation, id, stream] { DeliverEncoded(generation, id, stream); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TMyImageScrollBox::DeliverEncoded(quint64 generation, quint64 id, const QByteArray &stream)
+{
+    // A snapshot of a picture that has since been replaced or closed belongs to no history.
+    if (generation != m_generation)
+        return;
+    TUndoEntry *e = FundoRedo->Find(id);
+    if (!e)
+        return; // used or dropped meanwhile
+    if (stream.isEmpty()) {
+        // Kept decoded instead; only memory is lost.
+        Plain(QStringLiteral("Error adding backup stream"));
+        return;
+    }
+    e->stream = stream;
+    KeepNewestDecoded();
+}
+
+void TMyImageScrollBox::StartDecoding(const TUndoEntry &e)
+{
+    if (e.stream.isEmpty() || m_decoding.count(e.id))
+        return;
+    const QByteArray stream = e.stream;
+    const QSize size = e.size;
+    const bool compress = FCompressUndo;
+    m_decoding[e.id] = QtConcurrent::run(m_encoder.get(), [stream, size, compress] {
+        TSaveImageRec rec;
+        QImage picture;
+        // Entries written before CompressUndoImages changed are in the other format.
+        if (!ReadUndoStream(stream, rec, picture, compress, size))
+            ReadUndoStream(stream, rec, picture, !compress, size);
+        return picture;
+    });
+}
+
+void TMyImageScrollBox::KeepNewestDecoded()
+{
+    std::set<quint64> newest;
+    for (QList<TUndoEntry> *list : {&FundoRedo->UndoEntries(), &FundoRedo->RedoEntries()}) {
+        for (qsizetype i = 0; i + 1 < list->size(); ++i) {
+            TUndoEntry &e = (*list)[i];
+            if (!e.stream.isEmpty())
+                e.picture = QImage(); // its memory goes back once the encoder let go of it too
+        }
+        if (list->isEmpty())
+            continue;
+        newest.insert(list->last().id);
+        if (list->last().picture.isNull())
+            StartDecoding(list->last()); // decoded in advance for the next step
+    }
+    // Decodings nobody will ask for any more.
+    for (auto it = m_decoding.begin(); it != m_decoding.end();)
+        it = newest.count(it->first) ? std::next(it) : m_decoding.erase(it);
+}
+
+bool TMyImageScrollBox::TakePicture(TUndoEntry &e, QImage &picture)
+{
+    if (!e.picture.isNull()) {
+        picture = e.picture;
+        return true;
+    }
+    // Waits only for this entry's decoding (or runs it here when the worker has not begun it).
+    auto job = m_decoding.find(e.id);
+    if (job == m_decoding.end()) {
+        StartDecoding(e);
+        job = m_decoding.find(e.id);
+    }
+    if (job == m_decoding.end())
+        return false;
+    picture = job->second.result();
+    m_decoding.erase(job);
+    return !picture.isNull();
+}
+
+QImage &TMyImageScrollBox::Bitmap()
+{
+    // Whoever asks for write access gets a picture of the view's own, copied into memory that
+    // an earlier snapshot gave back, instead of letting QImage copy into fresh memory on write.
+    if (!bmp.isNull() && !bmp.isDetached())
+        bmp = m_buffers->CopyOf(bmp);
+    return bmp;
 }
 
 void TMyImageScrollBox::backupimage(const QImage *b)
 {
-    // A deep copy: the host may keep drawing into the picture through pointers it already holds.
-    const QImage snapshot = (b ? *b : bmp).copy();
+    // Shared, not copied: whoever writes into the picture next gets a copy of their own.
+    const QImage snapshot = b ? *b : bmp;
     QCoreApplication::processEvents();
-    saveimagerec.saveimage = 0;
-    saveimagerec.savezoom = ZoomPercent();
-    saveimagerec.savehorzscrollpos = hscroll->Position();
-    saveimagerec.savevertscrollpos = vscroll->Position();
-    const TSaveImageRec rec = saveimagerec;
-    const bool compress = FCompressUndo;
-    const quint64 generation = m_generation;
-    // Encoding runs off the user-interface thread; the finished stream is filed there.
-    m_encoder->start([this, snapshot, rec, compress, generation] {
-        const QByteArray stream = WriteUndoStream(rec, snapshot, compress);
-        QMetaObject::invokeMethod(
-            this, [this, generation, stream] { DeliverBackup(generation, stream); }, Qt::QueuedConnection);
-    });
+    if (snapshot.isNull())
+        return;
+    TUndoEntry e = CurrentEntry(snapshot);
+    if (!b && bmp.cacheKey() == m_shownKey && !m_shownStream.isEmpty())
+        e.stream = WithHeader(m_shownStream, e.rec);
+    const bool encode = e.stream.isEmpty();
+    FundoRedo->Save(e);
+    if (encode)
+        StartEncoding(e);
+    KeepNewestDecoded();
 }
 
-void TMyImageScrollBox::DeliverBackup(quint64 generation, const QByteArray &stream)
+QByteArray TMyImageScrollBox::WithHeader(const QByteArray &stream, const TSaveImageRec &rec)
 {
-    // A snapshot of a picture that has since been replaced or closed belongs to no history.
-    if (generation == m_generation)
-        FundoRedo->Save(stream);
+    if (stream.size() < SaveImageRecSize)
+        return QByteArray();
+    QByteArray out = stream;
+    out.replace(0, SaveImageRecSize, WriteUndoHeader(rec));
+    return out;
 }
 
 void TMyImageScrollBox::FlushBackups()
@@ -51,80 +175,69 @@ void TMyImageScrollBox::FlushBackups()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-QByteArray TMyImageScrollBox::CurrentState()
+void TMyImageScrollBox::StepHistory(bool undo)
 {
-    saveimagerec.saveimage = 0;
-    saveimagerec.savezoom = ZoomPercent();
-    saveimagerec.savehorzscrollpos = hscroll->Position();
-    saveimagerec.savevertscrollpos = vscroll->Position();
-    return WriteUndoStream(saveimagerec, bmp, FCompressUndo);
+    HourglassScope hourglass;
+    TUndoEntry &target = undo ? FundoRedo->PriorEntry() : FundoRedo->NextEntry();
+    QImage restored;
+    if (!TakePicture(target, restored)) {
+        // An unreadable entry cannot come back; drop it so the older ones stay reachable.
+        if (undo)
+            FundoRedo->UnDone(QByteArray());
+        else
+            FundoRedo->ReDone(QByteArray());
+        Plain(QStringLiteral("Failed to restore the image"));
+        return;
+    }
+    const TUndoEntry wanted = target; // the lists change below
+    // The state being left; its stream is known when it is a state restored before.
+    TUndoEntry current = CurrentEntry(bmp);
+    if (bmp.cacheKey() == m_shownKey && !m_shownStream.isEmpty())
+        current.stream = WithHeader(m_shownStream, current.rec);
+    const bool encode = current.stream.isEmpty() && !current.picture.isNull();
+    if (undo)
+        FundoRedo->UnDone(current);
+    else
+        FundoRedo->ReDone(current);
+    if (encode)
+        StartEncoding(current);
+
+    bmp = restored;
+    m_shownStream = wanted.stream;
+    m_shownKey = bmp.cacheKey();
+    saveimagerec = wanted.rec;
+    RestoreView(wanted);
+    KeepNewestDecoded();
 }
 
-void TMyImageScrollBox::RestoreState(const QByteArray &stream)
+void TMyImageScrollBox::RestoreView(const TUndoEntry &e)
 {
-    TSaveImageRec rec;
-    QImage restored;
-    // Entries written before CompressUndoImages changed are in the other format.
-    if (!ReadUndoStream(stream, rec, restored, FCompressUndo) &&
-        !ReadUndoStream(stream, rec, restored, !FCompressUndo))
-        throw NembrelError(QStringLiteral("Failed to restore the image"));
-    saveimagerec = rec;
-    bmp = restored;
+    if (e.fitted)
+        FitImageToPaintbox(); // fitted to the view as it is now
+    else if (e.zoomFactor > 0)
+        zoomamt = e.zoomFactor;
+    else if (e.rec.savezoom > 0)
+        zoomamt = 100 / e.rec.savezoom;
+    // The bars' ranges follow the restored picture before they move.
+    DoPaint(nullptr);
+    if (hscroll->Position() != e.rec.savehorzscrollpos)
+        hscroll->SetPosition(e.rec.savehorzscrollpos);
+    if (vscroll->Position() != e.rec.savevertscrollpos)
+        vscroll->SetPosition(e.rec.savevertscrollpos);
 }
 
 void TMyImageScrollBox::Undo()
 {
-    FlushBackups();
     if (!Fmodified || !FundoRedo->CanUndo())
         return;
-    HourglassScope hourglass;
-    const QByteArray current = CurrentState();
-    try {
-        RestoreState(FundoRedo->Prior());
-    } catch (const NembrelError &e) {
-        // An unreadable entry cannot come back; drop it so the older ones stay reachable.
-        FundoRedo->UnDone(QByteArray());
-        Plain(e.message());
-        return;
-    }
-    FundoRedo->UnDone(current);
-    const TSaveImageRec rec = saveimagerec;
-    if (ZoomPercent() != rec.savezoom)
-        SetZoomPercent(rec.savezoom);
-    else
-        DoPaint(nullptr); // the bars' ranges follow the restored picture before they move
-    if (hscroll->Position() != rec.savehorzscrollpos)
-        hscroll->SetPosition(rec.savehorzscrollpos);
-    if (vscroll->Position() != rec.savevertscrollpos)
-        vscroll->SetPosition(rec.savevertscrollpos);
-    DoPaint(nullptr);
+    StepHistory(true);
 }
 
 void TMyImageScrollBox::Redo()
 {
-    FlushBackups();
     if (!FundoRedo->CanRedo())
         return;
-    HourglassScope hourglass;
-    const QByteArray current = CurrentState();
-    try {
-        RestoreState(FundoRedo->Next());
-    } catch (const NembrelError &e) {
-        FundoRedo->ReDone(QByteArray());
-        Plain(e.message());
-        return;
-    }
-    FundoRedo->ReDone(current);
-    const TSaveImageRec rec = saveimagerec;
-    if (ZoomPercent() != rec.savezoom)
-        SetZoomPercent(rec.savezoom);
-    else
-        DoPaint(nullptr);
-    if (hscroll->Position() != rec.savehorzscrollpos)
-        hscroll->SetPosition(rec.savehorzscrollpos);
-    if (vscroll->Position() != rec.savevertscrollpos)
-        vscroll->SetPosition(rec.savevertscrollpos);
-    DoPaint(nullptr);
+    StepHistory(false);
 }
 
 void TMyImageScrollBox::Sharpen(double alpha)
@@ -153,7 +266,7 @@ void TMyImageScrollBox::Blur(int radius)
             return;
         selection = r;
     }
-    BlurImage(bmp, selection, float(radius));
+    BlurImage(Bitmap(), selection, float(radius));
     DoPaint(nullptr);
 }
 
@@ -162,7 +275,7 @@ void TMyImageScrollBox::Smooth(int)
     if (IsEmptyImage())
         return;
     HourglassScope hourglass;
-    SmoothImage(bmp);
+    SmoothImage(Bitmap());
     DoPaint(nullptr);
 }
 
@@ -170,7 +283,7 @@ void TMyImageScrollBox::Brightness(bool increase)
 {
     if (IsEmptyImage())
         return;
-    AdjustBrightness(bmp, increase ? 2 : -2);
+    AdjustBrightness(Bitmap(), increase ? 2 : -2);
     DoPaint(nullptr);
 }
 
@@ -178,6 +291,6 @@ void TMyImageScrollBox::Contrast(bool increase)
 {
     if (IsEmptyImage())
         return;
-    AdjustContrast(bmp, increase ? 2 : -2);
+    AdjustContrast(Bitmap(), increase ? 2 : -2);
     DoPaint(nullptr);
 }

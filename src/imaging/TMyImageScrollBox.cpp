@@ -35,7 +35,8 @@ TMyImageScrollBox::TMyImageScrollBox(Prompter *prompter, Platform *platform, QWi
     : QWidget(parent), m_prompter(prompter), m_platform(platform),
       FundoRedo(std::make_unique<TUndoRedoLists>(prompter)), m_encoder(std::make_unique<QThreadPool>())
 {
-    m_encoder->setMaxThreadCount(1); // snapshots must reach the history in the order they were taken
+    // States are filed at once and their streams follow by id, so the order of jobs is free.
+    m_encoder->setMaxThreadCount(2);
     FundoRedo->SetMaxUndo(FMaxUndoImages);
 
     image = new ImageViewSurface(this);
@@ -94,16 +95,23 @@ void TMyImageScrollBox::resizeEvent(QResizeEvent *)
     DoPaint(image);
 }
 
-void TMyImageScrollBox::FitImageToPaintbox()
+double TMyImageScrollBox::FittedZoom() const
 {
     if (IsEmptyImage())
-        return;
+        return zoomamt;
     const int sw = image->width();
     const int sh = image->height();
     double z = double(bmp.width()) / (sw < 2 ? 1 : sw - 1);
     if (sh < bmp.height() * (1 / z))
         z = double(bmp.height()) / (sh < 2 ? 1 : sh - 1);
-    zoomamt = z;
+    return z;
+}
+
+void TMyImageScrollBox::FitImageToPaintbox()
+{
+    if (IsEmptyImage())
+        return;
+    zoomamt = FittedZoom();
 }
 
 void TMyImageScrollBox::DoPaint(QObject *sender)
@@ -119,6 +127,7 @@ void TMyImageScrollBox::DoPaint(QObject *sender)
     if (IsEmptyImage() || SW <= 0 || SH <= 0) {
         m_reduced.Clear();
         canvas.fill(FColor);
+        m_bandShown = false;
         image->update();
         return;
     }
@@ -139,6 +148,9 @@ void TMyImageScrollBox::DoPaint(QObject *sender)
         vscroll->SetLargeChange(Round(double(bht) / H * SH));
         vscroll->SetSmallChange(bht / 50);
     }
+    // LargeChange is the thumb's length in pixels; a page is what the surface shows, in image units.
+    hscroll->SetPageStep(bwid);
+    vscroll->SetPageStep(bht);
     if (H < yscrollpos + bht)
         yscrollpos = H - bht;
     if (W < xscrollpos + bwid)
@@ -147,6 +159,7 @@ void TMyImageScrollBox::DoPaint(QObject *sender)
     yscrollpos = std::max(0, yscrollpos);
 
     PaintPicture(canvas, SW, SH);
+    m_bandShown = false; // painted over
     repainting = false;
 
     vscroll->SetPosition(yscrollpos);
@@ -337,9 +350,15 @@ void TMyImageScrollBox::wheelEvent(QWheelEvent *event)
     const QPoint pt = image->mapFrom(this, event->position().toPoint());
     const bool fast = event->modifiers() & Qt::ControlModifier;
     const int delta = event->angleDelta().y();
-    if (delta > 0)
+    // Touchpads and fine wheels send many small deltas: one zoom step per notch of 120 units.
+    if ((delta > 0 && m_wheelDelta < 0) || (delta < 0 && m_wheelDelta > 0))
+        m_wheelDelta = 0; // a turn the other way starts afresh
+    m_wheelDelta += delta;
+    for (; m_wheelDelta >= QWheelEvent::DefaultDeltasPerStep;
+         m_wheelDelta -= QWheelEvent::DefaultDeltasPerStep)
         zoomin(pt.x(), pt.y(), fast);
-    else if (delta < 0)
+    for (; m_wheelDelta <= -QWheelEvent::DefaultDeltasPerStep;
+         m_wheelDelta += QWheelEvent::DefaultDeltasPerStep)
         zoomout(pt.x(), pt.y(), fast);
     event->accept();
 }
@@ -388,12 +407,12 @@ void TMyImageScrollBox::ScrollDown()
 
 void TMyImageScrollBox::ScrollPgUp()
 {
-    stepBack(vscroll, vscroll->LargeChange());
+    stepBack(vscroll, vscroll->PageStep());
 }
 
 void TMyImageScrollBox::ScrollPgDn()
 {
-    stepForward(vscroll, vscroll->LargeChange());
+    stepForward(vscroll, vscroll->PageStep());
 }
 
 void TMyImageScrollBox::SetMaxUndoImages(int n)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "imaging/ImageViewStretch.h"
+#include "imaging/PictureBufferPool.h"
+#include "imaging/RewriteInPlace.h"
 #include "imaging/TMyScrollBar.h"
 #include "imaging/TUndoRedoLists.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -12,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 class ImageViewSurface;
@@ -40,6 +44,8 @@ public:
     void DoPaint(QObject *sender);
     void ArrangeScrollBars();
     void FitImageToPaintbox();
+    // The zoom at which the whole picture fits the surface.
+    double FittedZoom() const;
     void zoomin(int x, int y, bool fastZoom);
     void zoomout(int x, int y, bool fastZoom);
     // What the surface shows, including the band and the annotation.
@@ -62,8 +68,8 @@ public:
     void ScrollPgUp();
     void ScrollPgDn();
 
-    // Selection
-    void ClearSelection() { savband.setLeft(NoSelection); }
+    // Selection. Clearing also takes the band off the surface where it is drawn.
+    void ClearSelection();
     bool SelectionActive() const { return savband.left() != NoSelection; }
     void SelectAll();
     QRect GetSelection() const;
@@ -99,8 +105,11 @@ public:
     void SetModified(bool m) { Fmodified = m; }
     bool MultiUndo() const { return true; }
 
-    // The picture itself; hosts that change it in place repaint afterwards.
-    QImage &Bitmap() { return bmp; }
+    // The picture itself; hosts that change it in place repaint afterwards. It may be shared
+    // with the undo history (backupimage takes no copy): the non-const access gives the view a
+    // copy of its own first, in reused memory, so draw through a reference or painter taken
+    // after backupimage, never through pixel memory obtained before it.
+    QImage &Bitmap();
     const QImage &Bitmap() const { return bmp; }
 
     // Files and clipboard
@@ -131,8 +140,10 @@ public:
     void SetCompressUndoImages(bool c) { FCompressUndo = c; }
     int MaxUndoImages() const { return FMaxUndoImages; }
     void SetMaxUndoImages(int n);
-    // Waits for snapshots still being encoded and files them in the history.
+    // Waits for the worker's encoding and decoding and files what it finished.
     void FlushBackups();
+    // The system calls used to rewrite a picture file in place (tests play a full disk).
+    void SetRewriteSystemCalls(const RewriteSystemCalls &calls) { m_rewriteCalls = calls; }
     const TUndoRedoLists &UndoRedoLists() const { return *FundoRedo; }
 
     // Adjustments
@@ -179,6 +190,7 @@ private:
     void DrawBand();
     void EraseBand();
     QPoint CentringMargins() const;
+    void UpdateMargins();
     void ImagePointUnder(int x, int y, double old, int &ix, int &iy) const;
     void PaintPicture(QImage &canvas, int sw, int sh);
     void DrawAnnotation(QImage &canvas);
@@ -186,9 +198,15 @@ private:
     bool WriteBytesInPlace(const QString &name, const QByteArray &bytes, QString &error);
     bool EncodeWithCodec(const QString &name, double q);
     bool WriteCopy(const QString &extension, const char *format, const QString &failure);
-    QByteArray CurrentState();
-    void RestoreState(const QByteArray &stream);
-    void DeliverBackup(quint64 generation, const QByteArray &stream);
+    TUndoEntry CurrentEntry(const QImage &picture);
+    void StartEncoding(const TUndoEntry &e);
+    void DeliverEncoded(quint64 generation, quint64 id, const QByteArray &stream);
+    void StartDecoding(const TUndoEntry &e);
+    void KeepNewestDecoded();
+    bool TakePicture(TUndoEntry &e, QImage &picture);
+    static QByteArray WithHeader(const QByteArray &stream, const TSaveImageRec &rec);
+    void StepHistory(bool undo);
+    void RestoreView(const TUndoEntry &e);
     void ResetHistory();
     void Info(const QString &text, const QString &detail = QString());
     void Plain(const QString &text);
@@ -213,6 +231,8 @@ private:
     QRect savband{QPoint(NoSelection, 0), QPoint(NoSelection, 0)};
     int cl = 0, cr = 0, ct = 0, cb = 0;
     bool banding = false;
+    bool m_bandShown = false; // savband is drawn on the surface (painting covers it)
+    int m_wheelDelta = 0;     // wheel movement not yet turned into zoom steps
     bool dragm = false;
     bool repainting = false;
 
@@ -234,4 +254,11 @@ private:
     ReducedPictureCache m_reduced;
     std::unique_ptr<QThreadPool> m_encoder;
     quint64 m_generation = 0; // bumped by every reset, so late snapshots of an old picture are dropped
+    quint64 m_nextEntryId = 0;
+    std::map<quint64, QFuture<QImage>> m_decoding; // entries being decoded in advance, by id
+    // The stream of the picture on view when it came from the history, while it is unchanged.
+    QByteArray m_shownStream;
+    qint64 m_shownKey = 0;
+    RewriteSystemCalls m_rewriteCalls = RewriteSystemCalls::System();
+    std::shared_ptr<PictureBufferPool> m_buffers = PictureBufferPool::Create();
 };

@@ -15,6 +15,8 @@ const QColor kScrollBarColor(0xC8, 0xC8, 0xC8);
 const QColor kDarkShadow(0x69, 0x69, 0x69);
 const QColor kGray(0x80, 0x80, 0x80);
 constexpr int kRepeatMs = 50;
+// A held button steps once at the press and repeats after this pause, so a click is one step.
+constexpr int kFirstRepeatMs = 400;
 } // namespace
 
 TMyScrollBar::TMyScrollBar(QWidget *parent)
@@ -280,7 +282,8 @@ void TMyScrollBar::PressAt(const QPoint &pt)
             FPressOffset = Along(pt) - Along(FRects[a].topLeft());
         } else {
             FRepeatArea = a;
-            FTimer.start();
+            StepArea(a);
+            FTimer.start(kFirstRepeatMs);
         }
         update(FRects[a]);
     }
@@ -298,25 +301,32 @@ void TMyScrollBar::mouseDoubleClickEvent(QMouseEvent *event)
         PressAt(event->position().toPoint());
 }
 
+void TMyScrollBar::StepArea(TALScrollbarArea area)
+{
+    switch (area) {
+    case saBtnArrowDown:
+        SetPosition(std::max(FPosition - FSmallChange, FMin));
+        break;
+    case saBtnArrowUp:
+        SetPosition(std::min(FPosition + FSmallChange, FMax));
+        break;
+    case saTrackDown:
+        SetPosition(std::max(FPosition - PageStep(), FMin));
+        break;
+    case saTrackUp:
+        SetPosition(std::min(FPosition + PageStep(), FMax));
+        break;
+    default:
+        break;
+    }
+}
+
 void TMyScrollBar::RepeatTick()
 {
     if (FRepeatArea != saNone && FRepeatArea == FMouseDownAt && FRects[FRepeatArea].contains(FLastMouse)) {
-        switch (FRepeatArea) {
-        case saBtnArrowDown:
-            SetPosition(std::max(FPosition - FSmallChange, FMin));
-            break;
-        case saBtnArrowUp:
-            SetPosition(std::min(FPosition + FSmallChange, FMax));
-            break;
-        case saTrackDown:
-            SetPosition(std::max(FPosition - FLargeChange, FMin));
-            break;
-        case saTrackUp:
-            SetPosition(std::min(FPosition + FLargeChange, FMax));
-            break;
-        default:
-            break;
-        }
+        if (FTimer.interval() != kRepeatMs)
+            FTimer.setInterval(kRepeatMs);
+        StepArea(FRepeatArea);
         return;
     }
     FTimer.stop();

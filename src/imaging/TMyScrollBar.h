@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 // Hit areas of the bar; "Down" decreases the position, "Up" increases it.
 enum TALScrollbarArea { saBtnArrowDown, saBtnArrowUp, saTrackDown, saTrackUp, saScroller, saNone };
 
@@ -43,6 +45,11 @@ public:
     int LargeChange() const { return FLargeChange; }
     void SetSmallChange(int v);
     void SetLargeChange(int v);
+    // The track step in position units. LargeChange doubles as the thumb length in pixels,
+    // which is no step at all once the position counts something else (image rows); an owner
+    // that knows its page sets it here. 0 (the default) steps by LargeChange.
+    int PageStep() const { return FPageStep > 0 ? FPageStep : FLargeChange; }
+    void SetPageStep(int v) { FPageStep = std::max(0, v); }
 
     int ButtonWidth() const { return FButtonWidth; }
     void SetButtonWidth(int v);
@@ -99,6 +106,7 @@ protected:
 private:
     void Layout();
     void RepeatTick();
+    void StepArea(TALScrollbarArea area);
     void PressAt(const QPoint &pt);
     void MoveTo(const QPoint &pt);
     void PaintArea(class QPainter &p, TALScrollbarArea area);
@@ -112,6 +120,7 @@ private:
     int FPosition = 0;
     int FSmallChange = 1;
     int FLargeChange = 5;
+    int FPageStep = 0;
     int FButtonWidth = 18;
     int FScrollerWidth = 15;
     QColor FColor;

@@ -18,12 +18,34 @@ TUndoRedoLists::~TUndoRedoLists()
     Reset();
 }
 
+static TUndoEntry EntryOf(QByteArray stream)
+{
+    TUndoEntry e;
+    e.stream = std::move(stream);
+    return e;
+}
+
 void TUndoRedoLists::Save(QByteArray stream)
 {
-    if (stream.isEmpty())
+    Save(EntryOf(std::move(stream)));
+}
+
+void TUndoRedoLists::UnDone(QByteArray stream)
+{
+    UnDone(EntryOf(std::move(stream)));
+}
+
+void TUndoRedoLists::ReDone(QByteArray stream)
+{
+    ReDone(EntryOf(std::move(stream)));
+}
+
+void TUndoRedoLists::Save(TUndoEntry entry)
+{
+    if (entry.isEmpty())
         return;
     try {
-        FUndoList.append(std::move(stream));
+        FUndoList.append(std::move(entry));
         trimUndo();
         FRedoList.clear();
     } catch (const std::bad_alloc &) {
@@ -32,20 +54,21 @@ void TUndoRedoLists::Save(QByteArray stream)
     }
 }
 
-void TUndoRedoLists::UnDone(QByteArray stream)
+void TUndoRedoLists::UnDone(TUndoEntry entry)
 {
-    if (!stream.isEmpty())
-        FRedoList.append(std::move(stream));
+    // The entry just used goes first, so that a list never holds more than it did.
     if (!FUndoList.isEmpty())
         FUndoList.removeLast();
+    if (!entry.isEmpty())
+        FRedoList.append(std::move(entry));
 }
 
-void TUndoRedoLists::ReDone(QByteArray stream)
+void TUndoRedoLists::ReDone(TUndoEntry entry)
 {
-    if (!stream.isEmpty())
-        FUndoList.append(std::move(stream));
     if (!FRedoList.isEmpty())
         FRedoList.removeLast();
+    if (!entry.isEmpty())
+        FUndoList.append(std::move(entry));
 }
 
 void TUndoRedoLists::Reset()
@@ -58,14 +81,37 @@ const QByteArray &TUndoRedoLists::Prior() const
 {
     if (FUndoList.isEmpty())
         throw EUndoRedoException(QStringLiteral("Undo list is empty"));
-    return FUndoList.last();
+    return FUndoList.last().stream;
 }
 
 const QByteArray &TUndoRedoLists::Next() const
 {
     if (FRedoList.isEmpty())
         throw EUndoRedoException(QStringLiteral("Redo list is empty"));
+    return FRedoList.last().stream;
+}
+
+TUndoEntry &TUndoRedoLists::PriorEntry()
+{
+    if (FUndoList.isEmpty())
+        throw EUndoRedoException(QStringLiteral("Undo list is empty"));
+    return FUndoList.last();
+}
+
+TUndoEntry &TUndoRedoLists::NextEntry()
+{
+    if (FRedoList.isEmpty())
+        throw EUndoRedoException(QStringLiteral("Redo list is empty"));
     return FRedoList.last();
+}
+
+TUndoEntry *TUndoRedoLists::Find(quint64 id)
+{
+    for (QList<TUndoEntry> *list : {&FUndoList, &FRedoList})
+        for (TUndoEntry &e : *list)
+            if (e.id == id)
+                return &e;
+    return nullptr;
 }
 
 void TUndoRedoLists::SetMaxUndo(int value)
@@ -114,8 +160,9 @@ static QByteArray WriteBmp(const QImage &source)
     return out;
 }
 
-// Reads the two layouts WriteBmp produces; a null image for anything else.
-static QImage ReadBmp(const QByteArray &data)
+// Reads the two layouts WriteBmp produces; a null image for anything else, and for a header
+// that declares another size than expected (when given), before anything is allocated.
+static QImage ReadBmp(const QByteArray &data, const QSize &expected)
 {
     if (data.size() < 54 || data[0] != 'B' || data[1] != 'M')
         return QImage();
@@ -134,6 +181,8 @@ static QImage ReadBmp(const QByteArray &data)
         h = -h;
     if (h > 65535)
         return QImage();
+    if (expected.isValid() && QSize(w, h) != expected)
+        return QImage();
     const qint64 stride = ((qint64(w) * bpp + 31) / 32) * 4;
     if (offset < 54 || qint64(offset) + stride * h > data.size())
         return QImage();
@@ -148,7 +197,7 @@ static QImage ReadBmp(const QByteArray &data)
     return img;
 }
 
-QByteArray WriteUndoStream(const TSaveImageRec &rec, const QImage &image, bool compress)
+QByteArray WriteUndoHeader(const TSaveImageRec &rec)
 {
     QByteArray out(SaveImageRecSize, '\0');
     char *p = out.data();
@@ -156,6 +205,12 @@ QByteArray WriteUndoStream(const TSaveImageRec &rec, const QImage &image, bool c
     qToLittleEndian<double>(rec.savezoom, p + 4);
     qToLittleEndian<int32_t>(rec.savevertscrollpos, p + 12);
     qToLittleEndian<int32_t>(rec.savehorzscrollpos, p + 16);
+    return out;
+}
+
+QByteArray WriteUndoStream(const TSaveImageRec &rec, const QImage &image, bool compress)
+{
+    QByteArray out = WriteUndoHeader(rec);
     if (image.isNull())
         return QByteArray();
     if (!compress) {
@@ -183,25 +238,41 @@ bool ReadUndoHeader(const QByteArray &stream, TSaveImageRec &rec)
     return true;
 }
 
-bool ReadUndoStream(const QByteArray &stream, TSaveImageRec &rec, QImage &image, bool compress)
+// The most pixels a PNG stream of this many bytes can hold: deflate shrinks at most about
+// 1000 : 1, and a picture here has at least three bytes a pixel.
+static bool PlausiblePngSize(const QSize &size, qsizetype bytes)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    return pixels <= 4096 || pixels <= qint64(bytes) * 1024;
+}
+
+bool ReadUndoStream(const QByteArray &stream, TSaveImageRec &rec, QImage &image, bool compress,
+                    const QSize &expected)
 {
     TSaveImageRec header;
     if (!ReadUndoHeader(stream, header))
         return false;
-    QByteArray body = stream.mid(SaveImageRecSize);
+    QByteArray body =
+        QByteArray::fromRawData(stream.constData() + SaveImageRecSize, stream.size() - SaveImageRecSize);
     QImage decoded;
-    if (!compress)
-        decoded = ReadBmp(body);
-    if (decoded.isNull()) {
+    if (!compress) {
+        // Only our own layout: any other BMP would be read by a decoder that believes its header.
+        decoded = ReadBmp(body, expected);
+        if (decoded.isNull())
+            return false;
+    } else {
         QBuffer buffer(&body);
         buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, compress ? "png" : "bmp");
+        QImageReader reader(&buffer, "png");
         reader.setAutoTransform(false);
-        if (!reader.read(&decoded) || decoded.isNull())
+        const QSize declared = reader.size();
+        if (!declared.isValid() || (expected.isValid() && declared != expected) ||
+            !PlausiblePngSize(declared, body.size()))
+            return false;
+        if (!reader.read(&decoded) || decoded.isNull() || decoded.size() != declared)
             return false;
     }
-    decoded =
-        decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_BGR888);
+    decoded.convertTo(decoded.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_BGR888);
     if (decoded.isNull())
         return false;
     rec = header;

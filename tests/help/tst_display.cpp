@@ -3,11 +3,13 @@
 #include "help/HelpStringLiterals.h"
 #include "help/THelpDisplay.h"
 
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextFrame>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -248,6 +250,62 @@ private Q_SLOTS:
         view->MouseDown(pointOf(positionOf(QStringLiteral("[FILE]"))));
         QCOMPARE(platform->calls.size(), 2);
         QCOMPARE(prompter->last().text, QStringLiteral("File not found:\r\n\r\n") + pdf);
+    }
+
+    void explicitFileLinksStayAbsolute_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("escaped");
+        QTest::newRow("plain name") << QStringLiteral("manual.pdf") << false;
+        QTest::newRow("blank written as %20") << QStringLiteral("user manual.pdf") << true;
+    }
+
+    // "file:///home/…" names an absolute path; clicked, it opens that very file.
+    void explicitFileLinksStayAbsolute()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, escaped);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = writeFile(dir, fileName, "x");
+        QVERIFY(QFileInfo(file).isAbsolute());
+        QString target = file;
+        if (escaped)
+            target.replace(QLatin1Char(' '), QLatin1String("%20"));
+        view->SetHTML(QStringLiteral("<a href=\"file://%1\">doc</a>").arg(target));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOf(positionOf(QStringLiteral("doc"))));
+        QVERIFY2(prompter->calls.isEmpty(),
+                 qPrintable(prompter->calls.isEmpty() ? QString() : prompter->last().text));
+        QCOMPARE(platform->kinds(), QStringList{QStringLiteral("open")});
+        QCOMPARE(platform->calls[0].args[0], file);
+    }
+
+    // With HideTheCaret the view shows no caret and hands the keyboard focus on; without it the
+    // help window's view takes the focus and shows where the keys act.
+    void hideTheCaret()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *display = new THelpDisplay(prompter.get(), platform.get(), &window);
+        auto *edit = new QLineEdit(&window);
+        layout->addWidget(display);
+        layout->addWidget(edit);
+        display->SetHTML(QStringLiteral("<p>Some help text to click into.</p>"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(display->HideTheCaret);
+        QCOMPARE(display->cursorWidth(), 0);
+        QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(!display->hasFocus());
+        display->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(!display->hasFocus());
+
+        display->HideTheCaret = false;
+        QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QTRY_VERIFY(display->hasFocus());
+        QVERIFY(display->cursorWidth() > 0);
+        QVERIFY(display->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     }
 
     void plainAdditions()

@@ -11,7 +11,14 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QtEndian>
+
+#include <cerrno>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -49,6 +56,95 @@ QByteArray HugePng()
     put32(20, 100000);
     put32(29, Crc32(png.mid(12, 17)));
     return png;
+}
+
+// Noise, which no codec can make small.
+QImage RandomPicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_BGR888);
+    QRandomGenerator rng(77);
+    for (int y = 0; y < h; ++y) {
+        uchar *row = img.scanLine(y);
+        for (int x = 0; x < 3 * w; ++x)
+            row[x] = uchar(rng.bounded(256));
+    }
+    return img;
+}
+
+void Put32BE(QByteArray &b, int at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+}
+
+// A small progressive JPEG whose frame header is changed to claim 16000 × 16000 pixels.
+QByteArray ProgressiveJpegBomb()
+{
+    QByteArray jpg;
+    QBuffer buffer(&jpg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(50);
+    writer.write(PatternImage(32, 32));
+    for (int i = 2; i + 9 < jpg.size();) {
+        const quint8 marker = quint8(jpg[i + 1]);
+        const int length = (quint8(jpg[i + 2]) << 8) | quint8(jpg[i + 3]);
+        if (marker == 0xC2) { // progressive frame: height and width follow the precision byte
+            jpg[i + 5] = char(16000 >> 8);
+            jpg[i + 6] = char(16000 & 0xFF);
+            jpg[i + 7] = char(16000 >> 8);
+            jpg[i + 8] = char(16000 & 0xFF);
+            return jpg;
+        }
+        i += 2 + length;
+    }
+    return QByteArray(); // no progressive frame: the writer ignored the request
+}
+
+// A PNG claiming 16000 × 16000 with the data of 32 × 32 and no end.
+QByteArray TruncatedPngBomb()
+{
+    QByteArray png = Encoded(PatternImage(32, 32), "png");
+    Put32BE(png, 16, 16000);
+    Put32BE(png, 20, 16000);
+    Put32BE(png, 29, Crc32(png.mid(12, 17)));
+    return png.left(png.size() - 12); // without IEND
+}
+
+// An uncompressed 24-bit BMP claiming 16000 × 16000 with a few hundred bytes of pixels.
+QByteArray TruncatedBmpBomb()
+{
+    QByteArray bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    qToLittleEndian<quint32>(54, bmp.data() + 10);
+    qToLittleEndian<quint32>(40, bmp.data() + 14);
+    qToLittleEndian<qint32>(16000, bmp.data() + 18);
+    qToLittleEndian<qint32>(16000, bmp.data() + 22);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(24, bmp.data() + 28);
+    return bmp + QByteArray(300, char(0x80));
+}
+
+// A GIF whose screen and only frame are 16000 × 16000, cut off in its first data block.
+QByteArray TruncatedGifBomb()
+{
+    QByteArray gif("GIF89a");
+    auto put16 = [&](int v) {
+        gif += char(v & 0xFF);
+        gif += char(v >> 8);
+    };
+    put16(16000);
+    put16(16000);
+    gif += QByteArray::fromHex("f00000000000ffffff"); // global table of two colours
+    gif += ',';
+    put16(0);
+    put16(0);
+    put16(16000);
+    put16(16000);
+    gif += QByteArray::fromHex("000205841d817a50"); // no local table, code size 2, 5 of the bytes
+    return gif;
 }
 
 qulonglong Inode(const QString &path)
@@ -99,6 +195,14 @@ private Q_SLOTS:
     void rotations();
     void clearImage();
     void mutatedFilesNeverCrash();
+    void pictureBombsRefused_data();
+    void pictureBombsRefused();
+    void largeFlatPictureStillLoads();
+    void overwriteOnFullDiskKeepsOriginal_data();
+    void overwriteOnFullDiskKeepsOriginal();
+    void overwriteOnFullTmpfsKeepsOriginal();
+    void opaquePictureSavedAsRgbPng_data();
+    void opaquePictureSavedAsRgbPng();
 };
 
 void TestImageViewFiles::blankFileNameDoesNothing()
@@ -518,6 +622,167 @@ void TestImageViewFiles::mutatedFilesNeverCrash()
         }
     }
     QVERIFY(failures > 0);
+}
+
+void TestImageViewFiles::pictureBombsRefused_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("progressive jpeg 16000 x 16000") << QStringLiteral("bomb.jpg") << ProgressiveJpegBomb();
+    QTest::newRow("truncated png 16000 x 16000") << QStringLiteral("bomb.png") << TruncatedPngBomb();
+    QTest::newRow("truncated bmp 16000 x 16000") << QStringLiteral("bomb.bmp") << TruncatedBmpBomb();
+    QTest::newRow("truncated gif 16000 x 16000") << QStringLiteral("bomb.gif") << TruncatedGifBomb();
+}
+
+// Small files that declare huge pictures are refused from their headers, with the reason, and
+// the picture on view stays.
+void TestImageViewFiles::pictureBombsRefused()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    QVERIFY(!contents.isEmpty());
+    QVERIFY(contents.size() < 2000);
+    TempTree tree;
+    const QString bad = tree.write(fileName, contents);
+    QImageReader probe(bad);
+    QCOMPARE(probe.size(), QSize(16000, 16000)); // a decoder believes the header
+    ViewFixture f(200, 200);
+    const QImage pic = PatternImage(50, 40);
+    f.show(pic);
+    f.view->LoadFile(bad);
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
+    QCOMPARE(f.prompter.last().text, QStringLiteral("Failed to load image"));
+    QVERIFY2(f.prompter.last().detail.startsWith(QStringLiteral("Reason: \"")) &&
+                 f.prompter.last().detail.contains(QStringLiteral("16000 × 16000")),
+             qPrintable(f.prompter.last().detail));
+    QCOMPARE(f.view->Bitmap(), pic);
+}
+
+// A large picture of one colour is a tiny file, and still a picture.
+void TestImageViewFiles::largeFlatPictureStillLoads()
+{
+    TempTree tree;
+    QImage flat(4200, 4000, QImage::Format_RGB32); // above the size where plausibility is checked
+    flat.fill(QColor(250, 250, 250));
+    const QString name = tree.file(QStringLiteral("flat.png"));
+    QVERIFY(flat.save(name));
+    QVERIFY(QFileInfo(name).size() < 200000);
+    ViewFixture f(200, 200);
+    f.view->LoadFile(name);
+    QVERIFY2(f.prompter.calls.isEmpty(), qPrintable(f.prompter.texts().join(QLatin1Char('/'))));
+    QCOMPARE(f.view->Bitmap().size(), QSize(4200, 4000));
+    QCOMPARE(f.view->Bitmap().format(), QImage::Format_BGR888);
+}
+
+void TestImageViewFiles::overwriteOnFullDiskKeepsOriginal_data()
+{
+    QTest::addColumn<bool>("reservationWorks");
+    QTest::newRow("the reservation is refused") << true;
+    QTest::newRow("no reservation, the disk fills while writing") << false;
+}
+
+// The file system is played by the view's system-call seam: the disk has room for the old file
+// and a little more, so the new, larger picture does not fit.
+void TestImageViewFiles::overwriteOnFullDiskKeepsOriginal()
+{
+    QFETCH(bool, reservationWorks);
+    TempTree tree;
+    const QString name = tree.file(QStringLiteral("photo.png"));
+    QVERIFY(UniformImage(64, 48, qRgb(20, 40, 60)).save(name));
+    const QByteArray original = TempTree::contents(name);
+    const off_t capacity = off_t(original.size()) + 100;
+
+    ViewFixture f(200, 200);
+    RewriteSystemCalls disk = RewriteSystemCalls::System();
+    disk.allocate = [&](int, off_t offset, off_t length) {
+        if (!reservationWorks)
+            return EOPNOTSUPP;
+        return offset + length > capacity ? ENOSPC : 0;
+    };
+    const auto realWrite = disk.write;
+    disk.write = [&, realWrite](int fd, const void *data, size_t size, off_t offset) -> ssize_t {
+        if (offset >= capacity) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return realWrite(fd, data, std::min<size_t>(size, size_t(capacity - offset)), offset);
+    };
+    f.view->SetRewriteSystemCalls(disk);
+    f.view->LoadFile(name);
+    f.show(RandomPicture(300, 200)); // noise: a far larger PNG than the flat original
+    f.view->SetModified(true);
+    QSignalSpy saved(f.view.get(), &TMyImageScrollBox::OnImageSaved);
+    QVERIFY(!f.view->SaveImage(name, false));
+    QCOMPARE(f.prompter.texts(), QStringList{QString::fromLocal8Bit(strerror(ENOSPC))});
+    QCOMPARE(TempTree::contents(name), original);
+    QVERIFY(f.view->Modified());
+    QCOMPARE(saved.count(), 0);
+}
+
+// The same on a real, small file system, where this test may mount one.
+void TestImageViewFiles::overwriteOnFullTmpfsKeepsOriginal()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    TempTree tree;
+    const QString mountPoint = tree.mkdir(QStringLiteral("small"));
+    const QByteArray target = QFile::encodeName(mountPoint);
+    if (::mount("nembrel-test", target.constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") +
+                         QString::fromLocal8Bit(strerror(errno))));
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{target};
+
+    const QString name = mountPoint + QStringLiteral("/photo.png");
+    QVERIFY(UniformImage(64, 48, qRgb(20, 40, 60)).save(name));
+    const QByteArray original = TempTree::contents(name);
+    // Fill what is left of the file system.
+    {
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    ViewFixture f(200, 200);
+    f.view->LoadFile(name);
+    f.show(RandomPicture(300, 200));
+    f.view->SetModified(true);
+    QVERIFY(!f.view->SaveImage(name, false));
+    QCOMPARE(f.prompter.texts(), QStringList{QString::fromLocal8Bit(strerror(ENOSPC))});
+    QCOMPARE(TempTree::contents(name), original);
+    QVERIFY(f.view->Modified());
+}
+
+void TestImageViewFiles::opaquePictureSavedAsRgbPng_data()
+{
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<int>("colourType"); // of the PNG header: 2 is RGB, 6 is RGB with alpha
+    QTest::newRow("rotated photo") << false << 2;
+    QTest::newRow("picture with transparency") << true << 6;
+}
+
+void TestImageViewFiles::opaquePictureSavedAsRgbPng()
+{
+    QFETCH(bool, transparent);
+    QFETCH(int, colourType);
+    TempTree tree;
+    ViewFixture f(200, 200);
+    QImage pic = PatternImage(40, 30).convertToFormat(QImage::Format_ARGB32);
+    if (transparent)
+        pic.setPixel(3, 3, qRgba(1, 2, 3, 0));
+    f.show(pic);
+    f.view->RotateLeft(); // a rotation leaves a 32-bit picture
+    QCOMPARE(f.view->Bitmap().format(), QImage::Format_ARGB32);
+    const QImage rotated = f.view->Bitmap().copy();
+    const QString name = tree.file(QStringLiteral("turned.png"));
+    QVERIFY(f.view->SaveImage(name, false));
+    const QByteArray png = TempTree::contents(name);
+    QCOMPARE(int(quint8(png[25])), colourType);
+    QImage back(name);
+    QCOMPARE(back.convertToFormat(QImage::Format_ARGB32), rotated);
 }
 
 QTEST_MAIN(TestImageViewFiles)

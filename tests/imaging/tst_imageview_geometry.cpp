@@ -236,10 +236,10 @@ void TestImageViewGeometry::scrollMethods()
     QCOMPARE(f.view->XScrollPos(), 8);
     f.view->ScrollLeft();
     QCOMPARE(f.view->XScrollPos(), 0);
-    f.view->ScrollPgDn();
-    QCOMPARE(f.view->YScrollPos(), 45);
+    f.view->ScrollPgDn(); // one page is the 301 rows the surface shows, not the thumb's length
+    QCOMPARE(f.view->YScrollPos(), 301);
     f.view->ScrollDown();
-    QCOMPARE(f.view->YScrollPos(), 51);
+    QCOMPARE(f.view->YScrollPos(), 307);
     f.view->ScrollPgUp();
     f.view->ScrollUp();
     QCOMPARE(f.view->YScrollPos(), 0);

@@ -20,6 +20,11 @@ private Q_SLOTS:
     void selectAllThenCropKeepsEverything();
     void zoomClearsSelection();
     void clickIsReported();
+    void wheelStepsPerNotch_data();
+    void wheelStepsPerNotch();
+    void pressAfterWheelZoomLandsOnPixel();
+    void bandErasedAtZoomLimit_data();
+    void bandErasedAtZoomLimit();
 };
 
 void TestImageViewMouse::bandOrPan_data()
@@ -233,6 +238,96 @@ void TestImageViewMouse::clickIsReported()
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(ups.count(), 1);
     QCOMPARE(clicks.first().first().value<QObject *>(), static_cast<QObject *>(f.view.get()));
+}
+
+void TestImageViewMouse::wheelStepsPerNotch_data()
+{
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<int>("steps"); // positive: zoom in
+    QTest::newRow("24 fine steps up") << QList<int>(24, 10) << 2;
+    QTest::newRow("24 fine steps down") << QList<int>(24, -10) << -2;
+    QTest::newRow("one notch") << QList<int>{120} << 1;
+    QTest::newRow("not yet a notch") << QList<int>(11, 10) << 0;
+    QTest::newRow("back and forth") << (QList<int>(6, 10) + QList<int>(6, -10)) << 0;
+}
+
+void TestImageViewMouse::wheelStepsPerNotch()
+{
+    QFETCH(QList<int>, deltas);
+    QFETCH(int, steps);
+    ViewFixture f(401, 301, false);
+    f.show(PatternImage(1000, 1000));
+    QSignalSpy zooms(f.view.get(), &TMyImageScrollBox::OnZoom);
+    double expected = f.view->ZoomAmount();
+    for (int i = 0; i < std::abs(steps); ++i)
+        expected = steps > 0 ? expected * 0.7f : expected / 0.7f;
+    for (int d : deltas)
+        Wheel(f.view.get(), QPoint(200, 150), d); // the surface sits at the view's top left
+    QCOMPARE(zooms.count(), std::abs(steps));
+    QCOMPARE(f.view->ZoomAmount(), expected);
+}
+
+// The wheel zoom moves the centred picture; a press with no move in between must use where
+// the picture is now.
+void TestImageViewMouse::pressAfterWheelZoomLandsOnPixel()
+{
+    ViewFixture f(401, 301);
+    const QImage pic = PatternImage(200, 150); // red is the column, green the row
+    f.show(pic);
+    MoveHeld(f.view->image, Qt::NoButton, QPoint(200, 150));
+    Wheel(f.view.get(), QPoint(200, 150), -120); // zoom out: the picture shrinks into the middle
+    QVERIFY(f.view->ZoomAmount() > 0.7);
+    QSignalSpy downs(f.view.get(), &TMyImageScrollBox::OnMouseDown);
+    const QPoint at(100, 80);
+    const QRgb under = f.view->SurfaceImage().pixel(at);
+    Press(f.view->image, Qt::LeftButton, at);
+    Release(f.view->image, Qt::LeftButton, at);
+    QCOMPARE(downs.count(), 1);
+    const QPoint reported(downs.first().at(3).toInt(), downs.first().at(4).toInt());
+    QVERIFY2(std::abs(reported.x() - qRed(under)) <= 1 && std::abs(reported.y() - qGreen(under)) <= 1,
+             qPrintable(QStringLiteral("reported %1,%2, shown %3,%4")
+                            .arg(reported.x())
+                            .arg(reported.y())
+                            .arg(qRed(under))
+                            .arg(qGreen(under))));
+}
+
+void TestImageViewMouse::bandErasedAtZoomLimit_data()
+{
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<int>("delta");
+    QTest::newRow("largest zoom, wheel up") << 10000.0 << 120;
+    QTest::newRow("smallest zoom, wheel down") << 1.2 << -120;
+}
+
+// A refused zoom step still clears the selection; its band must go with it, or the next press
+// finds no selection to erase and the band stays on the picture for good.
+void TestImageViewMouse::bandErasedAtZoomLimit()
+{
+    QFETCH(double, percent);
+    QFETCH(int, delta);
+    ViewFixture f(401, 301, false);
+    f.show(PatternImage(300, 300));
+    f.view->SetAllowSelection(true);
+    f.view->SetZoomPercent(percent);
+    const QImage clean = f.view->SurfaceImage().copy();
+    QSignalSpy zooms(f.view.get(), &TMyImageScrollBox::OnZoom);
+    Press(f.view->image, Qt::LeftButton, QPoint(50, 50));
+    MoveHeld(f.view->image, Qt::LeftButton, QPoint(150, 120));
+    Release(f.view->image, Qt::LeftButton, QPoint(150, 120));
+    QVERIFY(f.view->SelectionActive());
+    QVERIFY(f.view->SurfaceImage() != clean);
+    Wheel(f.view.get(), QPoint(100, 100), delta);
+    QCOMPARE(zooms.count(), 0); // refused at the limit
+    QVERIFY(!f.view->SelectionActive());
+    QCOMPARE(f.view->SurfaceImage(), clean);
+    // The next band is drawn on a clean picture and erased by the press after it.
+    Press(f.view->image, Qt::LeftButton, QPoint(60, 60));
+    MoveHeld(f.view->image, Qt::LeftButton, QPoint(160, 130));
+    Release(f.view->image, Qt::LeftButton, QPoint(160, 130));
+    Press(f.view->image, Qt::LeftButton, QPoint(20, 20));
+    Release(f.view->image, Qt::LeftButton, QPoint(20, 20));
+    QCOMPARE(f.view->SurfaceImage(), clean);
 }
 
 QTEST_MAIN(TestImageViewMouse)

@@ -1,6 +1,8 @@
 // The owner-drawn scroll bar of the image view.
 #include "tst_imageview_support.h"
 
+#include "imaging/PixelMath.h"
+
 #include <QSignalSpy>
 
 class TestImageViewScrollBar : public QObject
@@ -12,8 +14,11 @@ private Q_SLOTS:
     void thumbGeometry();
     void shortTrackHidesThumbButArrowsWork();
     void setterGuards();
-    void arrowRepeatsFromFirstTick_data();
-    void arrowRepeatsFromFirstTick();
+    void arrowStepsAtPressThenRepeats_data();
+    void arrowStepsAtPressThenRepeats();
+    void shortClickStepsOnce_data();
+    void shortClickStepsOnce();
+    void pageStepMovesOneVisiblePage();
     void trackPagesUntilThumbReachesMouse();
     void disabledBarIgnoresPosition();
     void proportionalThumb();
@@ -119,7 +124,7 @@ void TestImageViewScrollBar::setterGuards()
     QCOMPARE(bar.Position(), 10);
 }
 
-void TestImageViewScrollBar::arrowRepeatsFromFirstTick_data()
+void TestImageViewScrollBar::arrowStepsAtPressThenRepeats_data()
 {
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<int>("start");
@@ -128,7 +133,9 @@ void TestImageViewScrollBar::arrowRepeatsFromFirstTick_data()
     QTest::newRow("left arrow") << QPoint(5, 9) << 50 << -1;
 }
 
-void TestImageViewScrollBar::arrowRepeatsFromFirstTick()
+// A press steps at once (a touchpad tap is a press and a release a few milliseconds apart);
+// holding on repeats the step.
+void TestImageViewScrollBar::arrowStepsAtPressThenRepeats()
 {
     QFETCH(QPoint, at);
     QFETCH(int, start);
@@ -139,13 +146,69 @@ void TestImageViewScrollBar::arrowRepeatsFromFirstTick()
     QList<int> seen;
     connect(&bar, &TMyScrollBar::OnChange, &bar, [&] { seen << bar.Position(); });
     Press(&bar, Qt::LeftButton, at);
-    QCOMPARE(bar.Position(), start); // no step at the press itself
+    QCOMPARE(bar.Position(), start + step); // the first step comes with the press
     QVERIFY(bar.RepeatActive());
     QTRY_VERIFY(seen.size() >= 3);
     QCOMPARE(seen.mid(0, 3), QList<int>({start + step, start + 2 * step, start + 3 * step}));
     Release(&bar, Qt::LeftButton, at);
     QVERIFY(!bar.RepeatActive());
     QCOMPARE(bar.MouseDownAt(), saNone);
+}
+
+void TestImageViewScrollBar::shortClickStepsOnce_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("arrow");
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("right arrow") << false << true << true;
+    QTest::newRow("left arrow") << false << true << false;
+    QTest::newRow("down arrow") << true << true << true;
+    QTest::newRow("track after the thumb") << false << false << true;
+}
+
+// A click on the view's bar shorter than any timer tick scrolls exactly one step.
+void TestImageViewScrollBar::shortClickStepsOnce()
+{
+    QFETCH(bool, vertical);
+    QFETCH(bool, arrow);
+    QFETCH(bool, forward);
+    ViewFixture f(401, 301, false);
+    f.show(PatternImage(2000, 2000));
+    TMyScrollBar *bar = vertical ? f.view->VertScrollBar() : f.view->HorzScrollBar();
+    bar->SetPosition(500);
+    const int start = bar->Position();
+    const int step = arrow ? bar->SmallChange() : bar->PageStep();
+    QVERIFY(step > 0);
+    const TALScrollbarArea area =
+        arrow ? (forward ? saBtnArrowUp : saBtnArrowDown) : (forward ? saTrackUp : saTrackDown);
+    const QPoint at = bar->AreaRect(area).center();
+    Press(bar, Qt::LeftButton, at);
+    Release(bar, Qt::LeftButton, at);
+    QCOMPARE(bar->Position(), forward ? start + step : start - step);
+    QCOMPARE(vertical ? f.view->YScrollPos() : f.view->XScrollPos(), bar->Position());
+    QVERIFY(!bar->RepeatActive());
+}
+
+// On a zoomed picture a page is what the surface shows, counted in image rows.
+void TestImageViewScrollBar::pageStepMovesOneVisiblePage()
+{
+    ViewFixture f(401, 301, false);
+    f.show(PatternImage(2000, 2000)); // green tells the row (modulo 241)
+    f.view->SetZoomPercent(400);      // each image row is four surface rows
+    TMyScrollBar *bar = f.view->VertScrollBar();
+    QCOMPARE(f.view->YScrollPos(), 0);
+    // The last image row shown whole before the step.
+    const int lastShown = qGreen(f.view->SurfaceImage().pixel(10, 300 - 3));
+    const QPoint below = bar->AreaRect(saTrackUp).center();
+    Press(bar, Qt::LeftButton, below);
+    Release(bar, Qt::LeftButton, below);
+    const int rows = RoundHalfEven(301 * 0.25); // the rows the surface shows
+    QCOMPARE(f.view->YScrollPos(), rows);
+    QCOMPARE(qGreen(f.view->SurfaceImage().pixel(10, 0)), rows % 241);
+    QVERIFY(rows == lastShown || rows == lastShown + 1); // the next page starts where this one ended
+    // And the page up key's method goes back by the same page.
+    f.view->ScrollPgUp();
+    QCOMPARE(f.view->YScrollPos(), 0);
 }
 
 void TestImageViewScrollBar::trackPagesUntilThumbReachesMouse()

@@ -3,6 +3,7 @@
 
 #include "TempTree.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 
 namespace
@@ -49,7 +50,11 @@ private Q_SLOTS:
     void undoTwiceRedoTwiceRestoresViews();
     void newBackupEndsRedo();
     void undoNeedsModifiedRedoDoesNot();
+    void snapshotTakenAtCall_data();
     void snapshotTakenAtCall();
+    void undoRestoresExactFit_data();
+    void undoRestoresExactFit();
+    void undoWhileEncodingAndOlderStates();
     void backupOfGivenBitmap();
     void lateSnapshotOfClosedPictureIsDropped();
     void loadEmptiesHistory();
@@ -172,16 +177,120 @@ void TestImageViewUndo::undoNeedsModifiedRedoDoesNot()
     QVERIFY(!f.view->Modified());
 }
 
+void TestImageViewUndo::snapshotTakenAtCall_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("painter") << 0;
+    QTest::newRow("pixel memory") << 1;
+    QTest::newRow("fill") << 2;
+}
+
+// The snapshot shares the picture; whatever the host draws after the call, through any of the
+// ways QImage offers, gets a copy of its own and leaves the snapshot as it was.
 void TestImageViewUndo::snapshotTakenAtCall()
 {
+    QFETCH(int, how);
     ViewFixture f(100, 100);
     f.show(Gray(7));
-    uchar *bits = f.view->Bitmap().bits(); // a host holding on to the pixel memory
     f.view->backupimage();
-    memset(bits, 99, size_t(f.view->Bitmap().sizeInBytes()));
+    if (how == 0) {
+        QPainter p(&f.view->Bitmap());
+        p.fillRect(f.view->Bitmap().rect(), QColor(99, 99, 99));
+    } else if (how == 1) {
+        uchar *bits = f.view->Bitmap().bits();
+        memset(bits, 99, size_t(f.view->Bitmap().sizeInBytes()));
+    } else {
+        f.view->Bitmap().fill(QColor(99, 99, 99));
+    }
+    QCOMPARE(GrayOf(f.view->Bitmap()), 99);
     f.view->SetModified(true);
+    f.view->FlushBackups(); // the encoded stream must hold the old picture too
     f.view->Undo();
     QCOMPARE(GrayOf(f.view->Bitmap()), 7);
+    f.view->Redo();
+    QCOMPARE(GrayOf(f.view->Bitmap()), 99);
+}
+
+void TestImageViewUndo::undoRestoresExactFit_data()
+{
+    QTest::addColumn<bool>("rotate");
+    QTest::newRow("crop") << false;
+    QTest::newRow("rotate") << true;
+}
+
+// 4000 × 3000 fitted into 1065 × 800 is 3.7594 image pixels per surface pixel; a zoom rounded to
+// a whole percentage (27 %) would bring back both scroll bars and cut 15 × 10 pixels off.
+void TestImageViewUndo::undoRestoresExactFit()
+{
+    QFETCH(bool, rotate);
+    ViewFixture f(1065, 800);
+    QImage pic(4000, 3000, QImage::Format_BGR888);
+    pic.fill(QColor(40, 80, 120));
+    QPainter(&pic).fillRect(QRect(1000, 700, 1500, 900), QColor(200, 10, 10));
+    f.show(pic);
+    const double fit = f.view->ZoomAmount();
+    QCOMPARE(fit, 4000.0 / 1064);
+    QVERIFY(!f.view->HorzScrollBar()->isVisible());
+    QVERIFY(!f.view->VertScrollBar()->isVisible());
+
+    f.view->backupimage();
+    if (rotate) {
+        f.view->RotateLeft();
+        f.view->SetModified(true);
+    } else {
+        // A band drawn with the mouse, then cropped.
+        f.view->SetAllowSelection(true);
+        Press(f.view->image, Qt::LeftButton, QPoint(100, 100));
+        MoveHeld(f.view->image, Qt::LeftButton, QPoint(300, 250));
+        Release(f.view->image, Qt::LeftButton, QPoint(300, 250));
+        f.view->CropToSelection();
+        QVERIFY(f.view->Modified());
+        QVERIFY(f.view->Bitmap().width() < 1000);
+    }
+    f.view->Undo();
+    QCOMPARE(f.view->Bitmap(), pic);
+    QCOMPARE(f.view->ZoomAmount(), fit);
+    QVERIFY(!f.view->HorzScrollBar()->isVisible());
+    QVERIFY(!f.view->VertScrollBar()->isVisible());
+    QCOMPARE(f.view->XScrollPos(), 0);
+    QCOMPARE(f.view->YScrollPos(), 0);
+    // The surface shows exactly what a freshly fitted view of the picture shows.
+    ViewFixture g(1065, 800);
+    g.show(pic);
+    QCOMPARE(f.view->SurfaceImage(), g.view->SurfaceImage());
+}
+
+// Undo at once after a change, while its snapshot may still be encoding, and undo further back
+// than the newest state, whose picture is then only kept as its stream.
+void TestImageViewUndo::undoWhileEncodingAndOlderStates()
+{
+    ViewFixture f(200, 150);
+    f.show(PatternImage(600, 400));
+    QList<QImage> states;
+    for (int i = 0; i < 4; ++i) {
+        states << f.view->Bitmap().copy();
+        f.view->backupimage();
+        QPainter(&f.view->Bitmap()).fillRect(QRect(20 * i, 10, 200, 100), QColor(10 * i, 200, 30));
+        f.view->SetModified(true);
+    }
+    const QImage last = f.view->Bitmap().copy();
+    f.view->Undo(); // snapshots may still be on the worker
+    QCOMPARE(f.view->Bitmap(), states[3]);
+    f.view->FlushBackups();
+    for (int i = 2; i >= 0; --i) {
+        f.view->Undo();
+        QCOMPARE(f.view->Bitmap(), states[i]);
+    }
+    QVERIFY(!f.view->CanUndo());
+    for (int i = 1; i < 4; ++i) {
+        f.view->FlushBackups();
+        f.view->Redo();
+        QCOMPARE(f.view->Bitmap(), states[i]);
+    }
+    f.view->Redo();
+    QCOMPARE(f.view->Bitmap(), last);
+    QCOMPARE(f.view->UndoRedoLists().UndoCount(), 4);
+    QVERIFY(f.prompter.calls.isEmpty());
 }
 
 void TestImageViewUndo::backupOfGivenBitmap()

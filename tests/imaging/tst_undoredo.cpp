@@ -2,7 +2,23 @@
 
 #include "ScriptedPrompter.h"
 
+#include <QtEndian>
 #include <QtTest>
+
+namespace
+{
+// The checksum of PNG chunks.
+quint32 Crc32(const char *data, int size)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 0; i < size; ++i) {
+        crc ^= quint8(data[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+} // namespace
 
 class TestUndoRedo : public QObject
 {
@@ -199,6 +215,46 @@ private Q_SLOTS:
         QVERIFY(!ReadUndoStream(cut, rec, img, true));
         QCOMPARE(rec.savezoom, 5.0);
         QCOMPARE(img, keep);
+    }
+
+    // A stream whose picture header declares another size than the picture that was pushed is
+    // refused from the header, before its declared pixels are allocated or read.
+    void declaredSizeIsChecked_data()
+    {
+        QTest::addColumn<bool>("compress");
+        QTest::newRow("bmp") << false;
+        QTest::newRow("png") << true;
+    }
+    void declaredSizeIsChecked()
+    {
+        QFETCH(bool, compress);
+        QImage small(10, 10, QImage::Format_BGR888);
+        small.fill(Qt::green);
+        const QByteArray good = WriteUndoStream(TSaveImageRec(), small, compress);
+        TSaveImageRec rec;
+        QImage img;
+        QVERIFY(ReadUndoStream(good, rec, img, compress, QSize(10, 10)));
+        QCOMPARE(img, small);
+
+        // The same stream with its header claiming 4000 × 3000 (12 megapixels).
+        QByteArray big = good;
+        const int header = SaveImageRecSize;
+        if (compress) {
+            auto put32 = [&](int at, quint32 v) { qToBigEndian<quint32>(v, big.data() + at); };
+            put32(header + 16, 4000);
+            put32(header + 20, 3000);
+            put32(header + 29, Crc32(big.constData() + header + 12, 17));
+        } else {
+            qToLittleEndian<qint32>(4000, big.data() + header + 18);
+            qToLittleEndian<qint32>(3000, big.data() + header + 22);
+        }
+        QImage untouched = small;
+        QVERIFY(!ReadUndoStream(big, rec, untouched, compress, QSize(10, 10)));
+        QCOMPARE(untouched, small);
+        // Without an expected size the stream still cannot hold what it declares.
+        QVERIFY(!ReadUndoStream(big, rec, untouched, compress));
+        // And a good stream of another size than expected is refused too.
+        QVERIFY(!ReadUndoStream(good, rec, untouched, compress, QSize(11, 10)));
     }
 };
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// How big a picture this machine is willing to decode.
+struct PictureLimits {
+    qint64 maxPixels;      // width × height
+    int allocationLimitMB; // what the codec may allocate for the decoded picture
+};
+
+// 256 megapixels and 1 GB, or less where the machine has little memory.
+PictureLimits DefaultPictureLimits();
+
+// Decodes a picture file for editing: upright by its orientation tag, in the editing layouts
+// (24-bit, or 32-bit where the picture has alpha), converted in place without a second full
+// copy. A picture larger than the limits, or one that declares far more pixels than its file
+// can hold (a damaged or hostile file), is refused from its header before anything is
+// decoded. False with error holding the reason (the decoder's own text where it failed).
+bool DecodePicture(const QString &name, QImage &picture, QString &error,
+                   const PictureLimits &limits = DefaultPictureLimits());
