@@ -11,6 +11,8 @@
 #include "base/THourglass.h"
 #include "base/Trash.h"
 #include "base/WindowPosition.h"
+#include "imaging/TMyImageScrollBox.h"
+#include "imaging/editor/TEditImageForm.h"
 #include "itemdata/ItemDataStore.h"
 #include "itemdata/LocationList.h"
 #include "itemdata/Titemdataform.h"
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 
 #include <cerrno>
 
@@ -389,7 +392,30 @@ void TFileCommands::editimageitemClick()
         f.prompter().ShowInfoMessage(QStringLiteral("This program can only edit .JPG and .PNG files."));
         return;
     }
-    // The image editor window is opened here once it exists.
+    TEditImageForm editor(f.prompter(), f.platform(), &f);
+    editor.setSmoothing(false);
+    editor.setShowHelpButton(true);
+    if (QScreen *screen = f.screen()) {
+        const int h = screen->availableGeometry().height();
+        editor.resize(editor.width(), h - h / 10);
+    }
+    CentreOnScreen(&editor);
+    editor.setWindowTitle(QStringLiteral("Edit image"));
+    editor.image->SetFitImage(true);
+    editor.LoadFile(path);
+    editor.setAllowSelecting(true);
+    // The main window keeps its pen colour as 0x00BBGGRR.
+    editor.setPenwidth(f.penwidth);
+    editor.setPencolor(QColor(f.pencolor & 0xFF, (f.pencolor >> 8) & 0xFF, (f.pencolor >> 16) & 0xFF));
+    editor.setStartInDrawingMode(true);
+    editor.setShowColorCorrectionsButton(true);
+    if (f.ExecModal(editor) != QDialog::Accepted)
+        return;
+    const QColor c = editor.pencolor();
+    f.pencolor = c.red() | (c.green() << 8) | (c.blue() << 16);
+    f.penwidth = editor.penwidth();
+    if (editor.Modified())
+        editor.image->SaveImage(path, false);
 }
 
 void TFileCommands::propertiesitemClick()

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -592,9 +593,16 @@ void TestFileCommands::menuState()
         menu->hide();
     }
     // After the menu the keys work again; Ctrl+E reaches the command, which checks the name itself.
+    // The empty picture file opens the editor, which reports that it cannot be read.
+    int editors = 0;
+    form->ExecModal = [&](QDialog &) {
+        ++editors;
+        return int(QDialog::Rejected);
+    };
     QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+E")));
+    QCOMPARE(editors, editEnabled ? 1 : 0);
     QCOMPARE(prompter.texts(),
-             editEnabled ? QStringList()
+             editEnabled ? QStringList{QStringLiteral("Failed to load image")}
                          : QStringList{QStringLiteral("This program can only edit .JPG and .PNG files.")});
 }
 
@@ -753,7 +761,10 @@ void TestFileCommands::properties()
 void TestFileCommands::editImageChecksTheExtension()
 {
     tree->write(QStringLiteral("photo.gif"));
-    tree->write(QStringLiteral("photo.PNG"), "png");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QVERIFY(picture.save(tree->file(QStringLiteral("photo.PNG")), "png"));
+    const QByteArray png = TempTree::contents(tree->file(QStringLiteral("photo.PNG")));
     makeForm(tree->path());
     QVERIFY(select(QStringLiteral("photo.gif")) >= 0);
     form->editimageitem->trigger();
@@ -761,9 +772,17 @@ void TestFileCommands::editImageChecksTheExtension()
              QStringList{QStringLiteral("This program can only edit .JPG and .PNG files.")});
     prompter.clear();
     QVERIFY(select(QStringLiteral("photo.PNG")) >= 0);
+    // The editor opens; cancelled, it leaves the file as it was.
+    int editors = 0;
+    form->ExecModal = [&](QDialog &dialog) {
+        if (dialog.windowTitle().startsWith(QStringLiteral("Edit Image - ")))
+            ++editors;
+        return int(QDialog::Rejected);
+    };
     form->editimageitem->trigger();
+    QCOMPARE(editors, 1);
     QVERIFY(prompter.calls.isEmpty());
-    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("photo.PNG"))), QByteArray("png"));
+    QCOMPARE(TempTree::contents(tree->file(QStringLiteral("photo.PNG"))), png);
 }
 
 void TestFileCommands::associatedDataChecksTheFile()

@@ -1,0 +1,226 @@
+#pragma once
+
+#include "base/Prompter.h"
+#include "imaging/BrushStroke.h"
+#include "imaging/Shapes.h"
+#include "imaging/editor/EditorCommand.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+
+class Platform;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class TMyImageScrollBox;
+class TPenColorBox;
+class Ttextcomposeform;
+
+// "Edit Image": the modal image editor. One image view holds the picture, its selection, zoom
+// and undo history; around it sit the tool buttons, the pen colour and width, a status bar,
+// two context menus and Accept/Cancel. Every change takes an undo copy first and sets the
+// view's Modified flag.
+//
+// Openers set the properties, hand in a file (LoadFile) or a picture (LoadPicture), run the
+// window modally and, after OK, read Modified, Picture(), pencolor() and penwidth() back.
+class TEditImageForm : public QDialog
+{
+    Q_OBJECT
+public:
+    TEditImageForm(Prompter &prompter, Platform &platform, QWidget *parent = nullptr);
+    ~TEditImageForm() override;
+
+    // Controls
+    TMyImageScrollBox *image;
+    QToolButton *zoominbtn;
+    QToolButton *zoomoutbtn;
+    QToolButton *drawbtn;
+    QToolButton *arrowbtn;
+    QToolButton *selectbtn;
+    QToolButton *textbutton;
+    QToolButton *highlightbtn;
+    QLabel *Label2;
+    TPenColorBox *penColorBox;
+    QLabel *Label1;
+    QSpinBox *penwidthse;
+    QToolButton *Colorcorrectionsbtn;
+    QToolButton *newimagebtn;
+    QToolButton *undobtn;
+    QPushButton *helpbtn;
+    QPushButton *Openbtn;
+    QPushButton *okbtn;
+    QPushButton *cancelbtn;
+    QStatusBar *sb;
+    QTimer *savedtimer;
+    QMenu *imagepopup;
+    QMenu *selectpopup;
+    Ttextcomposeform *textcomposeform;
+
+    // Menu items named by their commands.
+    QAction *copyitem, *pasteitem, *imagecolorcorrectionsitem, *imageedgepreservingsmoothitem, *undoitem,
+        *redoitem, *helpitem;
+    QAction *cropitem, *highlightitem, *clearitem, *clearwithwhiteitem, *textitem, *insertimageitem,
+        *colorcorrectionsitem, *copyselitem, *pasteimageintoselectionitem, *edgepreservingsmoothitem;
+
+    // Published properties
+    QColor pencolor() const;
+    void setPencolor(const QColor &colour);
+    int penwidth() const;
+    void setPenwidth(int width);
+    bool SaveAndQuitButtons() const;
+    void setSaveAndQuitButtons(bool on);
+    std::function<void()> OnHelp;
+    bool ShowOpenButton() const { return FShowOpenButton; }
+    void setShowOpenButton(bool on);
+    bool ShowColorCorrectionsButton() const { return FShowColorCorrectionsButton; }
+    void setShowColorCorrectionsButton(bool on);
+    bool ShowNewImageButton() const { return FShowNewImageButton; }
+    void setShowNewImageButton(bool on);
+    bool ShowHelpButton() const { return FShowHelpButton; }
+    void setShowHelpButton(bool on);
+    bool AllowFileDrop() const { return FAllowFileDrop; }
+    void setAllowFileDrop(bool on);
+    bool StartInDrawingMode() const { return FStartInDrawingMode; }
+    void setStartInDrawingMode(bool on);
+    bool AllowSelecting() const { return FAllowSelecting; }
+    void setAllowSelecting(bool on) { FAllowSelecting = on; }
+    bool Smoothing() const { return FSmoothing; }
+    void setSmoothing(bool on);
+    bool CtrlSToPressOkbtn = false;
+    bool PromptToSaveChanges = true;
+    QString Title = QStringLiteral("Edit Image");
+
+    // For openers
+    void LoadFile(const QString &fileName);
+    // Shows a copy of the picture, unmodified and without a file name.
+    void LoadPicture(const QImage &picture);
+    QImage Picture() const;
+    bool Modified() const;
+    QString FileName() const;
+
+    // The commands whose work lives outside this window (filters, colour corrections,
+    // transforms, built-in help) all arrive here. CommandHandler carries them out and answers
+    // whether it did; without one the user is told the command is not available.
+    std::function<bool(TEditImageForm &editor, EditorCommand command, bool onSelection)> CommandHandler;
+    virtual bool runEditorCommand(EditorCommand command, bool onSelection);
+
+    // Runs the text dialog modally; tests replace it to answer without a person.
+    std::function<int(QDialog &)> ExecModal;
+
+    // Interfaces
+    void NewImage();
+    void ShowImageSize();
+    void DoStartInDrawMode();
+    DialogResult SaveChanges();
+    bool CheckSaveChanges();
+    bool CanCloseEditor();
+    void InsertText();
+    void ClearSelectionInfo();
+    void ClearStatusInfo();
+    QString PanelText(int panel) const;
+
+    // Handlers
+    void zoominbtnClick();
+    void zoomoutbtnClick();
+    void drawbtnClick();
+    void arrowbtnClick();
+    void selectbtnClick();
+    void textbuttonClick();
+    void highlightbtnClick();
+    void undobtnClick();
+    void okbtnClick();
+    void cancelbtnClick();
+    void helpbtnClick();
+    void OpenbtnClick();
+    void newimagebtnClick();
+    void pasteitemClick();
+    void cropitemClick();
+    void highlightitemClick();
+    void textitemClick();
+    void insertimageitemClick();
+    void pasteimageintoselectionitemClick();
+    void drawshape(TShapeKind kind);
+    void starClick();
+    void heartitemClick();
+    void lightningitemClick();
+    void speechbubbleitemClick(bool leftTick);
+    void smileyitemClick();
+    void imagepopupPopup(const QPoint &globalPos);
+    void selectpopupPopup(const QPoint &globalPos);
+    void SelectionChanged();
+    void imageImageLoaded();
+    void imageImageSaved();
+    void OpenFile(const QString &fileName);
+
+    // Internal state
+    bool allowdrawing = false;
+    bool DrawingArrow = false;
+    bool FOkBtnPressed = false;
+    QPoint startarrowpt;
+    QPoint startarrowbmp;
+    bool doingnewimage = true;
+    bool FSavAutoproof = false;
+    int lastTextHeight = 0;
+
+Q_SIGNALS:
+    // The application is asked to end (Quit in Save-and-Quit mode).
+    void QuitRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void done(int result) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void loadIcons();
+    void connectView();
+    QToolButton *toolButton(const char *name, const QString &hint, bool checkable);
+    void toolClicked(QToolButton *button);
+    void raiseToolButtons(QToolButton *except);
+    bool handleKey(QKeyEvent *key, bool press);
+    void imageMouseDown(Qt::MouseButton button, int x, int y);
+    void imageMouseMove(Qt::MouseButtons buttons, int x, int y);
+    void imageMouseUp(Qt::MouseButton button, int x, int y);
+    void updateCaption();
+    void setPanel(int panel, const QString &text);
+    void repaintView();
+    // The selection as the editor's area operations use it: half-open, on the picture.
+    QRect selectionArea() const;
+    // Undo copy, the change, Modified, then the selection cleared and the picture repainted.
+    void selectionCommand(const std::function<bool(QImage &, const QRect &)> &change);
+    QImage clipboardPicture() const;
+    bool clipboardHasPicture() const;
+    void placeTextDialog();
+
+    Prompter &m_prompter;
+    Platform &m_platform;
+    QLabel *m_panels[3] = {nullptr, nullptr, nullptr};
+    TPenStroke m_stroke;
+    QPoint m_surfacePos; // last mouse position on the view's surface
+    bool m_arrowStarted = false;
+    bool m_closeAgreed = false; // CanCloseEditor already said yes for this close
+
+    bool FShowOpenButton = false;
+    bool FShowColorCorrectionsButton = false;
+    bool FShowNewImageButton = false;
+    bool FShowHelpButton = false;
+    bool FAllowFileDrop = false;
+    bool FStartInDrawingMode = false;
+    bool FAllowSelecting = false;
+    bool FSmoothing = false;
+};

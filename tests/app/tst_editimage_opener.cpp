@@ -1,0 +1,183 @@
+// "Edit image" from the results grid: the editor opens on the listed picture, and what the
+// user draws and accepts is written back to the file.
+#include "RecordingPlatform.h"
+#include "ScriptedPrompter.h"
+#include "TempTree.h"
+
+#include "app/TForm1.h"
+#include "app/TFormSearch.h"
+#include "base/SpecialFolders.h"
+#include "base/TIniSettings.h"
+#include "imaging/ImageViewSurface.h"
+#include "imaging/TMyImageScrollBox.h"
+#include "imaging/editor/TEditImageForm.h"
+#include "search/TFolderWatcher.h"
+#include "search/THitListModel.h"
+#include "search/TResultsGrid.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+class TestEditImageOpener : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void drawAcceptAndTheFileIsSaved();
+    void cancelLeavesTheFileAlone();
+
+private:
+    void makeForm();
+    bool select(const QString &name);
+    // Surface point of a picture point in the editor's view.
+    static QPoint at(TEditImageForm &editor, QPoint p);
+
+    ScriptedPrompter prompter;
+    RecordingPlatform platform;
+    std::unique_ptr<TIniSettings> settings;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TempTree> tree;
+    QString photo;
+};
+
+void TestEditImageOpener::init()
+{
+    QDir(SettingsFolder()).removeRecursively();
+    prompter.clear();
+    settings = std::make_unique<TIniSettings>();
+    settings->setProductName(QStringLiteral("Nembrel"));
+    tree = std::make_unique<TempTree>();
+    // A real camera-sized JPEG would slow the sanitised build; a smaller one takes the same road.
+    QImage img(1600, 1200, QImage::Format_RGB32);
+    img.fill(QColor(230, 230, 230));
+    photo = tree->file(QStringLiteral("holiday photo.jpg"));
+    QVERIFY(img.save(photo, "jpg", 92));
+}
+
+void TestEditImageOpener::cleanup()
+{
+    form.reset();
+    tree.reset();
+}
+
+void TestEditImageOpener::makeForm()
+{
+    form = std::make_unique<TForm1>(prompter, platform, *settings, QStringList{tree->path()});
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_VERIFY(form->search->notify1()->isStarted() && !form->searching);
+    prompter.clear();
+}
+
+bool TestEditImageOpener::select(const QString &name)
+{
+    const THitListModel *model = form->grid->hitModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (QFileInfo(model->GetHitPath(row)).fileName() == name) {
+            form->grid->selectRowOf(row);
+            return true;
+        }
+    return false;
+}
+
+QPoint TestEditImageOpener::at(TEditImageForm &editor, QPoint p)
+{
+    const TMyImageScrollBox *v = editor.image;
+    QPoint found(-1, -1);
+    for (int x = 0; x < v->image->width() && found.x() < 0; ++x)
+        if (v->ImagePoint(x, 0).x() >= p.x())
+            found.setX(x);
+    for (int y = 0; y < v->image->height() && found.y() < 0; ++y)
+        if (v->ImagePoint(0, y).y() >= p.y())
+            found.setY(y);
+    return found;
+}
+
+void TestEditImageOpener::drawAcceptAndTheFileIsSaved()
+{
+    makeForm();
+    form->penwidth = 30;
+    form->pencolor = 0xFF0000; // blue, as 0x00BBGGRR
+    QVERIFY(select(QStringLiteral("holiday photo.jpg")));
+    int shown = 0;
+    form->ExecModal = [&](QDialog &dialog) -> int {
+        ++shown;
+        auto *editor = qobject_cast<TEditImageForm *>(&dialog);
+        if (!editor)
+            return QDialog::Rejected;
+        editor->show();
+        if (!QTest::qWaitForWindowExposed(editor))
+            return QDialog::Rejected;
+        [&] {
+            QCOMPARE(editor->windowTitle(), QStringLiteral("Edit Image - ") + photo);
+            QCOMPARE(editor->Picture().size(), QSize(1600, 1200));
+            QVERIFY(editor->drawbtn->isChecked());
+            QVERIFY(editor->selectbtn->isVisible());
+            QVERIFY(editor->helpbtn->isVisible());
+            QVERIFY(editor->Colorcorrectionsbtn->isVisible());
+            QCOMPARE(editor->penwidth(), 30);
+            QCOMPARE(editor->pencolor(), QColor(0, 0, 255));
+            const int screenHeight = editor->screen()->availableGeometry().height();
+            QCOMPARE(editor->height(), screenHeight - screenHeight / 10);
+        }();
+        QWidget *surface = editor->image->image;
+        editor->image->DoPaint(nullptr);
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(400, 600)));
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(surface, at(*editor, QPoint(400 + i * 80, 600)));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(1200, 600)));
+        editor->penwidthse->setValue(12);
+        QTest::mouseClick(editor->okbtn, Qt::LeftButton);
+        return editor->result();
+    };
+    form->editimageitem->trigger();
+    QCOMPARE(shown, 1);
+    QVERIFY(prompter.calls.isEmpty());
+    const QImage saved(photo);
+    QCOMPARE(saved.size(), QSize(1600, 1200));
+    const QColor stroke = saved.pixelColor(800, 600);
+    QVERIFY2(stroke.blue() > 200 && stroke.red() < 120, qPrintable(stroke.name()));
+    const QColor away = saved.pixelColor(800, 300);
+    QVERIFY2(qAbs(away.red() - 230) < 6 && qAbs(away.blue() - 230) < 6, qPrintable(away.name()));
+    QCOMPARE(form->penwidth, 12);
+    QCOMPARE(form->pencolor, 0xFF0000);
+}
+
+void TestEditImageOpener::cancelLeavesTheFileAlone()
+{
+    makeForm();
+    const QByteArray before = TempTree::contents(photo);
+    const int width = form->penwidth;
+    QVERIFY(select(QStringLiteral("holiday photo.jpg")));
+    form->ExecModal = [&](QDialog &dialog) -> int {
+        auto *editor = qobject_cast<TEditImageForm *>(&dialog);
+        if (!editor)
+            return QDialog::Rejected;
+        editor->show();
+        QWidget *surface = editor->image->image;
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(400, 600)));
+        QTest::mouseMove(surface, at(*editor, QPoint(800, 600)));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(800, 600)));
+        editor->penwidthse->setValue(width + 5);
+        prompter.answer(DialogResult::Yes); // "Close dialog"
+        QTest::mouseClick(editor->cancelbtn, Qt::LeftButton);
+        return editor->result();
+    };
+    form->editimageitem->trigger();
+    QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("twochoices")});
+    QCOMPARE(TempTree::contents(photo), before);
+    QCOMPARE(form->penwidth, width);
+}
+
+QTEST_MAIN(TestEditImageOpener)
+#include "tst_editimage_opener.moc"

@@ -1,0 +1,313 @@
+// Opening, new picture, saving and closing the editor, with the questions they ask.
+#include "EditorFixture.h"
+
+#include "../../itemdata/FolderPermissions.h"
+#include "TempTree.h"
+#include "base/SpecialFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+namespace
+{
+const QString kCloseQuestion =
+    QStringLiteral("Image has been modifed. Are you sure you want to close the dialog?");
+const QString kModified = QStringLiteral("Image has been modified, but not saved");
+
+// Draws one short pen stroke, which marks the picture modified; answers a point on it.
+QPoint Scribble(EditorFixture &f)
+{
+    if (!f.editor->drawbtn->isChecked())
+        f.clickTool(f.editor->drawbtn);
+    const QSize s = f.editor->Picture().size();
+    const QPoint from(s.width() / 5, s.height() / 5), to(s.width() * 3 / 5, s.height() / 5);
+    f.drag(from, to, 3);
+    [&] {
+        QVERIFY2(f.editor->Modified(),
+                 qPrintable(QStringLiteral("stroke on a picture of %1 x %2").arg(s.width()).arg(s.height())));
+    }();
+    return (from + to) / 2;
+}
+
+QString WritePicture(TempTree &tree, const QString &name, const QColor &colour, const char *format)
+{
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(colour);
+    const QString path = tree.file(name);
+    img.save(path, format, 95);
+    return path;
+}
+} // namespace
+
+class TestEditImageFiles : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void newImageIsWhiteAndUntitled();
+    void newImageAsksFirstWhenModified();
+    void acceptThenCloseAsksNothing();
+    void cancelOnModifiedAsks_data();
+    void cancelOnModifiedAsks();
+    void promptOffNeverAsks();
+    void blankFileNameSavesThroughTheSaveDialog();
+    void saveToKnownFileAndSavedPanel();
+    void failedSaveKeepsModifiedAndAsksAgain();
+    void openAsksAboutUnsavedChanges_data();
+    void openAsksAboutUnsavedChanges();
+    void openingABrokenFileReportsAndKeepsThePicture();
+    void saveAndQuitButtons();
+    void loadedPictureComesBack();
+};
+
+void TestEditImageFiles::newImageIsWhiteAndUntitled()
+{
+    EditorFixture f(WhitePicture(50, 40));
+    f.editor->setShowNewImageButton(true);
+    QTest::mouseClick(f.editor->newimagebtn, Qt::LeftButton);
+    const QImage img = f.editor->Picture();
+    QCOMPARE(img.size(), QSize(1280, 720));
+    QCOMPARE(img.depth(), 24);
+    QCOMPARE(img.pixelColor(0, 0), QColor(Qt::white));
+    QCOMPARE(img.pixelColor(1279, 719), QColor(Qt::white));
+    QVERIFY(!f.editor->Modified());
+    QVERIFY(f.editor->FileName().isEmpty());
+    QCOMPARE(f.editor->windowTitle(), QStringLiteral("Edit Image - Untitled -"));
+    QCOMPARE(f.editor->PanelText(0), QStringLiteral(" 1280 x 720 px"));
+    QVERIFY(f.prompter.calls.isEmpty());
+}
+
+void TestEditImageFiles::newImageAsksFirstWhenModified()
+{
+    EditorFixture f(WhitePicture(50, 40));
+    Scribble(f);
+    f.prompter.answer(DialogResult::Cancel);
+    f.editor->NewImage();
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("savechanges")});
+    QCOMPARE(f.prompter.last().caption, QStringLiteral("Edit Image"));
+    QCOMPARE(f.prompter.last().text, kModified);
+    QCOMPARE(f.editor->Picture().size(), QSize(50, 40));
+    f.prompter.answer(DialogResult::No);
+    f.editor->NewImage();
+    QCOMPARE(f.editor->Picture().size(), QSize(1280, 720));
+}
+
+void TestEditImageFiles::acceptThenCloseAsksNothing()
+{
+    EditorFixture f;
+    Scribble(f);
+    QTest::mouseClick(f.editor->okbtn, Qt::LeftButton);
+    QVERIFY(!f.editor->isVisible());
+    QCOMPARE(f.editor->result(), int(QDialog::Accepted));
+    QVERIFY(f.prompter.calls.isEmpty());
+    QVERIFY(f.editor->Modified()); // the opener decides what to do with the change
+}
+
+void TestEditImageFiles::cancelOnModifiedAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("close dialog") << int(DialogResult::Yes) << true;
+    QTest::newRow("don't close") << int(DialogResult::No) << false;
+}
+
+void TestEditImageFiles::cancelOnModifiedAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    EditorFixture f;
+    Scribble(f);
+    f.prompter.answer(DialogResult(answer));
+    QTest::mouseClick(f.editor->cancelbtn, Qt::LeftButton);
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("twochoices")});
+    QCOMPARE(f.prompter.last().caption, QStringLiteral("Edit Image"));
+    QCOMPARE(f.prompter.last().text, kCloseQuestion);
+    QCOMPARE(f.prompter.last().extra,
+             (QStringList{QStringLiteral("Close dialog"), QStringLiteral("Don't close")}));
+    QCOMPARE(f.editor->isVisible(), !closed);
+    if (closed)
+        QCOMPARE(f.editor->result(), int(QDialog::Rejected));
+}
+
+void TestEditImageFiles::promptOffNeverAsks()
+{
+    TempTree tree;
+    const QString other = WritePicture(tree, QStringLiteral("other.png"), Qt::blue, "png");
+    EditorFixture f;
+    f.editor->PromptToSaveChanges = false;
+    f.editor->setShowOpenButton(true);
+    f.editor->setShowNewImageButton(true);
+
+    Scribble(f);
+    f.prompter.answer(other);
+    QTest::mouseClick(f.editor->Openbtn, Qt::LeftButton);
+    QCOMPARE(f.editor->FileName(), other);
+    QCOMPARE(f.editor->windowTitle(), QStringLiteral("Edit Image - ") + other);
+
+    Scribble(f);
+    QTest::mouseClick(f.editor->newimagebtn, Qt::LeftButton);
+    QCOMPARE(f.editor->Picture().size(), QSize(1280, 720));
+
+    Scribble(f);
+    f.platform.clipboardImage = WhitePicture(33, 22);
+    QTest::keyClick(f.editor.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.editor->Picture().size(), QSize(33, 22));
+    QVERIFY(f.editor->Modified());
+
+    QTest::mouseClick(f.editor->cancelbtn, Qt::LeftButton);
+    QVERIFY(!f.editor->isVisible());
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("open")});
+}
+
+void TestEditImageFiles::blankFileNameSavesThroughTheSaveDialog()
+{
+    TempTree tree;
+    EditorFixture f;
+    f.editor->image->SetFileNameOnly(QStringLiteral("   "));
+    f.editor->CtrlSToPressOkbtn = true;
+    f.editor->setSaveAndQuitButtons(true);
+    const QPoint drawn = Scribble(f);
+    const QString target = tree.file(QStringLiteral("drawn.png"));
+    f.prompter.answer(target);
+    QTest::keyClick(f.editor.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("save")});
+    QCOMPARE(f.prompter.last().text, QDir(GetDocumentsFolder()).filePath(QStringLiteral("noname.png")));
+    QCOMPARE(f.prompter.last().detail, QFileInfo(f.prompter.last().text).absolutePath());
+    QVERIFY(f.editor->isVisible()); // Ctrl+S runs the button's handler; the window stays
+    QVERIFY(!f.editor->Modified());
+    QCOMPARE(f.editor->FileName(), target);
+    const QImage saved(target);
+    QCOMPARE(saved.size(), QSize(400, 300));
+    QVERIFY(saved.pixelColor(drawn) != QColor(Qt::white));
+    QCOMPARE(f.editor->PanelText(2), QStringLiteral(" - Saved  -       "));
+    QVERIFY(f.editor->savedtimer->isActive());
+    QCOMPARE(f.editor->savedtimer->interval(), 4000);
+}
+
+void TestEditImageFiles::saveToKnownFileAndSavedPanel()
+{
+    TempTree tree;
+    const QString path = WritePicture(tree, QStringLiteral("photo.jpg"), Qt::white, "jpg");
+    EditorFixture f;
+    f.editor->LoadFile(path);
+    QCOMPARE(f.editor->windowTitle(), QStringLiteral("Edit Image - ") + path);
+    f.editor->setSaveAndQuitButtons(true);
+    QCOMPARE(f.editor->okbtn->text(), QStringLiteral("&Save"));
+    QCOMPARE(f.editor->cancelbtn->text(), QStringLiteral("&Quit"));
+    QVERIFY(f.editor->SaveAndQuitButtons());
+    const QPoint drawn = Scribble(f);
+    QTest::mouseClick(f.editor->okbtn, Qt::LeftButton);
+    QVERIFY(f.prompter.calls.isEmpty());
+    QVERIFY(!f.editor->isVisible()); // saved, so Save closes the window
+    QVERIFY(QImage(path).pixelColor(drawn).red() > 200);
+    QVERIFY(QImage(path).pixelColor(drawn).green() < 150);
+}
+
+void TestEditImageFiles::failedSaveKeepsModifiedAndAsksAgain()
+{
+    TempTree tree;
+    tree.mkdir(QStringLiteral("locked"));
+    const QString path = WritePicture(tree, QStringLiteral("locked/photo.png"), Qt::white, "png");
+    EditorFixture f;
+    f.editor->LoadFile(path);
+    Scribble(f);
+    const QByteArray original = TempTree::contents(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    ReadOnlyFolder readOnly(tree.file(QStringLiteral("locked")));
+    if (!readOnly.isEnforced())
+        QSKIP("running with rights that ignore file permissions");
+    f.editor->setSaveAndQuitButtons(true);
+    QTest::mouseClick(f.editor->okbtn, Qt::LeftButton);
+    QVERIFY2(f.prompter.kinds() == QStringList{QStringLiteral("plain")},
+             qPrintable(f.prompter.texts().join('|')));
+    QVERIFY(f.editor->isVisible());
+    QVERIFY(f.editor->Modified());
+    QCOMPARE(TempTree::contents(path), original);
+    // Quit asks again; "Cancel" keeps the window.
+    f.prompter.clear();
+    f.prompter.answer(DialogResult::Cancel);
+    QTest::mouseClick(f.editor->cancelbtn, Qt::LeftButton);
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("savechanges")});
+    QVERIFY(f.editor->isVisible());
+}
+
+void TestEditImageFiles::openAsksAboutUnsavedChanges_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("cancel") << int(DialogResult::Cancel) << false;
+    QTest::newRow("don't save") << int(DialogResult::No) << true;
+}
+
+void TestEditImageFiles::openAsksAboutUnsavedChanges()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    TempTree tree;
+    const QString other = WritePicture(tree, QStringLiteral("other.png"), Qt::blue, "png");
+    EditorFixture f;
+    f.editor->setShowOpenButton(true);
+    Scribble(f);
+    f.prompter.answer(other);
+    f.prompter.answer(DialogResult(answer));
+    QTest::mouseClick(f.editor->Openbtn, Qt::LeftButton);
+    QCOMPARE(f.prompter.kinds(), (QStringList{QStringLiteral("open"), QStringLiteral("savechanges")}));
+    QCOMPARE(f.prompter.calls.first().caption, QStringLiteral("Open image"));
+    QCOMPARE(f.prompter.last().text, kModified);
+    QCOMPARE(f.editor->Picture().size(), opened ? QSize(64, 48) : QSize(400, 300));
+    QCOMPARE(f.editor->Modified(), !opened);
+}
+
+void TestEditImageFiles::openingABrokenFileReportsAndKeepsThePicture()
+{
+    TempTree tree;
+    const QString broken = tree.write(QStringLiteral("broken.jpg"), "not a picture");
+    EditorFixture f;
+    f.editor->setShowOpenButton(true);
+    f.prompter.answer(broken);
+    QTest::mouseClick(f.editor->Openbtn, Qt::LeftButton);
+    QCOMPARE(f.prompter.texts().last(), QStringLiteral("Failed to load image"));
+    QVERIFY(f.prompter.last().detail.startsWith(QStringLiteral("Reason: ")));
+    QCOMPARE(f.editor->Picture().size(), QSize(400, 300));
+    // Still usable: a stroke draws.
+    Scribble(f);
+}
+
+void TestEditImageFiles::saveAndQuitButtons()
+{
+    EditorFixture f;
+    QSignalSpy quit(f.editor.get(), &TEditImageForm::QuitRequested);
+    f.editor->setSaveAndQuitButtons(true);
+    QVERIFY(f.editor->okbtn->toolTip() == QStringLiteral("Save image"));
+    QVERIFY(f.editor->cancelbtn->toolTip().isEmpty());
+    QTest::mouseClick(f.editor->cancelbtn, Qt::LeftButton);
+    QCOMPARE(quit.count(), 1);
+    QVERIFY(!f.editor->isVisible());
+    f.editor->setSaveAndQuitButtons(false);
+    QCOMPARE(f.editor->okbtn->toolTip(), QStringLiteral("Accept the image with any changes"));
+    QCOMPARE(f.editor->cancelbtn->toolTip(),
+             QStringLiteral("Close the dialog without accepting any changes"));
+    QVERIFY(!f.editor->okbtn->isDefault());
+}
+
+void TestEditImageFiles::loadedPictureComesBack()
+{
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    EditorFixture f(picture);
+    QVERIFY(!f.editor->Modified());
+    QCOMPARE(f.editor->windowTitle(), QStringLiteral("Edit Image - Untitled -"));
+    f.editor->PromptToSaveChanges = false;
+    const QPoint drawn = Scribble(f);
+    QTest::mouseClick(f.editor->cancelbtn, Qt::LeftButton);
+    QVERIFY(f.prompter.calls.isEmpty());
+    QCOMPARE(f.editor->Picture().size(), QSize(120, 80));
+    QVERIFY(f.editor->Picture().pixelColor(drawn) != QColor(Qt::green));
+    QCOMPARE(picture.pixelColor(drawn), QColor(Qt::green)); // the opener's copy is untouched
+}
+
+QTEST_MAIN(TestEditImageFiles)
+#include "tst_editimage_files.moc"

@@ -1,0 +1,392 @@
+// The editor's tool group, its mouse tools, context menus and keys, driven by real events.
+#include "EditorFixture.h"
+
+#include "imaging/editor/Ttextcomposeform.h"
+
+#include <QContextMenuEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolButton>
+
+class TestEditImageTools : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void toolStates_data();
+    void toolStates();
+    void anotherToolRaisesTheFirst();
+    void selectButtonFollowsAllowSelecting();
+    void startInDrawingMode();
+    void penStrokeChangesPixelsAndOneUndoRestores();
+    void arrowChangesPixelsAndOneUndoRestores();
+    void shortArrowDrawsNothing();
+    void highlightOnRelease();
+    void cropFromTheSelectionMenu();
+    void clearWithWhiteFromTheSelectionMenu();
+    void contextMenuNotWithActiveSelection();
+    void rightClickClearsSelectionThenMenuOpens();
+    void escapeActsOnReleaseOnly();
+    void commandsOfOtherWorkGoThroughOneEntry();
+    void commandHandlerReceivesTheCommand();
+    void zoomKeysAndButtons();
+    void copyKey();
+    void coordinatesInStatusBar();
+    void undoRedoMenuState();
+};
+
+void TestEditImageTools::toolStates_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("drawing");
+    QTest::addColumn<bool>("arrow");
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<bool>("selectionWhenRaised");
+    QTest::newRow("pen") << "drawbtn" << true << false << false << false;
+    QTest::newRow("arrow") << "arrowbtn" << false << true << false << false;
+    QTest::newRow("select") << "selectbtn" << false << false << true << false;
+    QTest::newRow("text") << "textbutton" << false << false << true << false;
+    QTest::newRow("highlight") << "highlightbtn" << false << false << true << false;
+}
+
+void TestEditImageTools::toolStates()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, drawing);
+    QFETCH(bool, arrow);
+    QFETCH(bool, selection);
+    QFETCH(bool, selectionWhenRaised);
+    EditorFixture f;
+    auto *b = f.editor->findChild<QToolButton *>(button);
+    QVERIFY(b && b->isVisible());
+    f.editor->image->SetSelection(QRect(10, 10, 50, 50));
+
+    f.clickTool(b);
+    QVERIFY(b->isChecked());
+    QCOMPARE(f.editor->allowdrawing, drawing);
+    QCOMPARE(f.editor->DrawingArrow, arrow);
+    QCOMPARE(f.editor->image->AllowSelection(), selection);
+    // The drawing tools take the selection away.
+    if (drawing || arrow)
+        QVERIFY(!f.editor->image->SelectionActive());
+    for (QToolButton *other : {f.editor->drawbtn, f.editor->arrowbtn, f.editor->selectbtn,
+                               f.editor->textbutton, f.editor->highlightbtn})
+        QCOMPARE(other->isChecked(), other == b);
+
+    f.clickTool(b); // all up again
+    QVERIFY(!b->isChecked());
+    QVERIFY(!f.editor->allowdrawing);
+    QVERIFY(!f.editor->DrawingArrow);
+    QCOMPARE(f.editor->image->AllowSelection(), selectionWhenRaised);
+    QVERIFY(f.editor->image->AllowDragging());
+}
+
+void TestEditImageTools::anotherToolRaisesTheFirst()
+{
+    EditorFixture f;
+    f.clickTool(f.editor->drawbtn);
+    f.clickTool(f.editor->selectbtn);
+    QVERIFY(!f.editor->drawbtn->isChecked());
+    QVERIFY(f.editor->selectbtn->isChecked());
+    QVERIFY(!f.editor->allowdrawing);
+    QVERIFY(f.editor->image->AllowSelection());
+    f.clickTool(f.editor->arrowbtn);
+    QVERIFY(!f.editor->selectbtn->isChecked());
+    QVERIFY(f.editor->DrawingArrow);
+    QVERIFY(!f.editor->image->AllowSelection());
+}
+
+void TestEditImageTools::selectButtonFollowsAllowSelecting()
+{
+    ScriptedPrompter prompter;
+    RecordingPlatform platform;
+    TEditImageForm editor(prompter, platform);
+    editor.LoadPicture(WhitePicture(50, 50));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(!editor.selectbtn->isVisible());
+    QVERIFY(!editor.image->AllowSelection());
+    // Hidden controls: the four optional buttons stay hidden until asked for.
+    for (QWidget *w :
+         {static_cast<QWidget *>(editor.helpbtn), static_cast<QWidget *>(editor.Openbtn),
+          static_cast<QWidget *>(editor.Colorcorrectionsbtn), static_cast<QWidget *>(editor.newimagebtn)})
+        QVERIFY(!w->isVisible());
+    QCOMPARE(editor.pencolor(), QColor(255, 0, 0));
+    QCOMPARE(editor.penwidth(), 8);
+    QCOMPARE(editor.okbtn->text(), QStringLiteral("&Accept"));
+    QCOMPARE(editor.cancelbtn->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(editor.image->MaxUndoImages(), 20);
+}
+
+void TestEditImageTools::startInDrawingMode()
+{
+    EditorFixture f;
+    f.editor->setStartInDrawingMode(true);
+    QVERIFY(f.editor->drawbtn->isChecked());
+    QVERIFY(f.editor->allowdrawing);
+    QVERIFY(!f.editor->image->AllowSelection());
+}
+
+void TestEditImageTools::penStrokeChangesPixelsAndOneUndoRestores()
+{
+    EditorFixture f;
+    const QImage before = f.editor->Picture();
+    f.editor->setPenwidth(10);
+    f.clickTool(f.editor->drawbtn);
+    f.drag(QPoint(100, 100), QPoint(300, 100));
+    const QImage after = f.editor->Picture();
+    QVERIFY(f.editor->Modified());
+    // Along the stroke the white turns towards red; away from it nothing changed.
+    const QColor mid = after.pixelColor(200, 100);
+    QCOMPARE(mid.red(), 255);
+    QVERIFY2(mid.green() < 200 && mid.blue() < 200, qPrintable(mid.name()));
+    QCOMPARE(after.pixelColor(200, 150), QColor(Qt::white));
+    QCOMPARE(after.pixelColor(50, 100), QColor(Qt::white));
+    QVERIFY(f.editor->image->AllowDragging()); // back on after the release
+
+    QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(SamePixels(f.editor->Picture(), before));
+}
+
+void TestEditImageTools::arrowChangesPixelsAndOneUndoRestores()
+{
+    EditorFixture f;
+    const QImage before = f.editor->Picture();
+    f.editor->setPenwidth(6);
+    f.editor->setPencolor(QColor(0, 0, 255));
+    f.clickTool(f.editor->arrowbtn);
+    f.drag(QPoint(50, 150), QPoint(300, 150));
+    const QImage after = f.editor->Picture();
+    QVERIFY(f.editor->Modified());
+    // Shaft, head near the tip, and nothing above the arrow.
+    QCOMPARE(after.pixelColor(150, 150), QColor(0, 0, 255));
+    QCOMPARE(after.pixelColor(295, 150), QColor(0, 0, 255));
+    QCOMPARE(after.pixelColor(285, 150 + 6), QColor(0, 0, 255)); // the head is wider than the shaft
+    QCOMPARE(after.pixelColor(150, 150 + 6), QColor(Qt::white));
+    QCOMPARE(after.pixelColor(150, 120), QColor(Qt::white));
+    QCOMPARE(after.pixelColor(320, 150), QColor(Qt::white));
+
+    QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(SamePixels(f.editor->Picture(), before));
+}
+
+void TestEditImageTools::shortArrowDrawsNothing()
+{
+    EditorFixture f;
+    const QImage before = f.editor->Picture();
+    f.editor->setPenwidth(10);
+    f.clickTool(f.editor->arrowbtn);
+    f.drag(QPoint(100, 100), QPoint(110, 100), 2);
+    QVERIFY(SamePixels(f.editor->Picture(), before));
+}
+
+void TestEditImageTools::highlightOnRelease()
+{
+    EditorFixture f;
+    f.clickTool(f.editor->highlightbtn);
+    f.drag(QPoint(100, 100), QPoint(200, 150));
+    QVERIFY(!f.editor->image->SelectionActive());
+    QVERIFY(f.editor->Modified());
+    const QColor inside = f.editor->Picture().pixelColor(150, 120);
+    QCOMPARE(inside.red(), 255);
+    QCOMPARE(inside.green(), 255);
+    QVERIFY(inside.blue() < 100);
+    QCOMPARE(f.editor->Picture().pixelColor(250, 120), QColor(Qt::white));
+}
+
+void TestEditImageTools::cropFromTheSelectionMenu()
+{
+    EditorFixture f;
+    f.clickTool(f.editor->selectbtn);
+    QMenu *shown = nullptr;
+    QRect sel;
+    bool clicked = false;
+    WhenMenuOpens([&](QMenu *menu) {
+        shown = menu;
+        sel = f.editor->image->GetSelection();
+        clicked = ClickMenuPath(menu, {QStringLiteral("cropitem")});
+    });
+    f.drag(QPoint(50, 40), QPoint(250, 200)); // the menu opens on the release
+    QCOMPARE(shown, f.editor->selectpopup);
+    QVERIFY(clicked);
+    QVERIFY(!f.editor->image->SelectionActive());
+    QCOMPARE(f.editor->Picture().size(), QSize(sel.right() - sel.left(), sel.bottom() - sel.top()));
+    QVERIFY(f.editor->Modified());
+    QCOMPARE(f.editor->PanelText(0),
+             QStringLiteral(" %1 x %2 px").arg(sel.right() - sel.left()).arg(sel.bottom() - sel.top()));
+    QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.editor->Picture().size(), QSize(400, 300));
+}
+
+void TestEditImageTools::clearWithWhiteFromTheSelectionMenu()
+{
+    QImage black(400, 300, QImage::Format_BGR888);
+    black.fill(Qt::black);
+    EditorFixture f(black);
+    f.clickTool(f.editor->selectbtn);
+    bool clicked = false;
+    WhenMenuOpens([&](QMenu *menu) {
+        clicked =
+            ClickMenuPath(menu, {QStringLiteral("clearmenuitem"), QStringLiteral("clearwithwhiteitem")});
+    });
+    f.drag(QPoint(100, 100), QPoint(200, 160));
+    QVERIFY(clicked);
+    QVERIFY(!f.editor->image->SelectionActive());
+    const QImage after = f.editor->Picture();
+    QCOMPARE(after.pixelColor(150, 130), QColor(Qt::white));
+    QCOMPARE(after.pixelColor(90, 130), QColor(Qt::black));
+    QCOMPARE(after.pixelColor(150, 170), QColor(Qt::black));
+}
+
+void TestEditImageTools::contextMenuNotWithActiveSelection()
+{
+    EditorFixture f;
+    f.clickTool(f.editor->textbutton);
+    f.editor->image->SetSelection(QRect(QPoint(20, 20), QPoint(120, 90)));
+    QVERIFY(f.editor->image->SelectionActive());
+    const QPoint pos(40, 40);
+    QContextMenuEvent byKeyboard(QContextMenuEvent::Keyboard, pos, f.surface()->mapToGlobal(pos));
+    QApplication::sendEvent(f.surface(), &byKeyboard);
+    QTest::qWait(50);
+    QVERIFY(!f.editor->imagepopup->isVisible());
+    QVERIFY(f.editor->image->SelectionActive());
+
+    f.editor->image->ClearSelection();
+    QApplication::sendEvent(f.surface(), &byKeyboard);
+    QMenu *menu = OpenMenu();
+    QCOMPARE(menu, f.editor->imagepopup);
+    menu->close();
+}
+
+void TestEditImageTools::rightClickClearsSelectionThenMenuOpens()
+{
+    EditorFixture f;
+    f.clickTool(f.editor->textbutton);
+    f.editor->image->SetSelection(QRect(QPoint(20, 20), QPoint(120, 90)));
+    f.press(QPoint(60, 60), Qt::RightButton);
+    QVERIFY(!f.editor->image->SelectionActive());
+    QMenu *menu = OpenMenu();
+    QCOMPARE(menu, f.editor->imagepopup);
+    // Without a picture on the clipboard there is nothing to paste.
+    QVERIFY(!f.editor->pasteitem->isEnabled());
+    QVERIFY(f.editor->helpitem->isVisible());
+    menu->close();
+    f.release(QPoint(60, 60), Qt::RightButton);
+}
+
+void TestEditImageTools::escapeActsOnReleaseOnly()
+{
+    EditorFixture f;
+    f.clickTool(f.editor->selectbtn);
+    f.editor->image->SetSelection(QRect(QPoint(20, 20), QPoint(120, 90)));
+    QTest::keyPress(f.editor.get(), Qt::Key_Escape);
+    QVERIFY(f.editor->image->SelectionActive());
+    QVERIFY(f.editor->isVisible());
+    QTest::keyRelease(f.editor.get(), Qt::Key_Escape);
+    QVERIFY(!f.editor->image->SelectionActive());
+    QVERIFY(f.editor->isVisible());
+    // Without a selection Escape is the Cancel button; nothing changed, so nothing is asked.
+    QTest::keyClick(f.editor.get(), Qt::Key_Escape);
+    QVERIFY(!f.editor->isVisible());
+    QCOMPARE(f.editor->result(), int(QDialog::Rejected));
+    QVERIFY(f.prompter.calls.isEmpty());
+}
+
+void TestEditImageTools::commandsOfOtherWorkGoThroughOneEntry()
+{
+    EditorFixture f;
+    const QImage before = f.editor->Picture();
+    f.press(QPoint(60, 60), Qt::RightButton);
+    QMenu *menu = OpenMenu();
+    QVERIFY(menu);
+    QVERIFY(ClickMenuPath(menu, {QStringLiteral("T2"), QStringLiteral("imagegrayscaleitem")}));
+    QTRY_COMPARE(f.prompter.texts(),
+                 QStringList{QStringLiteral("This command is not available in this version.")});
+    QVERIFY(SamePixels(f.editor->Picture(), before));
+    QVERIFY(!f.editor->Modified());
+    f.release(QPoint(60, 60), Qt::RightButton);
+}
+
+void TestEditImageTools::commandHandlerReceivesTheCommand()
+{
+    EditorFixture f;
+    QList<std::pair<EditorCommand, bool>> seen;
+    f.editor->CommandHandler = [&](TEditImageForm &, EditorCommand c, bool onSelection) {
+        seen.append({c, onSelection});
+        return true;
+    };
+    f.clickTool(f.editor->selectbtn);
+    bool clicked = false;
+    WhenMenuOpens([&](QMenu *menu) {
+        clicked = ClickMenuPath(
+            menu, {QStringLiteral("T1"), QStringLiteral("noiseremovalitem"), QStringLiteral("degrainitem")});
+    });
+    f.drag(QPoint(50, 40), QPoint(250, 200));
+    QVERIFY(clicked);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first().first, EditorCommand::Degrain);
+    QVERIFY(seen.first().second);
+    QTRY_VERIFY(!f.editor->image->SelectionActive());
+    QVERIFY(f.prompter.calls.isEmpty());
+
+    // The colour-corrections button, once shown, goes the same way for the whole picture.
+    f.editor->setShowColorCorrectionsButton(true);
+    f.clickTool(f.editor->Colorcorrectionsbtn);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.last().first, EditorCommand::ColorCorrections);
+    QVERIFY(!seen.last().second);
+}
+
+void TestEditImageTools::zoomKeysAndButtons()
+{
+    EditorFixture f(WhitePicture(2000, 1000));
+    const QString fitted = f.editor->PanelText(1);
+    QVERIFY2(fitted.startsWith(QStringLiteral(" Zoom: ")) && fitted.endsWith(QStringLiteral(" %")),
+             qPrintable(fitted));
+    const double before = f.editor->image->ZoomPercent();
+    QCOMPARE(fitted, QStringLiteral(" Zoom: %1 %").arg(before));
+    QTest::keyClick(f.editor.get(), '+');
+    const double zoomedIn = f.editor->image->ZoomPercent();
+    QVERIFY(zoomedIn > before);
+    QCOMPARE(f.editor->PanelText(1), QStringLiteral(" Zoom: %1 %").arg(zoomedIn));
+    QTest::keyClick(f.editor.get(), '-');
+    QVERIFY(f.editor->image->ZoomPercent() < zoomedIn);
+    QTest::mouseClick(f.editor->zoominbtn, Qt::LeftButton);
+    QVERIFY(f.editor->image->ZoomPercent() > before);
+    QCOMPARE(f.editor->PanelText(0), QStringLiteral(" 2000 x 1000 px"));
+}
+
+void TestEditImageTools::copyKey()
+{
+    EditorFixture f;
+    QTest::keyClick(f.editor.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(f.platform.kinds(), QStringList{QStringLiteral("copyimage")});
+    QCOMPARE(f.platform.clipboardImage.size(), QSize(400, 300));
+}
+
+void TestEditImageTools::coordinatesInStatusBar()
+{
+    EditorFixture f;
+    f.move(QPoint(123, 45));
+    QCOMPARE(f.editor->PanelText(2), QStringLiteral("(x: 123, y: 45)     "));
+}
+
+void TestEditImageTools::undoRedoMenuState()
+{
+    EditorFixture f;
+    f.clickTool(f.editor->drawbtn);
+    f.drag(QPoint(100, 100), QPoint(150, 100));
+    f.clickTool(f.editor->drawbtn);
+    QTRY_VERIFY(f.editor->image->CanUndo()); // the snapshot is encoded in the background
+    f.press(QPoint(60, 60), Qt::RightButton);
+    QMenu *menu = OpenMenu();
+    QVERIFY(menu);
+    QVERIFY(f.editor->undoitem->isEnabled());
+    QVERIFY(!f.editor->redoitem->isEnabled());
+    QVERIFY(ClickMenuPath(menu, {QStringLiteral("undoitem")}));
+    QTRY_VERIFY(SamePixels(f.editor->Picture(), WhitePicture(400, 300)));
+    f.release(QPoint(60, 60), Qt::RightButton);
+}
+
+QTEST_MAIN(TestEditImageTools)
+#include "tst_editimage_tools.moc"
