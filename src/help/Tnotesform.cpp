@@ -1,5 +1,6 @@
 #include "help/Tnotesform.h"
 
+#include "base/AtomicFile.h"
 #include "base/NembrelError.h"
 #include "base/Platform.h"
 #include "base/Prompter.h"
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -203,13 +203,8 @@ bool Tnotesform::writeFile(QString *error)
         text += m_lineBreak;
     TTextFileFormat format = m_format;
     const QByteArray bytes = EncodeTextFile(text, format);
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit()) {
-        *error = file.errorString();
-        file.cancelWriting();
+    if (!WriteFileAtomically(FFileName, bytes, error))
         return false;
-    }
     m_format = format;
     return true;
 }

@@ -1,8 +1,9 @@
 #include "itemdata/ItemImageFile.h"
 
+#include "base/AtomicFile.h"
+
 #include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 
 QByteArray EncodeItemImage(const QImage &picture, int quality, QString *error)
 {
@@ -42,13 +43,5 @@ QByteArray EncodeItemImage(const QImage &picture, int quality, QString *error)
 
 bool WriteItemImageBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, bytes, error);
 }

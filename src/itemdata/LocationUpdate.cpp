@@ -1,5 +1,6 @@
 #include "itemdata/LocationUpdate.h"
 
+#include "base/AtomicFile.h"
 #include "base/IniFile.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace
 {
@@ -158,13 +158,7 @@ TListReplacement ReplaceLocationList(const QString &oldFile, const QString &newF
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return TListReplacement::CopyFailed;
-    QSaveFile target(oldFile);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.flush() ||
-        !target.commit()) {
-        target.cancelWriting();
-        return TListReplacement::CopyFailed;
-    }
-    return TListReplacement::Replaced;
+    return WriteFileAtomically(oldFile, bytes) ? TListReplacement::Replaced : TListReplacement::CopyFailed;
 }
 
 TLocationUpdateDefaults LocationUpdateDefaults(const QString &settingsFolder)

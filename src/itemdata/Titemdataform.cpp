@@ -1,5 +1,6 @@
 #include "itemdata/Titemdataform.h"
 
+#include "base/AtomicFile.h"
 #include "base/PathHelpers.h"
 #include "base/Prompter.h"
 #include "base/THourglass.h"
@@ -25,7 +26,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -699,14 +699,7 @@ bool Titemdataform::writeLocationList(const QStringList &entries, QString *error
     }
     TTextFileFormat format;
     const QByteArray bytes = EncodeTextFile(entries.join(QLatin1Char('\n')) + QLatin1Char('\n'), format);
-    QSaveFile file(locationsfilename);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(locationsfilename, bytes, error);
 }
 
 void Titemdataform::fillLocations(const QStringList &locations, const QString &select)
