@@ -15,13 +15,21 @@ QImage MedianBitmap(const QImage &source, int a, int b)
         return QImage();
     const int w = src.width(), h = src.height();
     const int hx = std::max(a, 1) - 1, hy = std::max(b, 1) - 1;
+    if (hx >= w || hy >= h) {
+        // Then more than half of every window row (or column) lies off the picture, and each
+        // window ends with a pixel from off the picture: every median is black. Answering at
+        // once also keeps the counts far from overflowing for any distance.
+        QImage black(w, h, QImage::Format_BGR888);
+        black.fill(Qt::black);
+        return black;
+    }
     const long long n = (2LL * hx + 1) * (2LL * hy + 1);
     const long long k = (n - 1) / 2;
     // Luminance and packed colour of every pixel, each row padded with black pixels on both
     // sides; any column off the picture is read from the padding.
     const int P = std::min(hx, w) + 1;
     const size_t stride = size_t(w) + 2 * size_t(P);
-    auto at = [P, w](int x) { return size_t(std::clamp(x, -P, w - 1 + P) + P); };
+    auto at = [P, w](long long x) { return size_t(std::clamp<long long>(x, -P, w - 1LL + P) + P); };
     std::vector<uint8_t> lum(stride * h, 0);
     std::vector<uint32_t> col(stride * h, 0);
     for (int y = 0; y < h; ++y) {
@@ -89,7 +97,7 @@ QImage MedianBitmap(const QImage &source, int a, int b)
             };
             put(0);
             for (int c = 1; c < w; ++c) {
-                const size_t outIdx = at(c - hx - 1), inIdx = at(c + hx);
+                const size_t outIdx = at((long long)c - hx - 1), inIdx = at((long long)c + hx);
                 // Off-picture rows remove and add black: counts unchanged, level 0 last set black.
                 if (above > 0)
                     colour[0] = 0;

@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <limits>
 
 static QImage Gray(int w, int h, int v, QImage::Format f = QImage::Format_BGR888)
 {
@@ -118,6 +119,11 @@ private Q_SLOTS:
         QTest::newRow("5x3 window") << 11 << 6 << 3 << 2;
         QTest::newRow("window larger than picture") << 3 << 2 << 4 << 5;
         QTest::newRow("1 pixel") << 1 << 1 << 2 << 2;
+        // around the reach at which every median is black
+        QTest::newRow("reach one short of the width") << 5 << 6 << 5 << 2;
+        QTest::newRow("reach as wide as the picture") << 5 << 6 << 6 << 1;
+        QTest::newRow("reach one short of the height") << 6 << 4 << 2 << 4;
+        QTest::newRow("reach as high as the picture") << 6 << 4 << 1 << 5;
     }
     void medianMatchesBruteForce()
     {
@@ -145,6 +151,10 @@ private Q_SLOTS:
         black.fill(QColor(0, 0, 0));
         QCOMPARE(MedianBitmap(src, 1000000, 1000000), black); // nearly every window pixel is outside
         QCOMPARE(MedianBitmap(src, 1, 1000000), black);
+        constexpr int most = std::numeric_limits<int>::max();
+        QCOMPARE(MedianBitmap(src, most, most), black);
+        QCOMPARE(MedianBitmap(src, most, 1), black);
+        QCOMPARE(MedianBitmap(src, std::numeric_limits<int>::min(), 1), src); // taken as 1
         // one block covering everything: the picture's mean everywhere
         int sum[3] = {0, 0, 0};
         for (int y = 0; y < 3; ++y)
