@@ -826,6 +826,8 @@ void TestFileCommands::associatedDataMarksTheRow()
     picture.save(&buffer, "png");
     const QString path = tree->write(QStringLiteral("photo.png"), png);
     tree->write(QStringLiteral("other.txt"));
+    // An existing data folder: opening the dialog then changes nothing the folder watcher sees.
+    tree->mkdir(QStringLiteral("___itemdata___"));
     // The user's list, with a byte-order mark and a blank line.
     QDir().mkpath(SettingsFolder());
     QFile list(JoinPath(SettingsFolder(), QStringLiteral("locations.txt")));
