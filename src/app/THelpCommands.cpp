@@ -15,12 +15,13 @@
 
 namespace
 {
-// Who makes the program: the deployment's own details.
+// Who makes the program: the deployment's own details. A page or address left
+// blank hides its row, so the box never offers a link that leads nowhere.
 const QString kCopyright = QStringLiteral("Copyright \u00A9 2026 the Nembrel developers");
 const QString kAuthor = QStringLiteral("Free software by the Nembrel developers");
-const QString kSoftwarePage = QStringLiteral("https://nembrel.example.org/");
-const QString kPhilosophyPage = QStringLiteral("https://nembrel.example.org/about");
-const QString kEmail = QStringLiteral("nembrel@example.org");
+const QString kSoftwarePage;
+const QString kPhilosophyPage;
+const QString kEmail;
 const QString kEmailSubject = QStringLiteral("Nembrel");
 } // namespace
 

@@ -5,7 +5,7 @@
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
 #include "itemdata/NoteFile.h"
-#include "itemdata/TextFileCodec.h"
+#include "base/TextFileCodec.h"
 
 #include <QDir>
 #include <QFile>
