@@ -1,6 +1,8 @@
 // The editor's tool group, its mouse tools, context menus and keys, driven by real events.
 #include "EditorFixture.h"
 
+#include "TempTree.h"
+#include "imaging/editor/EditorIcons.h"
 #include "imaging/editor/Ttextcomposeform.h"
 
 #include <QContextMenuEvent>
@@ -33,6 +35,11 @@ private Q_SLOTS:
     void copyKey();
     void coordinatesInStatusBar();
     void undoRedoMenuState();
+    void iconsAreDrawnWithTheirMargin();
+    void insertImageIntoTheSelection();
+    void insertImageThatCannotBeRead_data();
+    void insertImageThatCannotBeRead();
+    void pasteImageIntoTheSelection();
 };
 
 void TestEditImageTools::toolStates_data()
@@ -386,6 +393,105 @@ void TestEditImageTools::undoRedoMenuState()
     QVERIFY(ClickMenuPath(menu, {QStringLiteral("undoitem")}));
     QTRY_VERIFY(SamePixels(f.editor->Picture(), WhitePicture(400, 300)));
     f.release(QPoint(60, 60), Qt::RightButton);
+}
+
+void TestEditImageTools::iconsAreDrawnWithTheirMargin()
+{
+    EditorFixture f;
+    QCOMPARE(EditorGlyphSize(33), 25);
+    for (QToolButton *b : {f.editor->zoominbtn, f.editor->zoomoutbtn, f.editor->drawbtn, f.editor->arrowbtn,
+                           f.editor->selectbtn, f.editor->highlightbtn, f.editor->Colorcorrectionsbtn,
+                           f.editor->newimagebtn, f.editor->undobtn}) {
+        QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+        QCOMPARE(b->iconSize(), QSize(25, 25));
+        QVERIFY(b->text().isEmpty());
+        QVERIFY(!b->accessibleName().isEmpty());
+        // Drawn from the vector source: sharp at twice the scale too.
+        const QPixmap pm = b->icon().pixmap(QSize(25, 25), 2.0);
+        QCOMPARE(pm.size(), QSize(50, 50));
+    }
+    QCOMPARE(f.editor->textbutton->text(), QStringLiteral("T"));
+}
+
+void TestEditImageTools::insertImageIntoTheSelection()
+{
+    TempTree tree;
+    QImage wide(200, 100, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const QString file = tree.file(QStringLiteral("wide.png"));
+    QVERIFY(wide.save(file, "png"));
+    EditorFixture f;
+    f.clickTool(f.editor->selectbtn);
+    f.prompter.answer(file);
+    bool clicked = false;
+    WhenMenuOpens([&](QMenu *menu) { clicked = ClickMenuPath(menu, {QStringLiteral("insertimageitem")}); });
+    f.drag(QPoint(100, 100), QPoint(200, 200)); // a square box
+    QVERIFY(clicked);
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("open")});
+    QCOMPARE(f.prompter.last().caption, QStringLiteral("Insert image"));
+    const QImage after = f.editor->Picture();
+    // Fills the width and is centred from top to bottom: 100 x 50 at (100, 125).
+    QCOMPARE(after.pixelColor(150, 150), QColor(Qt::blue));
+    QCOMPARE(after.pixelColor(150, 115), QColor(Qt::white));
+    QCOMPARE(after.pixelColor(150, 185), QColor(Qt::white));
+    QVERIFY(f.editor->Modified());
+    QVERIFY(!f.editor->image->SelectionActive());
+}
+
+void TestEditImageTools::insertImageThatCannotBeRead_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("missing") << false
+                             << QStringList{QStringLiteral("File not found"),
+                                            QStringLiteral("Failed to load image")};
+    QTest::newRow("not a picture") << true << QStringList{QStringLiteral("Failed to load image")};
+}
+
+void TestEditImageTools::insertImageThatCannotBeRead()
+{
+    QFETCH(bool, exists);
+    QFETCH(QStringList, messages);
+    TempTree tree;
+    const QString file =
+        exists ? tree.write(QStringLiteral("text.png"), "hello") : tree.file(QStringLiteral("gone.png"));
+    EditorFixture f;
+    f.clickTool(f.editor->selectbtn);
+    f.prompter.answer(file);
+    WhenMenuOpens([&](QMenu *menu) { ClickMenuPath(menu, {QStringLiteral("insertimageitem")}); });
+    f.drag(QPoint(100, 100), QPoint(200, 200));
+    QCOMPARE(f.prompter.texts().mid(1), messages);
+    QVERIFY(!f.editor->Modified());
+    QVERIFY(SamePixels(f.editor->Picture(), WhitePicture(400, 300)));
+    f.editor->image->FlushBackups();
+    QVERIFY(!f.editor->image->CanUndo()); // no undo step for nothing
+}
+
+void TestEditImageTools::pasteImageIntoTheSelection()
+{
+    EditorFixture f;
+    f.clickTool(f.editor->selectbtn);
+    // Without a picture on the clipboard the item is not offered.
+    bool offered = true;
+    WhenMenuOpens([&](QMenu *menu) {
+        offered = f.editor->pasteimageintoselectionitem->isVisible();
+        menu->close();
+    });
+    f.drag(QPoint(100, 100), QPoint(200, 200));
+    QVERIFY(!offered);
+    QImage tall(50, 100, QImage::Format_RGB32);
+    tall.fill(Qt::green);
+    f.platform.clipboardImage = tall;
+    bool clicked = false;
+    WhenMenuOpens(
+        [&](QMenu *menu) { clicked = ClickMenuPath(menu, {QStringLiteral("pasteimageintoselectionitem")}); });
+    f.drag(QPoint(100, 100), QPoint(200, 200));
+    QVERIFY(clicked);
+    const QImage after = f.editor->Picture();
+    // 50 x 100 at (125, 100): fills the height, centred across.
+    QCOMPARE(after.pixelColor(150, 150), QColor(Qt::green));
+    QCOMPARE(after.pixelColor(115, 150), QColor(Qt::white));
+    QCOMPARE(after.pixelColor(185, 150), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestEditImageTools)
