@@ -53,6 +53,17 @@ void setActionEnabled(TForm1 &form, QAction *item, bool enabled)
         copy->setEnabled(enabled);
 }
 
+// The main window and the item data dialog keep the pen colour as 0x00BBGGRR.
+QColor PenColourOf(int stored)
+{
+    return QColor(stored & 0xFF, (stored >> 8) & 0xFF, (stored >> 16) & 0xFF);
+}
+
+int StoredPenColour(const QColor &colour)
+{
+    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+}
+
 } // namespace
 
 TFileCommands::TFileCommands(TForm1 &form)
@@ -72,6 +83,7 @@ TFileCommands::TFileCommands(TForm1 &form)
     connect(f.propertiesitem, &QAction::triggered, this, &TFileCommands::propertiesitemClick);
     connect(f.showinfolderitem, &QAction::triggered, this, &TFileCommands::showinfolderitemClick);
     connect(f.myrenamerbtn, &QPushButton::clicked, this, &TFileCommands::myrenamerbtnClick);
+    m_itemdataform->EditImage = [this](TItemImageEdit &edit) { return editItemImage(edit); };
     for (QMenu *menu : {f.PopupMenu1, f.ShortcutsMenu}) {
         connect(menu, &QMenu::aboutToShow, this, &TFileCommands::PopupMenu1Popup);
         connect(menu, &QMenu::aboutToHide, this, &TFileCommands::restoreKeyState);
@@ -212,8 +224,8 @@ void TFileCommands::renameitemClick()
         return;
     }
     const QString shownName = FsDisplay(FileNameOf(path));
-    const QString newName = f.prompter().InputText(QStringLiteral("Rename file"), QStringLiteral("File name:"),
-                                                   shownName, -1, -1, -1, QChar(), true);
+    const QString newName = f.prompter().InputText(
+        QStringLiteral("Rename file"), QStringLiteral("File name:"), shownName, -1, -1, -1, QChar(), true);
     // The name as shown differs from a name that is not valid UTF-8: left as it was, it changes nothing.
     if (newName.isEmpty() || newName == shownName)
         return;
@@ -404,18 +416,39 @@ void TFileCommands::editimageitemClick()
     editor.image->SetFitImage(true);
     editor.LoadFile(path);
     editor.setAllowSelecting(true);
-    // The main window keeps its pen colour as 0x00BBGGRR.
     editor.setPenwidth(f.penwidth);
-    editor.setPencolor(QColor(f.pencolor & 0xFF, (f.pencolor >> 8) & 0xFF, (f.pencolor >> 16) & 0xFF));
+    editor.setPencolor(PenColourOf(f.pencolor));
     editor.setStartInDrawingMode(true);
     editor.setShowColorCorrectionsButton(true);
     if (f.ExecModal(editor) != QDialog::Accepted)
         return;
-    const QColor c = editor.pencolor();
-    f.pencolor = c.red() | (c.green() << 8) | (c.blue() << 16);
+    f.pencolor = StoredPenColour(editor.pencolor());
     f.penwidth = editor.penwidth();
     if (editor.Modified())
         editor.image->SaveImage(path, false);
+}
+
+bool TFileCommands::editItemImage(TItemImageEdit &edit)
+{
+    // The item's picture is edited as a copy; the data dialog takes it back on OK.
+    TEditImageForm editor(f.prompter(), f.platform(), edit.owner);
+    editor.PromptToSaveChanges = false;
+    editor.setWindowTitle(QStringLiteral("Edit image"));
+    CentreOnScreen(&editor);
+    editor.image->SetFitImage(true);
+    editor.LoadPicture(edit.picture);
+    editor.setAllowSelecting(true);
+    editor.setPenwidth(edit.penwidth);
+    editor.setPencolor(PenColourOf(edit.pencolor));
+    editor.setStartInDrawingMode(true);
+    if (f.ExecModal(editor) != QDialog::Accepted)
+        return false;
+    edit.modified = editor.Modified();
+    if (edit.modified)
+        edit.picture = editor.Picture();
+    edit.penwidth = editor.penwidth();
+    edit.pencolor = StoredPenColour(editor.pencolor());
+    return true;
 }
 
 void TFileCommands::propertiesitemClick()

@@ -7,6 +7,7 @@
 class QMenu;
 class TForm1;
 class Titemdataform;
+struct TItemImageEdit;
 
 // The commands on the file of the results grid's selected row, reached from
 // the grid menu, the window's keys, grid clicks and the Open button. Every
@@ -55,6 +56,8 @@ private:
     void fileNotFound(const QString &path);
     // Commands reached by keys must not stay blocked by the state of the last menu shown.
     void restoreKeyState();
+    // The image editor on an item's picture, for the item data dialog's Edit.
+    bool editItemImage(TItemImageEdit &edit);
 
     TForm1 &f;
     Titemdataform *m_itemdataform;

@@ -11,6 +11,8 @@
 #include "imaging/ImageViewSurface.h"
 #include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TEditImageForm.h"
+#include "itemdata/ItemDataStore.h"
+#include "itemdata/Titemdataform.h"
 #include "search/TFolderWatcher.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void cleanup();
     void drawAcceptAndTheFileIsSaved();
     void cancelLeavesTheFileAlone();
+    void itemDataEditTakesThePictureBack();
 
 private:
     void makeForm();
@@ -177,6 +180,70 @@ void TestEditImageOpener::cancelLeavesTheFileAlone()
     QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("twochoices")});
     QCOMPARE(TempTree::contents(photo), before);
     QCOMPARE(form->penwidth, width);
+}
+
+void TestEditImageOpener::itemDataEditTakesThePictureBack()
+{
+    // The item's own picture, edited from the data dialog's Edit button and saved with the dialog.
+    const QString itemImage = GetItemImageFileName(photo);
+    QVERIFY(QDir().mkpath(QFileInfo(itemImage).absolutePath()));
+    QImage item(400, 300, QImage::Format_RGB32);
+    item.fill(Qt::white);
+    QVERIFY(item.save(itemImage, "jpg", 95));
+    makeForm();
+    form->penwidth = 20;
+    form->pencolor = 0x0000FF; // red, as 0x00BBGGRR
+    QVERIFY(select(QStringLiteral("holiday photo.jpg")));
+    QStringList shown;
+    form->ExecModal = [&](QDialog &dialog) -> int {
+        if (auto *data = qobject_cast<Titemdataform *>(&dialog)) {
+            shown << QStringLiteral("data");
+            data->show();
+            if (!QTest::qWaitForWindowExposed(data))
+                return QDialog::Rejected;
+            QTRY_VERIFY_WITH_TIMEOUT(!data->image->Empty(), 5000);
+            QTest::mouseClick(data->editbtn, Qt::LeftButton);
+            if (data->image->Bitmap().pixelColor(200, 150).green() > 120)
+                return QDialog::Rejected;
+            QTest::mouseClick(data->savebtn, Qt::LeftButton);
+            return data->result();
+        }
+        auto *editor = qobject_cast<TEditImageForm *>(&dialog);
+        if (!editor)
+            return QDialog::Rejected;
+        shown << QStringLiteral("editor");
+        editor->show();
+        if (!QTest::qWaitForWindowExposed(editor))
+            return QDialog::Rejected;
+        [&] {
+            QCOMPARE(editor->windowTitle().startsWith(QStringLiteral("Edit")), true);
+            QVERIFY(!editor->PromptToSaveChanges);
+            QCOMPARE(editor->Picture().size(), QSize(400, 300));
+            QVERIFY(editor->drawbtn->isChecked());
+            QCOMPARE(editor->penwidth(), 20);
+            QCOMPARE(editor->pencolor(), QColor(255, 0, 0));
+        }();
+        QWidget *surface = editor->image->image;
+        editor->image->DoPaint(nullptr);
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(100, 150)));
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(surface, at(*editor, QPoint(100 + i * 20, 150)));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(300, 150)));
+        editor->penwidthse->setValue(9);
+        QTest::mouseClick(editor->okbtn, Qt::LeftButton);
+        return editor->result();
+    };
+    form->viewdataitem->trigger();
+    QCOMPARE(shown, (QStringList{QStringLiteral("data"), QStringLiteral("editor")}));
+    QVERIFY2(prompter.calls.isEmpty(), qPrintable(prompter.kinds().join(',')));
+    const QImage saved(itemImage);
+    QCOMPARE(saved.size(), QSize(400, 300));
+    const QColor stroke = saved.pixelColor(200, 150);
+    QVERIFY2(stroke.red() > 200 && stroke.green() < 120, qPrintable(stroke.name()));
+    const QColor away = saved.pixelColor(200, 40);
+    QVERIFY2(away.green() > 230, qPrintable(away.name()));
+    // The original file in the list is not touched by editing its item picture.
+    QCOMPARE(QImage(photo).pixelColor(800, 600), QColor(230, 230, 230));
 }
 
 QTEST_MAIN(TestEditImageOpener)
