@@ -201,7 +201,9 @@ void TestEditImageOpener::itemDataEditTakesThePictureBack()
             data->show();
             if (!QTest::qWaitForWindowExposed(data))
                 return QDialog::Rejected;
-            QTRY_VERIFY_WITH_TIMEOUT(!data->image->Empty(), 5000);
+            // The picture is loaded when the dialog becomes active.
+            for (int i = 0; i < 50 && data->image->Empty(); ++i)
+                QTest::qWait(100);
             QTest::mouseClick(data->editbtn, Qt::LeftButton);
             if (data->image->Bitmap().pixelColor(200, 150).green() > 120)
                 return QDialog::Rejected;

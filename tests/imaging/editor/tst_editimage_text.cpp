@@ -75,7 +75,7 @@ void TestEditImageText::textFillsTheSelectionHeight()
     const QImage img = f.editor->Picture();
     TTextSettings s;
     s.fontName = f.editor->textcomposeform->fontscb->currentText();
-    const TTextFit fit = FitTextSize(s, 3, 90, img);
+    const TTextFit fit = FitTextSize(s, 3, 90);
     QVERIFY(3 * fit.lineHeight >= 90);
     const auto rows = InkedRows(img, 100, 600);
     QVERIFY2(rows.first >= 100 && rows.first < 100 + fit.lineHeight, qPrintable(QString::number(rows.first)));
