@@ -207,6 +207,7 @@ void TestEditImageOpener::itemDataEditTakesThePictureBack()
             QTest::mouseClick(data->editbtn, Qt::LeftButton);
             if (data->image->Bitmap().pixelColor(200, 150).green() > 120)
                 return QDialog::Rejected;
+            prompter.answer(DialogResult::Yes); // "Image already exists. ..."
             QTest::mouseClick(data->savebtn, Qt::LeftButton);
             return data->result();
         }
@@ -237,7 +238,9 @@ void TestEditImageOpener::itemDataEditTakesThePictureBack()
     };
     form->viewdataitem->trigger();
     QCOMPARE(shown, (QStringList{QStringLiteral("data"), QStringLiteral("editor")}));
-    QVERIFY2(prompter.calls.isEmpty(), qPrintable(prompter.kinds().join(',')));
+    QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("yesno")});
+    QCOMPARE(prompter.last().text,
+             QStringLiteral("Image already exists. Are you sure you want to overwrite it?"));
     const QImage saved(itemImage);
     QCOMPARE(saved.size(), QSize(400, 300));
     const QColor stroke = saved.pixelColor(200, 150);

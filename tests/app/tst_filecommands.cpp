@@ -1044,7 +1044,11 @@ void TestFileCommands::nonUtf8NameRenamedAndDeleted()
     prompter.answer(true);
     QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+D")));
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Are you sure you want to delete this file?")});
-    QCOMPARE(prompter.last().detail, tree->path() + QStringLiteral("/second\uFFFD.txt"));
+    // The trash keeps names as text: a name that is not valid UTF-8 is deleted for good, and the question
+    // says so.
+    QCOMPARE(prompter.last().detail, tree->path() + QStringLiteral("/second\uFFFD.txt") +
+                                         QStringLiteral("\r\n\r\nThere is no trash for this location: the "
+                                                        "file will be deleted for good."));
     QVERIFY(!rawExists(second));
     QCOMPARE(names(), (QStringList{QStringLiteral("other.txt"), QStringLiteral("renamed.txt")}));
     form->renaming = false;

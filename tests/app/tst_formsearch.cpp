@@ -187,17 +187,17 @@ void TestFormSearch::unreadableFoldersInStatusText()
     if (!closed1.isEnforced() || !closed2.isEnforced() || !closed3.isEnforced())
         QSKIP("the folders can still be read: these rights cannot be dropped here");
     makeForm(tree->path());
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  3 items"));
+    QCOMPARE(form->sbpanel->text(), QStringLiteral("  3 items"));
     QTest::mouseClick(form->recursecb, Qt::LeftButton);
     QVERIFY(form->recursecb->isChecked());
     waitForSearch();
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  4 items; 3 folders could not be read"));
+    QCOMPARE(form->sbpanel->text(), QStringLiteral("  4 items; 3 folders could not be read"));
     QTest::mouseClick(form->recursecb, Qt::LeftButton);
     waitForSearch();
-    QCOMPARE(form->sb->currentMessage(), QStringLiteral("  3 items"));
+    QCOMPARE(form->sbpanel->text(), QStringLiteral("  3 items"));
     // The search folder itself.
     form->foldered->setText(tree->file(QStringLiteral("closed 1")));
-    QTRY_COMPARE(form->sb->currentMessage(), QStringLiteral("  0 items; the folder could not be read"));
+    QTRY_COMPARE(form->sbpanel->text(), QStringLiteral("  0 items; the folder could not be read"));
     QCOMPARE(form->grid->hitModel()->rowCount(), 0);
     QVERIFY(prompter.calls.isEmpty());
 }

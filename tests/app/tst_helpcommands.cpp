@@ -74,6 +74,7 @@ private Q_SLOTS:
     void aboutButtonShowsTheProgram()
     {
         QString product, version, path, copyright;
+        bool linksShown = true;
         form->ExecModal = [&](QDialog &d) {
             auto *about = qobject_cast<TAboutForm *>(&d);
             if (!about)
@@ -83,8 +84,8 @@ private Q_SLOTS:
             version = about->version->text();
             path = about->pathedit->text();
             copyright = about->copyrightlabel->text();
-            QTest::mouseClick(about->emaillabel, Qt::LeftButton);
-            QTest::mouseClick(about->pagelabel, Qt::LeftButton);
+            // No maker's address is configured, so the box offers no link that leads nowhere.
+            linksShown = about->emaillabel->isVisible() || about->pagelabel->isVisible();
             return int(QDialog::Accepted);
         };
         QTest::mouseClick(form->aboutbtn, Qt::LeftButton);
@@ -92,9 +93,8 @@ private Q_SLOTS:
         QCOMPARE(version, QStringLiteral("v1.55"));
         QCOMPARE(path, settings->folder());
         QVERIFY(!copyright.isEmpty());
-        QCOMPARE(platform.kinds(), (QStringList{"open", "open"}));
-        QVERIFY(platform.calls[0].args.value(0).startsWith(QStringLiteral("mailto:")));
-        QVERIFY(platform.calls[1].args.value(0).startsWith(QStringLiteral("https://")));
+        QVERIFY(!linksShown);
+        QVERIFY(platform.calls.isEmpty());
     }
 
     void updateLocationsButtonOpensTheTool()
