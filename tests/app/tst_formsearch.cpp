@@ -1,7 +1,7 @@
+#include "FolderRights.h"
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
-#include "UnreadableFolder.h"
 
 #include "app/TForm1.h"
 #include "app/TFormSearch.h"

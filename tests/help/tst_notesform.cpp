@@ -1,4 +1,4 @@
-#include "../itemdata/FolderPermissions.h"
+#include "FolderRights.h"
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"

@@ -1,6 +1,6 @@
 #include "itemdata/ItemDataStore.h"
 
-#include "FolderPermissions.h"
+#include "FolderRights.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
 

@@ -1,4 +1,4 @@
-#include "FolderPermissions.h"
+#include "FolderRights.h"
 #include "TempTree.h"
 #include "itemdata/LocationUpdate.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/AtomicFile.h"
 
-#include "FolderPermissions.h"
+#include "FolderRights.h"
 #include "FullFileSystem.h"
 #include "TempTree.h"
 

@@ -1,5 +1,5 @@
+#include "FolderRights.h"
 #include "TempTree.h"
-#include "UnreadableFolder.h"
 
 #include "search/FindCommand.h"
 

@@ -1,6 +1,6 @@
+#include "FolderRights.h"
 #include "SearchTestHelpers.h"
 #include "TempTree.h"
-#include "UnreadableFolder.h"
 
 #include "base/FileSystemName.h"
 #include "base/NembrelError.h"

@@ -1,7 +1,7 @@
 // Opening, new picture, saving and closing the editor, with the questions they ask.
 #include "EditorFixture.h"
 
-#include "../../itemdata/FolderPermissions.h"
+#include "FolderRights.h"
 #include "TempTree.h"
 #include "base/SpecialFolders.h"
 
