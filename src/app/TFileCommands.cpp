@@ -101,6 +101,16 @@ bool TFileCommands::selectedHit(int *hitIndex, QString *path) const
     return !path->isEmpty();
 }
 
+bool TFileCommands::selectedExistingHit(int *hitIndex, QString *path)
+{
+    if (!selectedHit(hitIndex, path))
+        return false;
+    if (FsExists(*path))
+        return true;
+    fileNotFound(*path);
+    return false;
+}
+
 bool TFileCommands::hitStillIs(int hitIndex, const QString &path) const
 {
     const tfileinfotype *hit = f.grid->hitModel()->hit(hitIndex);
@@ -135,12 +145,8 @@ void TFileCommands::openitemClick()
 {
     int hitIndex = -1;
     QString path;
-    if (!selectedHit(&hitIndex, &path))
+    if (!selectedExistingHit(&hitIndex, &path))
         return;
-    if (!FsExists(path)) {
-        fileNotFound(path);
-        return;
-    }
     // The file goes to the application the desktop opens its type with; it is never run itself.
     QString reason;
     // A program's arguments are text; a name that is not valid UTF-8 reaches
@@ -184,12 +190,8 @@ void TFileCommands::viewdataitemClick()
 {
     int hitIndex = -1;
     QString path;
-    if (!f.enabledata || !selectedHit(&hitIndex, &path))
+    if (!f.enabledata || !selectedExistingHit(&hitIndex, &path))
         return;
-    if (!FsExists(path)) {
-        fileNotFound(path);
-        return;
-    }
     Titemdataform &form = *m_itemdataform;
     form.filename = path;
     const QRect main = f.frameGeometry();
@@ -217,12 +219,8 @@ void TFileCommands::renameitemClick()
 {
     int hitIndex = -1;
     QString path;
-    if (f.renaming || !selectedHit(&hitIndex, &path))
+    if (f.renaming || !selectedExistingHit(&hitIndex, &path))
         return;
-    if (!FsExists(path)) {
-        fileNotFound(path);
-        return;
-    }
     const QString shownName = FsDisplay(FileNameOf(path));
     const QString newName = f.prompter().InputText(
         QStringLiteral("Rename file"), QStringLiteral("File name:"), shownName, -1, -1, -1, QChar(), true);
@@ -236,12 +234,8 @@ void TFileCommands::infopuiClick()
 {
     int hitIndex = -1;
     QString path;
-    if (f.renaming || !selectedHit(&hitIndex, &path))
+    if (f.renaming || !selectedExistingHit(&hitIndex, &path))
         return;
-    if (!FsExists(path)) {
-        fileNotFound(path);
-        return;
-    }
     const QString name = FileNameOf(path);
     if (ContainsInfoText(name)) {
         f.prompter().ShowInfoMessage(QStringLiteral("File name already contains the text \"[Info]\"."));
@@ -349,12 +343,8 @@ void TFileCommands::setFileTime(bool creation)
 {
     int hitIndex = -1;
     QString path;
-    if (!selectedHit(&hitIndex, &path))
+    if (!selectedExistingHit(&hitIndex, &path))
         return;
-    if (!FsExists(path)) {
-        fileNotFound(path);
-        return;
-    }
     TSetFileTimeForm form(f.prompter(), &f);
     form.setFilename(path);
     form.setDisEnableFilename(true);

@@ -46,6 +46,8 @@ public:
 private:
     // The selected row's hit index and full path; false when the row has no hit.
     bool selectedHit(int *hitIndex, QString *path) const;
+    // The same for a file that still exists; a vanished file is reported and gives false.
+    bool selectedExistingHit(int *hitIndex, QString *path);
     // False when the list was replaced and the hit index now names another file.
     bool hitStillIs(int hitIndex, const QString &path) const;
     // Renames the hit's file in its folder and keeps its row and data in step.
