@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QMetaProperty>
+#include <functional>
 
 namespace
 {
@@ -237,24 +238,37 @@ TWindowPlacement TIniSettings::ReadPlacement(const QString &name, const QRect &c
     return placement;
 }
 
-void TIniSettings::SaveControls(QObject *window, const QStringList &properties, const QStringList &ignored,
-                                IniFile *file)
+namespace
 {
-    IniFile &ini = file ? *file : open();
-    const QString section = window->objectName();
+// Calls visit for every listed property that a non-ignored component of the
+// window has, with the component, the property and its key in the window's section.
+void ForEachControlProperty(
+    QObject *window, const QStringList &properties, const QStringList &ignored,
+    const std::function<void(QObject *, const QMetaProperty &, const QString &)> &visit)
+{
     for (QObject *component : ownedComponents(window)) {
         if (MatchesAny(component->objectName(), ignored))
             continue;
         const QMetaObject *meta = component->metaObject();
         for (const QString &property : properties) {
             const int index = meta->indexOfProperty(property.toLatin1().constData());
-            if (index < 0)
-                continue;
-            const QVariant value = meta->property(index).read(component);
-            ini.setValue(section, QStringLiteral("%1.%2").arg(component->objectName(), property),
-                         value.toString());
+            if (index >= 0)
+                visit(component, meta->property(index),
+                      QStringLiteral("%1.%2").arg(component->objectName(), property));
         }
     }
+}
+} // namespace
+
+void TIniSettings::SaveControls(QObject *window, const QStringList &properties, const QStringList &ignored,
+                                IniFile *file)
+{
+    IniFile &ini = file ? *file : open();
+    const QString section = window->objectName();
+    ForEachControlProperty(window, properties, ignored,
+                           [&](QObject *component, const QMetaProperty &property, const QString &key) {
+                               ini.setValue(section, key, property.read(component).toString());
+                           });
 }
 
 void TIniSettings::LoadControls(QObject *window, const QStringList &properties, const QStringList &ignored,
@@ -262,24 +276,15 @@ void TIniSettings::LoadControls(QObject *window, const QStringList &properties, 
 {
     IniFile &ini = file ? *file : open();
     const QString section = window->objectName();
-    for (QObject *component : ownedComponents(window)) {
-        if (MatchesAny(component->objectName(), ignored))
-            continue;
-        const QMetaObject *meta = component->metaObject();
-        for (const QString &property : properties) {
-            const int index = meta->indexOfProperty(property.toLatin1().constData());
-            if (index < 0)
-                continue;
-            const auto text =
-                ini.value(section, QStringLiteral("%1.%2").arg(component->objectName(), property));
-            if (!text || text->isEmpty())
-                continue;
-            QMetaProperty meta_property = meta->property(index);
-            QVariant value(*text);
-            if (value.convert(meta_property.metaType()))
-                meta_property.write(component, value);
-        }
-    }
+    ForEachControlProperty(window, properties, ignored,
+                           [&](QObject *component, const QMetaProperty &property, const QString &key) {
+                               const auto text = ini.value(section, key);
+                               if (!text || text->isEmpty())
+                                   return;
+                               QVariant value(*text);
+                               if (value.convert(property.metaType()))
+                                   property.write(component, value);
+                           });
 }
 
 void TIniSettings::SaveControlsToFile(const QString &fileName, QObject *window, const QStringList &properties,
