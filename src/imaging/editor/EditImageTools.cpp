@@ -91,13 +91,19 @@ void TEditImageForm::arrowbtnClick()
     }
 }
 
+void TEditImageForm::startSelectingTool()
+{
+    // The selecting tools (select, text, highlight) take the mouse from the pen and the arrow.
+    image->SetAllowSelection(true);
+    drawbtn->setChecked(false);
+    allowdrawing = false;
+    DrawingArrow = false;
+}
+
 void TEditImageForm::selectbtnClick()
 {
     if (selectbtn->isChecked()) {
-        image->SetAllowSelection(true);
-        drawbtn->setChecked(false);
-        allowdrawing = false;
-        DrawingArrow = false;
+        startSelectingTool();
     } else {
         image->SetAllowSelection(false);
     }
@@ -106,10 +112,7 @@ void TEditImageForm::selectbtnClick()
 void TEditImageForm::textbuttonClick()
 {
     if (textbutton->isChecked()) {
-        image->SetAllowSelection(true);
-        drawbtn->setChecked(false);
-        allowdrawing = false;
-        DrawingArrow = false;
+        startSelectingTool();
     } else {
         image->SetAllowSelection(false);
         image->SetAllowDragging(true);
@@ -119,10 +122,7 @@ void TEditImageForm::textbuttonClick()
 void TEditImageForm::highlightbtnClick()
 {
     if (highlightbtn->isChecked()) {
-        image->SetAllowSelection(true);
-        drawbtn->setChecked(false);
-        allowdrawing = false;
-        DrawingArrow = false;
+        startSelectingTool();
         if (!image->MultiUndo())
             image->backupimage();
     } else {

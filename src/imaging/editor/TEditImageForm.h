@@ -185,6 +185,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void startSelectingTool();
     void buildControls();
     void buildMenus();
     void loadIcons();
