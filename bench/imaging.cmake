@@ -1,3 +1,8 @@
 # Filters of the image editor on camera-sized and preview-sized pictures.
 add_executable(bench_imaging_filters ${CMAKE_CURRENT_SOURCE_DIR}/imaging/bench_filters.cpp)
 target_link_libraries(bench_imaging_filters PRIVATE nembrel_core)
+# Files that declare huge pictures: how fast and how lean the refusal is.
+add_executable(bench_picture_bombs ${CMAKE_CURRENT_SOURCE_DIR}/imaging/bench_picture_bombs.cpp
+               ${CMAKE_SOURCE_DIR}/tests/support/PictureBombs.cpp)
+target_include_directories(bench_picture_bombs PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(bench_picture_bombs PRIVATE nembrel_core)
