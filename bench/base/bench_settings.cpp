@@ -1,6 +1,7 @@
 // The settings store on files far larger than ours: parsing, every key looked
 // up once, and one write through the file, for 10,000 and 100,000 keys, all in
-// one section and spread over sections of ten keys. Checks what it reads.
+// one section and spread over sections of ten keys, and a file near the size limit
+// with a section for every key. Checks what it reads.
 #include "base/IniDocument.h"
 #include "base/IniFile.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace
 {
@@ -79,10 +81,12 @@ bool run(int keys, int keysPerSection, const QString &folder)
         std::printf("FAIL: the file did not read or write as expected\n");
         return false;
     }
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
     std::printf("%7d keys, %6d per section (%4.1f MB): parse %4lld ms (processor %4.0f ms), "
-                "%d look-ups %4lld ms, file read %4lld ms, one write %4lld ms\n",
+                "%d look-ups %4lld ms, file read %4lld ms, one write %4lld ms, peak memory so far %ld MB\n",
                 keys, keysPerSection, double(text.size()) / (1 << 20), parseMs, parseCpuMs, keys, lookupMs,
-                loadMs, writeMs);
+                loadMs, writeMs, usage.ru_maxrss / 1024);
     return true;
 }
 } // namespace
@@ -95,5 +99,7 @@ int main(int argc, char *argv[])
     for (const int keys : {10000, 100000})
         for (const int perSection : {keys, 10})
             ok = ok && run(keys, perSection, folder.path());
+    // A hand-made or hostile file just under the 16 MB the store reads.
+    ok = ok && run(400000, 1, folder.path());
     return ok ? 0 : 1;
 }

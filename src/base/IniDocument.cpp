@@ -1,6 +1,7 @@
 #include "base/IniDocument.h"
 
 #include <QByteArrayView>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace
@@ -132,44 +133,51 @@ void IniDocument::reindex()
 {
     m_sections.clear();
     m_sectionIndex.clear();
-    SectionIndex *current = nullptr;
+    m_keyLines.clear();
+    int current = -1;
     for (int i = 0; i < m_lines.size(); ++i) {
         const ParsedLine parsed = parseLine(m_lines.at(i), i == 0);
         if (parsed.kind == ParsedLine::Header) {
-            const QString name = decode(parsed.name);
-            const QString key = folded(name);
-            auto it = m_sectionIndex.find(key);
+            QString name = decode(parsed.name);
+            auto it = m_sectionIndex.find(folded(name));
             if (it == m_sectionIndex.end()) {
-                it = m_sectionIndex.insert(key, int(m_sections.size()));
-                m_sections.append(SectionIndex{name, {}, {}, {}, -1});
+                it = m_sectionIndex.insert(folded(name), int(m_sections.size()));
+                m_sections.append(SectionIndex{std::move(name), -1});
             }
-            current = &m_sections[*it];
-            current->headers.append(i);
-            current->lastEntry = i;
-        } else if (parsed.kind == ParsedLine::Entry && current) {
-            const QString name = decode(parsed.name);
-            int &line = current->keys[folded(name)];
-            if (line == 0)
-                current->keyOrder.append(name); // a key line is never line 0, that is "new"
-            line = i;
-            current->lastEntry = i;
+            current = *it;
+            m_sections[current].lastEntry = i;
+        } else if (parsed.kind == ParsedLine::Entry && current >= 0) {
+            m_keyLines.insert({current, folded(decode(parsed.name))}, i);
+            m_sections[current].lastEntry = i;
         }
     }
 }
 
-const IniDocument::SectionIndex *IniDocument::find(const QString &section) const
+int IniDocument::indexOf(const QString &section) const
 {
-    const auto it = m_sectionIndex.constFind(folded(section.trimmed()));
-    return it == m_sectionIndex.cend() ? nullptr : &m_sections.at(*it);
+    return m_sectionIndex.value(folded(section.trimmed()), -1);
+}
+
+QVector<int> IniDocument::owners() const
+{
+    QVector<int> owner(m_lines.size(), -1);
+    int current = -1;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const ParsedLine parsed = parseLine(m_lines.at(i), i == 0);
+        if (parsed.kind == ParsedLine::Header)
+            current = m_sectionIndex.value(folded(decode(parsed.name)), -1);
+        owner[i] = current;
+    }
+    return owner;
 }
 
 std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
 {
-    const SectionIndex *s = find(section);
-    if (!s)
+    const int s = indexOf(section);
+    if (s < 0)
         return std::nullopt;
-    const auto it = s->keys.constFind(folded(key.trimmed()));
-    if (it == s->keys.cend())
+    const auto it = m_keyLines.constFind({s, folded(key.trimmed())});
+    if (it == m_keyLines.cend())
         return std::nullopt;
     return decode(parseLine(m_lines.at(*it), *it == 0).value);
 }
@@ -185,8 +193,25 @@ QStringList IniDocument::sections() const
 
 QStringList IniDocument::keys(const QString &section) const
 {
-    const SectionIndex *s = find(section);
-    return s ? s->keyOrder : QStringList();
+    const int s = indexOf(section);
+    if (s < 0)
+        return {};
+    QStringList names;
+    QSet<QString> seen;
+    const QVector<int> owner = owners();
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (owner.at(i) != s)
+            continue;
+        const ParsedLine parsed = parseLine(m_lines.at(i), i == 0);
+        if (parsed.kind != ParsedLine::Entry)
+            continue;
+        QString name = decode(parsed.name);
+        if (!seen.contains(folded(name))) {
+            seen.insert(folded(name));
+            names << std::move(name);
+        }
+    }
+    return names;
 }
 
 QByteArray IniDocument::lineEnd() const
@@ -211,8 +236,8 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     const QString keyName = singleLine(key).remove(QLatin1Char('=')).trimmed();
     const QString text = singleLine(value);
     const QByteArray entry = keyName.toUtf8() + '=' + text.toUtf8();
-    const SectionIndex *s = find(sectionName);
-    if (!s) {
+    const int s = indexOf(sectionName);
+    if (s < 0) {
         if (!m_lines.isEmpty() && !trimmed(m_lines.last()).isEmpty()) {
             insertLine(int(m_lines.size()), QByteArray()); // a blank line between sections
         }
@@ -221,9 +246,9 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
         reindex();
         return true;
     }
-    const auto it = s->keys.constFind(folded(keyName));
-    if (it == s->keys.cend()) {
-        insertLine(s->lastEntry + 1, entry);
+    const auto it = m_keyLines.constFind({s, folded(keyName)});
+    if (it == m_keyLines.cend()) {
+        insertLine(m_sections.at(s).lastEntry + 1, entry);
         reindex();
         return true;
     }
@@ -238,19 +263,18 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
 
 bool IniDocument::removeKey(const QString &section, const QString &key)
 {
-    const SectionIndex *s = find(section);
+    const int s = indexOf(section);
     const QString wanted = folded(key.trimmed());
-    if (!s || !s->keys.contains(wanted))
+    if (s < 0 || !m_keyLines.contains({s, wanted}))
         return false;
+    const QVector<int> owner = owners();
     QVector<bool> doomed(m_lines.size(), false);
-    for (const int header : s->headers)
-        for (int i = header + 1; i < m_lines.size(); ++i) {
-            const ParsedLine parsed = parseLine(m_lines.at(i), false);
-            if (parsed.kind == ParsedLine::Header)
-                break;
-            if (parsed.kind == ParsedLine::Entry && folded(decode(parsed.name)) == wanted)
-                doomed[i] = true;
-        }
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (owner.at(i) != s)
+            continue;
+        const ParsedLine parsed = parseLine(m_lines.at(i), i == 0);
+        doomed[i] = parsed.kind == ParsedLine::Entry && folded(decode(parsed.name)) == wanted;
+    }
     removeLines(doomed);
     reindex();
     return true;
@@ -258,17 +282,14 @@ bool IniDocument::removeKey(const QString &section, const QString &key)
 
 bool IniDocument::removeSection(const QString &section)
 {
-    const SectionIndex *s = find(section);
-    if (!s)
+    const int s = indexOf(section);
+    if (s < 0)
         return false;
     // Each block runs from its header to the next header.
+    const QVector<int> owner = owners();
     QVector<bool> doomed(m_lines.size(), false);
-    for (const int header : s->headers) {
-        doomed[header] = true;
-        for (int i = header + 1;
-             i < m_lines.size() && parseLine(m_lines.at(i), false).kind != ParsedLine::Header; ++i)
-            doomed[i] = true;
-    }
+    for (int i = 0; i < m_lines.size(); ++i)
+        doomed[i] = owner.at(i) == s;
     const bool marked = m_lines.first().startsWith("\xEF\xBB\xBF");
     removeLines(doomed);
     // The byte-order mark belongs to the file, not to the first section.

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 #include <optional>
+#include <utility>
 
 // The text of an INI file: "[section]" lines and "key=value" lines, names
 // compared without regard to case. The file is kept as its lines, byte for
@@ -37,21 +38,24 @@ public:
     bool removeSection(const QString &section);
 
 private:
+    // Kept small and without a table of its own: a hostile file may hold a
+    // million sections.
     struct SectionIndex {
         QString name;
-        QVector<int> headers;     // the line of each "[name]", in file order
-        QHash<QString, int> keys; // folded key name -> the line that counts
-        QStringList keyOrder;     // key names in file order
-        int lastEntry = -1;       // where a new key goes after: the last key or header
+        int lastEntry = -1; // where a new key goes after: the last key or header
     };
 
     void reindex();
-    const SectionIndex *find(const QString &section) const;
     void insertLine(int position, const QByteArray &text);
     void removeLines(const QVector<bool> &doomed);
+    int indexOf(const QString &section) const; // -1 when absent
+    // For each line, the section whose block holds it (its header up to the next header), or
+    // -1 before the first header.
+    QVector<int> owners() const;
     QByteArray lineEnd() const;
 
     QVector<QByteArray> m_lines; // each with its own line end; the last one may have none
     QVector<SectionIndex> m_sections;
-    QHash<QString, int> m_sectionIndex; // folded section name -> index in m_sections
+    QHash<QString, int> m_sectionIndex;             // folded section name -> index in m_sections
+    QHash<std::pair<int, QString>, int> m_keyLines; // (section index, folded key) -> the line that counts
 };
