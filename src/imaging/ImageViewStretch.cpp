@@ -45,6 +45,9 @@ void BoxReduceInto(const QImage &src, int k, QImage &out, const QRect &area)
     const int ow = area.width();
     const quint32 n = quint32(k) * quint32(k);
     const quint32 scale = straightAlpha ? n * 255 : n;
+    // Write access once, before the rows are shared out: it may copy a level shared with another picture.
+    uchar *const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
     ParallelRows(area.height(), qint64(ow) * n, [&](int first, int end) {
         std::vector<quint32> sums(size_t(ow) * 4);
         for (int oy = area.top() + first; oy < area.top() + end; ++oy) {
@@ -68,7 +71,7 @@ void BoxReduceInto(const QImage &src, int k, QImage &out, const QRect &area)
                     }
                 }
             }
-            auto *dst = reinterpret_cast<QRgb *>(out.scanLine(oy)) + area.left();
+            auto *dst = reinterpret_cast<QRgb *>(outBits + oy * outStride) + area.left();
             for (int ox = 0; ox < ow; ++ox) {
                 const quint32 *acc = &sums[size_t(ox) * 4];
                 // Every layout here holds blue, green, red in memory (the 32-bit ones on little-endian
@@ -187,6 +190,8 @@ void DrawAveraged(QImage &dst, const QRect &d, const QImage &lev, int k, const Q
     const int cx0 = tx.first.front();
     const int cx1 = tx.first.back() + tx.count.back();
     const qint64 cost = qint64(nx) * tx.maxCount * ty.maxCount;
+    uchar *const dstBits = dst.bits();
+    const qsizetype dstStride = dst.bytesPerLine();
     ParallelRows(j1 - j0, cost, [&](int first, int end) {
         // Rows of the reduced copy averaged across, kept while the next target rows still need them.
         const int ring = ty.maxCount + 1;
@@ -218,7 +223,7 @@ void DrawAveraged(QImage &dst, const QRect &d, const QImage &lev, int k, const Q
                     h[3] = a;
                 }
             }
-            auto *out = reinterpret_cast<QRgb *>(dst.scanLine(r.top() + ry)) + r.left();
+            auto *out = reinterpret_cast<QRgb *>(dstBits + (r.top() + ry) * dstStride) + r.left();
             const quint32 *wy = &ty.weight[size_t(ty.offset[size_t(ry)])];
             const int jf = ty.first[size_t(ry)];
             const int cy = ty.count[size_t(ry)];
@@ -247,6 +252,8 @@ void DrawReplicated(QImage &dst, const QRect &d, const QImage &src, const QRect 
     for (int ix = 0; ix < nx; ++ix)
         sx[size_t(ix)] = s.x() + int((qint64(i0 + ix) * s.width()) / d.width());
     const int cx0 = sx.front(), cx1 = sx.back() + 1;
+    uchar *const dstBits = dst.bits();
+    const qsizetype dstStride = dst.bytesPerLine();
     ParallelRows(r.height(), nx, [&](int first, int end) {
         std::vector<QRgb> row(size_t(cx1 - cx0));
         int fetched = -1;
@@ -256,7 +263,7 @@ void DrawReplicated(QImage &dst, const QRect &d, const QImage &src, const QRect 
                 FetchPremultiplied(src, cx0, sy, cx1 - cx0, row.data());
                 fetched = sy;
             }
-            auto *out = reinterpret_cast<QRgb *>(dst.scanLine(r.top() + ry)) + r.left();
+            auto *out = reinterpret_cast<QRgb *>(dstBits + (r.top() + ry) * dstStride) + r.left();
             for (int ix = 0; ix < nx; ++ix) {
                 const QRgb p = row[size_t(sx[size_t(ix)] - cx0)];
                 out[ix] = compose(qRed(p), qGreen(p), qBlue(p), qAlpha(p));
