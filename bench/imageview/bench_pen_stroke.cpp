@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QRandomGenerator>
@@ -51,6 +52,12 @@ double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+double Percentile(std::vector<double> v, int p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * size_t(p) / 100)];
 }
 
 double Max(const std::vector<double> &v)
@@ -163,8 +170,17 @@ int main(int argc, char **argv)
         ok &= Check(writer.write(photo), "JPEG written");
     }
 
-    // Opening the editor on the JPEG.
+    // Opening the editor on the JPEG, and decoding it alone for scale.
     const OpenFigures open = TimeOpening(prompter, platform, jpeg, ok);
+    std::vector<double> decodes;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QImageReader reader(jpeg);
+        const QImage decoded = reader.read();
+        decodes.push_back(t.nsecsElapsed() / 1e6);
+        ok &= Check(decoded.size() == QSize(4000, 3000), "JPEG decoded");
+    }
 
     // A pen stroke across the fitted picture, one mouse move every 8 pixels or so.
     TEditImageForm editor(prompter, platform);
@@ -244,11 +260,12 @@ int main(int argc, char **argv)
                 qPrintable(LoadAverage()), QThread::idealThreadCount());
     std::printf(
         "open the editor on a 4000x3000 JPEG until the fitted picture is shown: median %.0f ms, max %.0f "
-        "ms (goal < 1000 ms)\n",
-        open.median, open.max);
+        "ms (goal < 1000 ms); decoding the JPEG alone: %.0f ms\n",
+        open.median, open.max, Median(decodes));
     std::printf("pen stroke on 4000x3000 fitted in a %dx%d surface, %zu moves, each move with its repaint: "
-                "median %.2f ms, max %.2f ms (goal < 16 ms)\n",
-                sw.width(), sw.height(), moves.size(), Median(moves), Max(moves));
+                "median %.2f ms, 95th percentile %.2f ms, max %.2f ms, %d over 16 ms (goal < 16 ms)\n",
+                sw.width(), sw.height(), moves.size(), Median(moves), Percentile(moves, 95), Max(moves),
+                int(std::count_if(moves.begin(), moves.end(), [](double m) { return m >= 16; })));
     std::printf("a whole repaint instead: %.1f ms with the reduced copies kept, %.1f ms with them rebuilt\n",
                 Median(wholeKept), Median(wholeRebuilt));
     std::printf("insert a 4000x3000 picture (Lanczos): into the whole picture %.0f ms, into a 2000x1500 "

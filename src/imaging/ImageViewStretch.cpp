@@ -32,19 +32,18 @@ QImage::Format ReducedFormat(const QImage &src)
     return opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
 }
 
+enum class Layout { Bgr24, Plain32, Straight32 };
+
 // Fills the pixels of area in out, each the average of its k × k block of src, in one pass over
 // the source. Each output pixel depends on its own block alone, so a part recomputed after a
 // change equals the same part of a whole reduction.
-void BoxReduceInto(const QImage &src, int k, QImage &out, const QRect &area)
+template <Layout L> void BoxReduceRows(const QImage &src, int k, QImage &out, const QRect &area)
 {
-    const QImage::Format format = src.format();
-    const bool bgr = format == QImage::Format_BGR888;
-    const bool straightAlpha = format == QImage::Format_ARGB32;
+    constexpr int bpp = L == Layout::Bgr24 ? 3 : 4;
     const bool opaque = out.format() == QImage::Format_RGB32;
-    const int bpp = bgr ? 3 : 4;
     const int ow = area.width();
     const quint32 n = quint32(k) * quint32(k);
-    const quint32 scale = straightAlpha ? n * 255 : n;
+    const quint32 scale = L == Layout::Straight32 ? n * 255 : n;
     // Write access once, before the rows are shared out: it may copy a level shared with another picture.
     uchar *const outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
@@ -57,7 +56,8 @@ void BoxReduceInto(const QImage &src, int k, QImage &out, const QRect &area)
                 for (int ox = 0; ox < ow; ++ox) {
                     quint32 *acc = &sums[size_t(ox) * 4];
                     for (int dx = 0; dx < k; ++dx, row += bpp) {
-                        if (straightAlpha) { // average premultiplied, so transparent pixels add no colour
+                        if constexpr (L == Layout::Straight32) {
+                            // averaged premultiplied, so transparent pixels add no colour
                             acc[0] += row[0] * row[3];
                             acc[1] += row[1] * row[3];
                             acc[2] += row[2] * row[3];
@@ -66,7 +66,7 @@ void BoxReduceInto(const QImage &src, int k, QImage &out, const QRect &area)
                             acc[0] += row[0];
                             acc[1] += row[1];
                             acc[2] += row[2];
-                            acc[3] += bgr ? 255 : row[3];
+                            acc[3] += L == Layout::Bgr24 ? 255 : row[3];
                         }
                     }
                 }
@@ -84,6 +84,21 @@ void BoxReduceInto(const QImage &src, int k, QImage &out, const QRect &area)
             }
         }
     });
+}
+
+void BoxReduceInto(const QImage &src, int k, QImage &out, const QRect &area)
+{
+    switch (src.format()) {
+    case QImage::Format_BGR888:
+        BoxReduceRows<Layout::Bgr24>(src, k, out, area);
+        return;
+    case QImage::Format_ARGB32:
+        BoxReduceRows<Layout::Straight32>(src, k, out, area);
+        return;
+    default:
+        BoxReduceRows<Layout::Plain32>(src, k, out, area);
+        return;
+    }
 }
 
 // The premultiplied colours of n pixels of row y from column x on.
@@ -135,12 +150,14 @@ struct Composer {
     }
 };
 
-// For each target index of [i0, i1): the reduced-copy pixels it covers and their weights, in
-// 1/256 pixel. Target index i shows the source span [o + i·S/D, o + (i+1)·S/D), which is
-// [B(i), B(i+1)) in 1/256 pixels of a copy reduced by k with extent L.
+// For each target index of [i0, i1): the reduced-copy pixels it covers and their weights. Target
+// index i shows the source span [o + i·S/D, o + (i+1)·S/D), which is [B(i), B(i+1)) in 1/256
+// pixel of a copy reduced by k with extent L; each pixel weighs its overlap with the span, scaled
+// so that the weights of one target index add up to exactly 256 (the remainder goes to the
+// heaviest), so no division is left for the pixels themselves.
 struct Taps {
     std::vector<int> first, count, offset;
-    std::vector<quint32> weight, sum;
+    std::vector<quint32> weight;
     int maxCount = 1;
 };
 
@@ -152,7 +169,6 @@ Taps AreaTaps(qint64 o, qint64 S, qint64 D, int k, int L, int i0, int i1)
     t.first.resize(n);
     t.count.resize(n);
     t.offset.resize(n);
-    t.sum.resize(n);
     qint64 b1 = B(i0);
     for (int i = i0; i < i1; ++i) {
         const qint64 b0 = b1;
@@ -162,18 +178,26 @@ Taps AreaTaps(qint64 o, qint64 S, qint64 D, int k, int L, int i0, int i1)
         if (b1 <= b0) {
             t.first[at] = int(std::min<qint64>(b0 >> 8, L - 1));
             t.count[at] = 1;
-            t.weight.push_back(1);
-            t.sum[at] = 1;
+            t.weight.push_back(256);
             continue;
         }
         const int jf = int(b0 >> 8), jl = int((b1 - 1) >> 8);
         t.first[at] = jf;
         t.count[at] = jl - jf + 1;
         t.maxCount = std::max(t.maxCount, t.count[at]);
-        for (int j = jf; j <= jl; ++j)
-            t.weight.push_back(
-                quint32(std::min<qint64>(b1, 256LL * (j + 1)) - std::max<qint64>(b0, 256LL * j)));
-        t.sum[at] = quint32(b1 - b0);
+        const qint64 span = b1 - b0;
+        const size_t start = t.weight.size();
+        quint32 given = 0;
+        for (int j = jf; j <= jl; ++j) {
+            const qint64 overlap = std::min<qint64>(b1, 256LL * (j + 1)) - std::max<qint64>(b0, 256LL * j);
+            t.weight.push_back(quint32(overlap * 256 / span));
+            given += t.weight.back();
+        }
+        size_t heaviest = start;
+        for (size_t m = start + 1; m < t.weight.size(); ++m)
+            if (t.weight[m] > t.weight[heaviest])
+                heaviest = m;
+        t.weight[heaviest] += 256 - given;
     }
     return t;
 }
@@ -193,15 +217,20 @@ void DrawAveraged(QImage &dst, const QRect &d, const QImage &lev, int k, const Q
     uchar *const dstBits = dst.bits();
     const qsizetype dstStride = dst.bytesPerLine();
     ParallelRows(j1 - j0, cost, [&](int first, int end) {
-        // Rows of the reduced copy averaged across, kept while the next target rows still need them.
+        // Rows of the reduced copy averaged across (blue, green, red, alpha, each times 256), kept
+        // while the next target rows still need them.
         const int ring = ty.maxCount + 1;
         std::vector<std::vector<quint32>> across(size_t(ring), std::vector<quint32>(size_t(nx) * 4));
         std::vector<int> held(size_t(ring), -1);
         std::vector<QRgb> row(size_t(cx1 - cx0));
+        std::vector<const quint32 *> rows(size_t(ty.maxCount));
         for (int ry = first; ry < end; ++ry) {
-            for (int t = 0; t < ty.count[size_t(ry)]; ++t) {
-                const int j = ty.first[size_t(ry)] + t;
+            const int jf = ty.first[size_t(ry)];
+            const int cy = ty.count[size_t(ry)];
+            for (int t = 0; t < cy; ++t) {
+                const int j = jf + t;
                 const size_t slot = size_t(j % ring);
+                rows[size_t(t)] = across[slot].data();
                 if (held[slot] == j)
                     continue;
                 held[slot] = j;
@@ -225,18 +254,18 @@ void DrawAveraged(QImage &dst, const QRect &d, const QImage &lev, int k, const Q
             }
             auto *out = reinterpret_cast<QRgb *>(dstBits + (r.top() + ry) * dstStride) + r.left();
             const quint32 *wy = &ty.weight[size_t(ty.offset[size_t(ry)])];
-            const int jf = ty.first[size_t(ry)];
-            const int cy = ty.count[size_t(ry)];
             for (int ix = 0; ix < nx; ++ix) {
-                quint64 acc[4] = {0, 0, 0, 0};
+                // At most 255 × 256 × 256: 32 bits hold it, and the weights add up to 65536.
+                quint32 acc[4] = {0, 0, 0, 0};
                 for (int t = 0; t < cy; ++t) {
-                    const quint32 *h = &across[size_t((jf + t) % ring)][size_t(ix) * 4];
-                    for (int c = 0; c < 4; ++c)
-                        acc[c] += quint64(wy[t]) * h[c];
+                    const quint32 *h = rows[size_t(t)] + size_t(ix) * 4;
+                    acc[0] += wy[t] * h[0];
+                    acc[1] += wy[t] * h[1];
+                    acc[2] += wy[t] * h[2];
+                    acc[3] += wy[t] * h[3];
                 }
-                const quint64 tot = quint64(tx.sum[size_t(ix)]) * ty.sum[size_t(ry)];
-                out[ix] = compose(int((acc[2] + tot / 2) / tot), int((acc[1] + tot / 2) / tot),
-                                  int((acc[0] + tot / 2) / tot), int((acc[3] + tot / 2) / tot));
+                out[ix] = compose(int((acc[2] + 32768) >> 16), int((acc[1] + 32768) >> 16),
+                                  int((acc[0] + 32768) >> 16), int((acc[3] + 32768) >> 16));
             }
         }
     });
