@@ -2,8 +2,8 @@
 // an undo snapshot of a 12-megapixel picture, and how long backupimage, Undo and Redo block
 // the window on a 12-megapixel picture, 24-bit and 32-bit. Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen ./bench_imageview
+#include "SilentPrompter.h"
 #include "base/Platform.h"
-#include "base/Prompter.h"
 #include "imaging/ImageViewSurface.h"
 #include "imaging/TMyImageScrollBox.h"
 #include "imaging/TUndoRedoLists.h"
@@ -19,34 +19,6 @@
 
 namespace
 {
-
-class SilentPrompter : public Prompter
-{
-public:
-    void ShowPlainMessage(const QString &) override {}
-    void ShowInfoMessage(const QString &, const QString &, const QString &, bool) override {}
-    bool AskYesNo(const QString &, const QString &, bool, bool) override { return false; }
-    DialogResult AskYesNoCancel(const QString &, const QString &, bool) override
-    {
-        return DialogResult::Cancel;
-    }
-    DialogResult AskSaveChanges(const QString &, const QString &, const QString &) override
-    {
-        return DialogResult::Cancel;
-    }
-    DialogResult AskTwoChoices(const QString &, const QString &, const QString &, const QString &,
-                               const QString &) override
-    {
-        return DialogResult::Cancel;
-    }
-    QString InputText(const QString &, const QString &, const QString &, int, int, int, QChar, bool) override
-    {
-        return {};
-    }
-    QString BrowseForFolder(const QString &, const QString &, bool) override { return {}; }
-    QString ChooseOpenFile(const FileChooserRequest &) override { return {}; }
-    QString ChooseSaveFile(const FileChooserRequest &) override { return {}; }
-};
 
 // Smooth gradients with some noise, closer to a photograph than pure noise.
 QImage PhotoLike(int w, int h)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QColor>
 #include <QString>
 
 // Results of the question dialogs; None when a dialog could not be shown.
@@ -45,6 +46,8 @@ public:
                                     bool newStyle = true) = 0;
     virtual QString ChooseOpenFile(const FileChooserRequest &request) = 0;
     virtual QString ChooseSaveFile(const FileChooserRequest &request) = 0;
+    // Any colour, starting from initial; an invalid colour when the user cancels.
+    virtual QColor ChooseColor(const QColor &initial, const QString &title) = 0;
 };
 
 // The text shown when a dialog cannot show the detail separately.

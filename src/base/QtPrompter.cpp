@@ -3,6 +3,7 @@
 #include "base/Ttextinputform.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -227,4 +228,9 @@ QString QtPrompter::ChooseOpenFile(const FileChooserRequest &request)
 QString QtPrompter::ChooseSaveFile(const FileChooserRequest &request)
 {
     return runFileDialog(makeFileDialog(request, QFileDialog::AcceptSave));
+}
+
+QColor QtPrompter::ChooseColor(const QColor &initial, const QString &title)
+{
+    return QColorDialog::getColor(initial, owner(), title);
 }

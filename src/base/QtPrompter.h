@@ -19,4 +19,5 @@ public:
     QString BrowseForFolder(const QString &startFolder, const QString &title, bool newStyle) override;
     QString ChooseOpenFile(const FileChooserRequest &request) override;
     QString ChooseSaveFile(const FileChooserRequest &request) override;
+    QColor ChooseColor(const QColor &initial, const QString &title) override;
 };

@@ -99,6 +99,15 @@ TPenStroke &TPenStroke::instance()
     return stroke;
 }
 
+QRect TPenStroke::LastRect() const
+{
+    QRect r;
+    const int s = m_tip.width(), t = m_tip.height();
+    for (const QPoint &p : m_stamps)
+        r |= QRect(p.x() - s / 2, p.y() - t / 2, s, t);
+    return r;
+}
+
 void TPenStroke::stamp(QImage &bitmap, int x, int y)
 {
     StampBrush(bitmap, m_tip, x, y, RoundHalfEven(m_opacity / 100.0 * 255));

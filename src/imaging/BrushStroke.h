@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 
 // The soft round tip of the free-hand pen: side s, premultiplied alpha (Format_ARGB32_Premultiplied),
 // tip strength k (percent of full alpha at the centre, before the ramp).
@@ -25,6 +26,8 @@ public:
     const QImage &Tip() const { return m_tip; }
     // Where the last Start/ContinueStroke stamped, in order.
     const QList<QPoint> &LastStamps() const { return m_stamps; }
+    // The pixels the last Start/ContinueStroke may have changed (the tip around every stamp).
+    QRect LastRect() const;
 
     // The editor's stroke.
     static TPenStroke &instance();

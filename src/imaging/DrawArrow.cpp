@@ -50,6 +50,16 @@ TArrowGeometry ArrowGeometry(const QPoint &T, const QPoint &P, int w, int L)
     return g;
 }
 
+QRect ArrowBounds(const QPoint &tail, const QPoint &tip, int width, int headLength, int penWidth)
+{
+    const TArrowGeometry g = ArrowGeometry(tail, tip, width, headLength);
+    if (!g.draw)
+        return {};
+    // A mitred corner reaches at most the miter limit (10) times the pen width from its point.
+    const int reach = 10 * std::max(1, penWidth) + 2;
+    return g.polygon.boundingRect().united(QRect(tail, tail)).adjusted(-reach, -reach, reach, reach);
+}
+
 void DrawArrow(QPainter &painter, const QColor &colour, const QPoint &tail, const QPoint &tip, int width,
                int headLength)
 {

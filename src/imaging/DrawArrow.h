@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QPolygon>
+#include <QRect>
 
 class QPainter;
 
@@ -19,6 +20,10 @@ struct TArrowGeometry {
 };
 
 TArrowGeometry ArrowGeometry(const QPoint &tail, const QPoint &tip, int width, int headLength);
+
+// The pixels DrawArrow may touch with a pen of penWidth (its mitred corners included); empty when
+// the arrow is shorter than its head.
+QRect ArrowBounds(const QPoint &tail, const QPoint &tip, int width, int headLength, int penWidth);
 
 // Draws the shaft line from the tail to the head's base and the filled 8-point outline, both
 // with the painter's current pen width (square ends, mitred joins) in colour. The painter's pen

@@ -138,8 +138,12 @@ QImage &TMyImageScrollBox::Bitmap()
 {
     // Whoever asks for write access gets a picture of the view's own, copied into memory that
     // an earlier snapshot gave back, instead of letting QImage copy into fresh memory on write.
-    if (!bmp.isNull() && !bmp.isDetached())
+    if (!bmp.isNull() && !bmp.isDetached()) {
+        const qint64 shared = bmp.cacheKey();
         bmp = m_buffers->CopyOf(bmp);
+        // The copy shows what the shared picture shows: its reduced copies serve both.
+        m_reduced.Alias(shared, bmp.cacheKey());
+    }
     return bmp;
 }
 

@@ -78,6 +78,60 @@ void TMyImageScrollBox::UpdateSurface()
     image->update();
 }
 
+void TMyImageScrollBox::UpdateSurface(const QRect &surfaceRect)
+{
+    image->update(surfaceRect);
+}
+
+bool TMyImageScrollBox::PaintedGeometryCurrent() const
+{
+    return m_painted.valid && m_painted.surface == image->size() && m_painted.picture == bmp.size() &&
+           m_painted.zoom == zoomamt && m_painted.x == xscrollpos && m_painted.y == yscrollpos &&
+           image->CanvasImage().size() == image->size();
+}
+
+QRect TMyImageScrollBox::SurfaceRectOf(const QRect &imageRect) const
+{
+    if (!m_painted.valid)
+        return {};
+    return StretchFootprint(m_painted.target, m_painted.source, imageRect);
+}
+
+void TMyImageScrollBox::PictureChanged(const QRect &rect)
+{
+    const QRect r = rect & bmp.rect();
+    if (r.isEmpty() || IsEmptyImage())
+        return;
+    const bool patched = m_reduced.Patch(bmp, r);
+    // Without the copies of the earlier picture a paint that shrinks has to build them anew.
+    if (!PaintedGeometryCurrent() ||
+        (!patched && StretchReduction(m_painted.target, m_painted.source) >= 2)) {
+        DoPaint(nullptr);
+        return;
+    }
+    RepaintSurfaceRect(SurfaceRectOf(r));
+}
+
+void TMyImageScrollBox::RepaintSurfaceRect(const QRect &surfaceRect)
+{
+    if (IsEmptyImage())
+        return;
+    // The inverting band and the annotation are drawn over whole paints only.
+    if (!PaintedGeometryCurrent() || m_bandShown || !FAnnotation.isEmpty()) {
+        DoPaint(nullptr);
+        return;
+    }
+    QImage &canvas = image->Canvas();
+    const QRect r = surfaceRect & canvas.rect();
+    if (r.isEmpty())
+        return;
+    repainting = true;
+    PaintPicture(canvas, canvas.width(), canvas.height(), r);
+    repainting = false;
+    image->update(r);
+    Q_EMIT OnPaint(nullptr);
+}
+
 void TMyImageScrollBox::ArrangeScrollBars()
 {
     const int vw = vscroll->width();
@@ -126,6 +180,7 @@ void TMyImageScrollBox::DoPaint(QObject *sender)
     hscroll->setVisible(SW < Round(W / zoomamt));
     if (IsEmptyImage() || SW <= 0 || SH <= 0) {
         m_reduced.Clear();
+        m_painted.valid = false;
         canvas.fill(FColor);
         m_bandShown = false;
         image->update();
@@ -158,7 +213,12 @@ void TMyImageScrollBox::DoPaint(QObject *sender)
     xscrollpos = std::max(0, xscrollpos);
     yscrollpos = std::max(0, yscrollpos);
 
-    PaintPicture(canvas, SW, SH);
+    PaintPicture(canvas, SW, SH, canvas.rect());
+    m_painted.surface = QSize(SW, SH);
+    m_painted.picture = QSize(W, H);
+    m_painted.zoom = zoomamt;
+    m_painted.x = xscrollpos;
+    m_painted.y = yscrollpos;
     m_bandShown = false; // painted over
     repainting = false;
 
@@ -170,31 +230,39 @@ void TMyImageScrollBox::DoPaint(QObject *sender)
     Q_EMIT OnPaint(sender);
 }
 
-void TMyImageScrollBox::PaintPicture(QImage &canvas, int SW, int SH)
+void TMyImageScrollBox::PaintPicture(QImage &canvas, int SW, int SH, const QRect &clip)
 {
     const int W = bmp.width();
     const int H = bmp.height();
     xp = yp = 0;
+    m_painted.valid = false;
     if (bwid <= 0 || bht <= 0) {
         canvas.fill(FColor);
         return;
     }
-    if (W >= bwid && H >= bht) {
-        StretchDraw(canvas, QRect(0, 0, SW, SH), bmp, QRect(xscrollpos, yscrollpos, bwid, bht), FColor,
-                    &m_reduced);
-        return;
+    QRect target(0, 0, SW, SH);
+    QRect source(xscrollpos, yscrollpos, bwid, bht);
+    if (W < bwid || H < bht) {
+        // The picture is smaller than the surface in at least one direction: centred, with margins.
+        if (W < bwid)
+            xp = Round(SW / 2.0 - W / zoomamt / 2);
+        if (H < bht)
+            yp = Round(SH / 2.0 - H / zoomamt / 2);
+        w = W < xscrollpos + bwid ? W - xscrollpos : bwid;
+        h = H - yscrollpos;
+        target = QRect(xp, yp, Round(w / zoomamt), Round(h / zoomamt));
+        source = QRect(xscrollpos, yscrollpos, w, h);
     }
-    if (W < bwid)
-        xp = Round(SW / 2.0 - W / zoomamt / 2);
-    if (H < bht)
-        yp = Round(SH / 2.0 - H / zoomamt / 2);
-    w = W < xscrollpos + bwid ? W - xscrollpos : bwid;
-    h = H - yscrollpos;
-    const int DW = Round(w / zoomamt);
-    const int DH = Round(h / zoomamt);
-    StretchDraw(canvas, QRect(xp, yp, DW, DH), bmp, QRect(xscrollpos, yscrollpos, w, h), FColor, &m_reduced);
+    StretchDraw(canvas, target, bmp, source, FColor, &m_reduced, clip);
+    m_painted.valid = true;
+    m_painted.target = target;
+    m_painted.source = source;
+    if (target == QRect(0, 0, SW, SH))
+        return;
 
     QPainter p(&canvas);
+    p.setClipRect(clip);
+    const int DW = target.width(), DH = target.height();
     auto margin = [&](int l, int t, int r, int b) {
         if (r > l && b > t)
             p.fillRect(QRect(l, t, r - l, b - t), FColor);

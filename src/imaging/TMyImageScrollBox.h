@@ -53,6 +53,17 @@ public:
     // Hosts draw over the picture here from their OnPaint handler, then call UpdateSurface.
     QImage &Canvas();
     void UpdateSurface();
+    void UpdateSurface(const QRect &surfaceRect);
+    // The picture was changed in place inside rect (image coordinates): brings the reduced
+    // copies up to date there and repaints only the part of the surface that shows it. A host
+    // that writes into the picture reports every change here or repaints the view (DoPaint)
+    // before it reports the next one.
+    void PictureChanged(const QRect &rect);
+    // Paints the picture afresh on a part of the surface (taking off what a host drew there),
+    // the same pixels a whole paint gives.
+    void RepaintSurfaceRect(const QRect &surfaceRect);
+    // The part of the surface that shows the given part of the picture.
+    QRect SurfaceRectOf(const QRect &imageRect) const;
 
     double ZoomPercent() const;
     void SetZoomPercent(double p);
@@ -192,7 +203,8 @@ private:
     QPoint CentringMargins() const;
     void UpdateMargins();
     void ImagePointUnder(int x, int y, double old, int &ix, int &iy) const;
-    void PaintPicture(QImage &canvas, int sw, int sh);
+    void PaintPicture(QImage &canvas, int sw, int sh, const QRect &clip);
+    bool PaintedGeometryCurrent() const;
     void DrawAnnotation(QImage &canvas);
     bool DecodeImageFile(const QString &name, QString &error);
     bool WriteBytesInPlace(const QString &name, const QByteArray &bytes, QString &error);
@@ -252,6 +264,14 @@ private:
     int FMaxUndoImages = 10;
     TSaveImageRec saveimagerec;
     ReducedPictureCache m_reduced;
+    // Where the last paint drew which part of the picture, and the state it was drawn for.
+    struct PaintedGeometry {
+        bool valid = false;
+        QSize surface, picture;
+        double zoom = 0;
+        int x = 0, y = 0;
+        QRect target, source;
+    } m_painted;
     std::unique_ptr<QThreadPool> m_encoder;
     quint64 m_generation = 0; // bumped by every reset, so late snapshots of an old picture are dropped
     quint64 m_nextEntryId = 0;

@@ -89,3 +89,9 @@ QString ScriptedPrompter::ChooseSaveFile(const FileChooserRequest &request)
         QStringLiteral("save"), request.caption, request.fileName, request.folder, {request.filter}};
     return next(QString()).toString();
 }
+
+QColor ScriptedPrompter::ChooseColor(const QColor &initial, const QString &title)
+{
+    calls << Call{QStringLiteral("color"), title, QString(), initial.name(QColor::HexRgb), {}};
+    return next(QColor()).value<QColor>();
+}

@@ -14,7 +14,8 @@ class ScriptedPrompter : public Prompter
 public:
     struct Call {
         QString kind; // "plain", "info", "yesno", "yesnocancel", "savechanges", "twochoices", "input",
-                      // "folder", "open", "save"; an input that selects the base name has extra "basename"
+                      // "folder", "open", "save", "color" (detail: the initial colour's #rrggbb); an input
+                      // that selects the base name has extra "basename"
         QString caption;
         QString text;
         QString detail;
@@ -22,7 +23,7 @@ public:
     };
 
     QList<Call> calls;
-    QQueue<QVariant> answers; // bool, DialogResult (as int) or QString
+    QQueue<QVariant> answers; // bool, DialogResult (as int), QString or QColor
 
     void answer(const QVariant &value) { answers.enqueue(value); }
     void answer(DialogResult value) { answers.enqueue(int(value)); }
@@ -48,6 +49,7 @@ public:
     QString BrowseForFolder(const QString &startFolder, const QString &title, bool newStyle) override;
     QString ChooseOpenFile(const FileChooserRequest &request) override;
     QString ChooseSaveFile(const FileChooserRequest &request) override;
+    QColor ChooseColor(const QColor &initial, const QString &title) override;
 
 private:
     QVariant next(const QVariant &fallback);

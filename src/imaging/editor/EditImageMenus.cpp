@@ -251,16 +251,25 @@ QRect TEditImageForm::selectionArea() const
     return QRect(r.left(), r.top(), r.right() - r.left(), r.bottom() - r.top());
 }
 
-void TEditImageForm::selectionCommand(const std::function<bool(QImage &, const QRect &)> &change)
+void TEditImageForm::selectionCommand(const std::function<bool(QImage &, const QRect &)> &change, int reach)
 {
     if (!image->SelectionActive() || image->IsEmptyImage())
         return;
     const QRect area = selectionArea();
     HourglassScope hourglass;
     image->backupimage();
-    if (change(image->Bitmap(), area))
+    if (change(image->Bitmap(), area)) {
         image->SetModified(true);
+        image->PictureChanged(reach < 0 ? image->Bitmap().rect()
+                                        : area.adjusted(-reach, -reach, reach, reach));
+    }
     ClearSelectionInfo();
+}
+
+int TEditImageForm::penReach(int width)
+{
+    // An outline is centred on its path and a mitred corner reaches twice the pen width out.
+    return 2 * std::max(1, width) + 2;
 }
 
 void TEditImageForm::cropitemClick()
@@ -281,6 +290,7 @@ void TEditImageForm::highlightitemClick()
     HourglassScope hourglass;
     image->backupimage();
     HighlightArea(image->Bitmap(), r.left(), r.top(), r.right(), r.bottom());
+    image->PictureChanged(r.adjusted(-1, -1, 1, 1));
     QCoreApplication::processEvents();
     ClearSelectionInfo();
     image->SetModified(true);
@@ -290,57 +300,72 @@ void TEditImageForm::drawshape(TShapeKind kind)
 {
     const QColor pen = pencolor();
     const int width = penwidth();
-    selectionCommand([&](QImage &bmp, const QRect &r) {
-        DrawShape(bmp, kind, r, pen, width);
-        return true;
-    });
+    selectionCommand(
+        [&](QImage &bmp, const QRect &r) {
+            DrawShape(bmp, kind, r, pen, width);
+            return true;
+        },
+        penReach(width));
 }
 
 void TEditImageForm::starClick()
 {
     const QColor pen = pencolor();
-    selectionCommand([&](QImage &bmp, const QRect &r) {
-        DrawStar(bmp, r, pen);
-        return true;
-    });
+    selectionCommand(
+        [&](QImage &bmp, const QRect &r) {
+            DrawStar(bmp, r, pen);
+            return true;
+        },
+        penReach(2));
 }
 
 void TEditImageForm::heartitemClick()
 {
     const QColor pen = pencolor();
     const int width = penwidth();
-    selectionCommand([&](QImage &bmp, const QRect &r) {
-        DrawHeart(bmp, r, pen, width);
-        return true;
-    });
+    selectionCommand(
+        [&](QImage &bmp, const QRect &r) {
+            DrawHeart(bmp, r, pen, width);
+            return true;
+        },
+        penReach(width));
 }
 
 void TEditImageForm::lightningitemClick()
 {
     const QColor pen = pencolor();
     const int width = penwidth();
-    selectionCommand([&](QImage &bmp, const QRect &r) {
-        DrawLightning(bmp, r, pen, width);
-        return true;
-    });
+    selectionCommand(
+        [&](QImage &bmp, const QRect &r) {
+            DrawLightning(bmp, r, pen, width);
+            return true;
+        },
+        penReach(width));
 }
 
 void TEditImageForm::speechbubbleitemClick(bool leftTick)
 {
     const QColor pen = pencolor();
     const int width = penwidth();
-    selectionCommand([&](QImage &bmp, const QRect &r) {
-        DrawSpeechBubble(bmp, r, leftTick, pen, width);
-        return true;
-    });
+    // The white fill leaks out of an outline with a gap: anything may change.
+    selectionCommand(
+        [&](QImage &bmp, const QRect &r) {
+            DrawSpeechBubble(bmp, r, leftTick, pen, width);
+            return true;
+        },
+        -1);
 }
 
 void TEditImageForm::smileyitemClick()
 {
-    selectionCommand([](QImage &bmp, const QRect &r) {
-        DrawSmiley(bmp, r);
-        return true;
-    });
+    // The face's outline grows with the box.
+    const QRect area = selectionArea();
+    selectionCommand(
+        [](QImage &bmp, const QRect &r) {
+            DrawSmiley(bmp, r);
+            return true;
+        },
+        penReach(std::max(area.width(), area.height()) / 30 + 2));
 }
 
 void TEditImageForm::insertimageitemClick()

@@ -141,7 +141,7 @@ void TEditImageForm::imageMouseDown(Qt::MouseButton button, int x, int y)
         if (image->MultiUndo())
             image->backupimage();
         m_stroke.StartStroke(x, y, image->Bitmap(), penwidth(), pencolor());
-        repaintView();
+        image->PictureChanged(m_stroke.LastRect());
     } else if (image->AllowSelection()) {
         // The view draws its selection band.
     } else if (DrawingArrow) {
@@ -150,6 +150,7 @@ void TEditImageForm::imageMouseDown(Qt::MouseButton button, int x, int y)
         startarrowpt = m_surfacePos;
         startarrowbmp = QPoint(x, y);
         m_arrowStarted = true;
+        m_arrowPreview = QRect();
         image->SetAllowDragging(false);
     }
 }
@@ -162,17 +163,22 @@ void TEditImageForm::imageMouseMove(Qt::MouseButtons buttons, int x, int y)
         return;
     if (allowdrawing && m_stroke.Active()) {
         m_stroke.ContinueStroke(x, y, image->Bitmap(), penwidth());
-        repaintView();
+        // Only what the stamps touched is averaged and painted again.
+        image->PictureChanged(m_stroke.LastRect());
         image->SetModified(true);
     } else if (DrawingArrow && m_arrowStarted) {
-        // The preview lives on the screen only; the repaint wipes the previous one.
-        repaintView();
+        // The preview lives on the screen only; painting the picture afresh where the last one
+        // was wipes it.
+        if (!m_arrowPreview.isEmpty())
+            image->RepaintSurfaceRect(m_arrowPreview);
         const int a = RoundHalfEven(penwidth() * image->ZoomPercent() / 100.0);
+        const int head = RoundHalfEven(a * 2.5);
         QPainter p(&image->Canvas());
         p.setPen(QPen(pencolor(), std::max(1, a), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        DrawArrow(p, pencolor(), startarrowpt, m_surfacePos, a, RoundHalfEven(a * 2.5));
+        DrawArrow(p, pencolor(), startarrowpt, m_surfacePos, a, head);
         p.end();
-        image->UpdateSurface();
+        m_arrowPreview = ArrowBounds(startarrowpt, m_surfacePos, a, head, std::max(1, a));
+        image->UpdateSurface(m_arrowPreview);
     }
 }
 
@@ -196,13 +202,17 @@ void TEditImageForm::imageMouseUp(Qt::MouseButton button, int x, int y)
         }
     } else if (DrawingArrow && m_arrowStarted) {
         m_arrowStarted = false;
-        repaintView();
+        if (!m_arrowPreview.isEmpty())
+            image->RepaintSurfaceRect(m_arrowPreview);
+        m_arrowPreview = QRect();
         const int w = penwidth();
+        const int head = RoundHalfEven(w * 2.5);
         {
             QPainter p(&image->Bitmap());
             p.setPen(QPen(pencolor(), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            DrawArrow(p, pencolor(), startarrowbmp, QPoint(x, y), w, RoundHalfEven(w * 2.5));
+            DrawArrow(p, pencolor(), startarrowbmp, QPoint(x, y), w, head);
         }
+        image->PictureChanged(ArrowBounds(startarrowbmp, QPoint(x, y), w, head, w));
         image->SetModified(true);
         repaintView();
         image->SetAllowDragging(true);

@@ -109,7 +109,7 @@ void TEditImageForm::buildControls()
     highlightbtn->setText(QStringLiteral("H"));
 
     Label2 = named(new QLabel(QStringLiteral("Color:"), this), "Label2");
-    penColorBox = named(new TPenColorBox(this), "penColorBox");
+    penColorBox = named(new TPenColorBox(m_prompter, this), "penColorBox");
     penColorBox->setFixedWidth(130);
     penColorBox->setToolTip(QStringLiteral("Pen color"));
     penColorBox->setAccessibleName(QStringLiteral("Pen color"));

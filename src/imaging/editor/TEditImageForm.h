@@ -203,7 +203,9 @@ private:
     // The selection as the editor's area operations use it: half-open, on the picture.
     QRect selectionArea() const;
     // Undo copy, the change, Modified, then the selection cleared and the picture repainted.
-    void selectionCommand(const std::function<bool(QImage &, const QRect &)> &change);
+    // reach: how far the change may go beyond the selection; below 0, anywhere in the picture.
+    void selectionCommand(const std::function<bool(QImage &, const QRect &)> &change, int reach = 0);
+    static int penReach(int width);
     QImage clipboardPicture() const;
     bool clipboardHasPicture() const;
     void placeTextDialog();
@@ -214,6 +216,7 @@ private:
     TPenStroke m_stroke;
     QPoint m_surfacePos; // last mouse position on the view's surface
     bool m_arrowStarted = false;
+    QRect m_arrowPreview;       // where the arrow preview was drawn on the surface
     bool m_closeAgreed = false; // CanCloseEditor already said yes for this close
 
     bool FShowOpenButton = false;

@@ -1,6 +1,7 @@
 #include "imaging/editor/TPenColorBox.h"
 
-#include <QColorDialog>
+#include "base/Prompter.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -32,14 +33,11 @@ QIcon Swatch(const QColor &colour)
 
 } // namespace
 
-TPenColorBox::TPenColorBox(QWidget *parent) : QComboBox(parent)
+TPenColorBox::TPenColorBox(Prompter &prompter, QWidget *parent) : QComboBox(parent), m_prompter(prompter)
 {
     for (const NamedColour &c : kStandardColours)
         addSwatch(count(), QColor::fromRgb(c.rgb), QString::fromLatin1(c.name));
     addItem(QStringLiteral("Custom…"));
-    ChooseColour = [this](const QColor &current) {
-        return QColorDialog::getColor(current, this, QStringLiteral("Pen color"));
-    };
     connect(this, &QComboBox::activated, this, &TPenColorBox::activatedAt);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && index != customIndex()) {
@@ -79,7 +77,7 @@ void TPenColorBox::activatedAt(int index)
 {
     if (index != customIndex())
         return;
-    const QColor chosen = ChooseColour ? ChooseColour(Selected()) : QColor();
+    const QColor chosen = m_prompter.ChooseColor(Selected(), QStringLiteral("Pen color"));
     if (chosen.isValid())
         SetSelected(chosen);
     else

@@ -3,22 +3,19 @@
 #include <QColor>
 #include <QComboBox>
 
-#include <functional>
-
 // A drop-down of colour swatches: the standard colours, a custom colour once one is chosen,
-// and "Custom…", which asks for any colour.
+// and "Custom…", which asks the prompter for any colour.
+class Prompter;
+
 class TPenColorBox : public QComboBox
 {
     Q_OBJECT
 public:
-    explicit TPenColorBox(QWidget *parent = nullptr);
+    explicit TPenColorBox(Prompter &prompter, QWidget *parent = nullptr);
 
     QColor Selected() const;
     // Selects the colour, adding it as a custom swatch when it is not a standard one.
     void SetSelected(const QColor &colour);
-
-    // Asks for a custom colour; an invalid colour means the user cancelled. Tests replace it.
-    std::function<QColor(const QColor &current)> ChooseColour;
 
 Q_SIGNALS:
     void ColourChanged(const QColor &colour);
@@ -28,5 +25,6 @@ private:
     void activatedAt(int index);
     int customIndex() const { return count() - 1; }
 
+    Prompter &m_prompter;
     int m_lastIndex = 0;
 };

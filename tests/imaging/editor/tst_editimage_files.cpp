@@ -6,7 +6,9 @@
 #include "base/SpecialFolders.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void openingABrokenFileReportsAndKeepsThePicture();
     void saveAndQuitButtons();
     void loadedPictureComesBack();
+    void dropOpensTheFirstFile_data();
+    void dropOpensTheFirstFile();
 };
 
 void TestEditImageFiles::newImageIsWhiteAndUntitled()
@@ -307,6 +311,77 @@ void TestEditImageFiles::loadedPictureComesBack()
     QCOMPARE(f.editor->Picture().size(), QSize(120, 80));
     QVERIFY(f.editor->Picture().pixelColor(drawn) != QColor(Qt::green));
     QCOMPARE(picture.pixelColor(drawn), QColor(Qt::green)); // the opener's copy is untouched
+}
+
+void TestEditImageFiles::dropOpensTheFirstFile_data()
+{
+    // Names ending in "/" are folders; .png names are green pictures; anything else is text.
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<QString>("loads"); // empty: the picture stays
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a picture") << QStringList{"photo.png"} << true << "photo.png" << QString();
+    QTest::newRow("several files, the first a picture")
+        << QStringList{"photo.png", "notes.txt", "other.png"} << true << "photo.png" << QString();
+    QTest::newRow("several files, the first a text file")
+        << QStringList{"notes.txt", "photo.png"} << true << QString() << "Failed to load image";
+    QTest::newRow("a text file") << QStringList{"notes.txt"} << true << QString() << "Failed to load image";
+    QTest::newRow("a folder") << QStringList{"pictures/"} << true << QString() << "Failed to load image";
+    QTest::newRow("drops not allowed") << QStringList{"photo.png"} << false << QString() << QString();
+}
+
+void TestEditImageFiles::dropOpensTheFirstFile()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, allowed);
+    QFETCH(QString, loads);
+    QFETCH(QString, message);
+    TempTree tree;
+    QList<QUrl> urls;
+    for (const QString &name : dropped) {
+        QString path;
+        if (name.endsWith(QLatin1Char('/')))
+            path = tree.mkdir(name.chopped(1));
+        else if (name.endsWith(QLatin1String(".png")))
+            path = WritePicture(tree, name, Qt::green, "PNG");
+        else
+            path = tree.write(name, "not a picture\n");
+        urls << QUrl::fromLocalFile(path);
+    }
+    const QImage original = WhitePicture(400, 300);
+    EditorFixture f(original);
+    f.editor->setAllowFileDrop(allowed);
+
+    // The drop arrives on the picture, as a file manager delivers it.
+    QMimeData mime;
+    mime.setUrls(urls);
+    QWidget *target = f.surface();
+    const QPointF at = QPointF(target->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), allowed);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+
+    if (loads.isEmpty()) {
+        QVERIFY(SamePixels(f.editor->Picture(), original));
+        QVERIFY(f.editor->FileName().isEmpty());
+    } else {
+        QCOMPARE(f.editor->FileName(), tree.file(loads));
+        QCOMPARE(f.editor->Picture().size(), QSize(64, 48));
+        QCOMPARE(f.editor->Picture().pixelColor(10, 10), QColor(Qt::green));
+        QVERIFY(f.editor->windowTitle().endsWith(tree.file(loads)));
+        QCOMPARE(f.editor->PanelText(0), QStringLiteral(" 64 x 48 px"));
+    }
+    if (message.isEmpty()) {
+        QVERIFY(f.prompter.calls.isEmpty());
+    } else {
+        QCOMPARE(f.prompter.texts(), QStringList{message});
+        QVERIFY(!f.prompter.last().detail.isEmpty()); // with the reason
+    }
 }
 
 QTEST_MAIN(TestEditImageFiles)

@@ -3,8 +3,10 @@
 
 #include "TempTree.h"
 #include "imaging/editor/EditorIcons.h"
+#include "imaging/editor/TPenColorBox.h"
 #include "imaging/editor/Ttextcomposeform.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void insertImageThatCannotBeRead_data();
     void insertImageThatCannotBeRead();
     void pasteImageIntoTheSelection();
+    void customPenColour_data();
+    void customPenColour();
 };
 
 void TestEditImageTools::toolStates_data()
@@ -492,6 +496,60 @@ void TestEditImageTools::pasteImageIntoTheSelection()
     QCOMPARE(after.pixelColor(150, 150), QColor(Qt::green));
     QCOMPARE(after.pixelColor(115, 150), QColor(Qt::white));
     QCOMPARE(after.pixelColor(185, 150), QColor(Qt::white));
+}
+
+void TestEditImageTools::customPenColour_data()
+{
+    QTest::addColumn<QColor>("answer"); // invalid: the user cancels
+    QTest::addColumn<QColor>("pen");
+    QTest::addColumn<int>("added"); // swatches added to the box
+    QTest::newRow("a colour of the user's own") << QColor(20, 90, 200) << QColor(20, 90, 200) << 1;
+    QTest::newRow("a standard colour picked in the dialog") << QColor(Qt::blue) << QColor(Qt::blue) << 0;
+    QTest::newRow("cancelled") << QColor() << QColor(Qt::red) << 0;
+}
+
+void TestEditImageTools::customPenColour()
+{
+    QFETCH(QColor, answer);
+    QFETCH(QColor, pen);
+    QFETCH(int, added);
+    EditorFixture f;
+    TPenColorBox *box = f.editor->penColorBox;
+    const int items = box->count();
+    if (answer.isValid())
+        f.prompter.answer(QVariant::fromValue(answer));
+
+    // The user opens the drop-down, goes to its last item, "Custom…", and takes it.
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView *list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    const QModelIndex custom = list->model()->index(box->count() - 1, 0);
+    QCOMPARE(custom.data().toString(), QStringLiteral("Custom…"));
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex(), custom);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("color")});
+    QCOMPARE(f.prompter.last().caption, QStringLiteral("Pen color"));
+    QCOMPARE(f.prompter.last().detail, QStringLiteral("#ff0000")); // starts from the current pen
+    QCOMPARE(f.editor->pencolor(), pen);
+    QCOMPARE(box->count(), items + added);
+    QCOMPARE(box->currentText() == QStringLiteral("Custom…"), false);
+
+    // The pen draws in the colour chosen.
+    const QImage before = f.editor->Picture();
+    f.editor->setPenwidth(12);
+    f.clickTool(f.editor->drawbtn);
+    f.drag(QPoint(100, 150), QPoint(300, 150), 20);
+    const QColor drawn = f.editor->Picture().pixelColor(200, 150);
+    QVERIFY(drawn != before.pixelColor(200, 150));
+    // Over white, the soft pen leaves the channels where the colour is strong highest.
+    auto order = [](const QColor &c) {
+        QList<int> v{c.red(), c.green(), c.blue()};
+        return QList<bool>{v[0] >= v[1], v[1] >= v[2], v[0] >= v[2]};
+    };
+    QCOMPARE(order(drawn), order(pen));
 }
 
 QTEST_MAIN(TestEditImageTools)
