@@ -1,5 +1,6 @@
 #include "imaging/PictureInsert.h"
 
+#include "imaging/ParallelRows.h"
 #include "imaging/PixelMath.h"
 
 #include <QPainter>
@@ -81,37 +82,47 @@ QImage LanczosResample(const QImage &source, const QSize &size)
     const auto cx = Contributions(sw, dw), cy = Contributions(sh, dh);
     // Horizontal pass into doubles, then vertical into the result.
     std::vector<double> mid(size_t(dw) * sh * 4);
-    for (int y = 0; y < sh; ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-        for (int x = 0; x < dw; ++x) {
-            double acc[4] = {0, 0, 0, 0};
-            const Taps &t = cx[size_t(x)];
-            for (size_t k = 0; k < t.w.size(); ++k) {
-                const QRgb p = row[ClampInt(t.first + int(k), 0, sw - 1)];
-                acc[0] += t.w[k] * qBlue(p);
-                acc[1] += t.w[k] * qGreen(p);
-                acc[2] += t.w[k] * qRed(p);
-                acc[3] += t.w[k] * qAlpha(p);
-            }
-            for (int c = 0; c < 4; ++c)
-                mid[(size_t(y) * dw + x) * 4 + c] = acc[c];
-        }
-    }
-    QImage out(dw, dh, QImage::Format_ARGB32);
-    for (int y = 0; y < dh; ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(out.scanLine(y));
-        const Taps &t = cy[size_t(y)];
-        for (int x = 0; x < dw; ++x) {
-            double acc[4] = {0, 0, 0, 0};
-            for (size_t k = 0; k < t.w.size(); ++k) {
-                const double *m = &mid[(size_t(ClampInt(t.first + int(k), 0, sh - 1)) * dw + x) * 4];
+    // Rows are independent: both passes share them out over the cores.
+    const long long tapsX = cx.empty() ? 1 : (long long)cx.front().w.size();
+    ParallelRows(sh, tapsX * dw * 4, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+            for (int x = 0; x < dw; ++x) {
+                double acc[4] = {0, 0, 0, 0};
+                const Taps &t = cx[size_t(x)];
+                for (size_t k = 0; k < t.w.size(); ++k) {
+                    const QRgb p = row[ClampInt(t.first + int(k), 0, sw - 1)];
+                    acc[0] += t.w[k] * qBlue(p);
+                    acc[1] += t.w[k] * qGreen(p);
+                    acc[2] += t.w[k] * qRed(p);
+                    acc[3] += t.w[k] * qAlpha(p);
+                }
                 for (int c = 0; c < 4; ++c)
-                    acc[c] += t.w[k] * m[c];
+                    mid[(size_t(y) * dw + x) * 4 + c] = acc[c];
             }
-            auto b = [](double v) { return ClampInt(int(std::lround(v)), 0, 255); };
-            row[x] = qRgba(b(acc[2]), b(acc[1]), b(acc[0]), b(acc[3]));
         }
-    }
+    });
+    QImage out(dw, dh, QImage::Format_ARGB32);
+    // Detached once here: scanLine() on a shared picture must not run on several threads.
+    uchar *const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    const long long tapsY = cy.empty() ? 1 : (long long)cy.front().w.size();
+    ParallelRows(dh, tapsY * dw * 4, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            QRgb *row = reinterpret_cast<QRgb *>(outBits + y * outStride);
+            const Taps &t = cy[size_t(y)];
+            for (int x = 0; x < dw; ++x) {
+                double acc[4] = {0, 0, 0, 0};
+                for (size_t k = 0; k < t.w.size(); ++k) {
+                    const double *m = &mid[(size_t(ClampInt(t.first + int(k), 0, sh - 1)) * dw + x) * 4];
+                    for (int c = 0; c < 4; ++c)
+                        acc[c] += t.w[k] * m[c];
+                }
+                auto b = [](double v) { return ClampInt(int(std::lround(v)), 0, 255); };
+                row[x] = qRgba(b(acc[2]), b(acc[1]), b(acc[0]), b(acc[3]));
+            }
+        }
+    });
     return out;
 }
 
