@@ -71,6 +71,11 @@ double TBMDSpinEdit::limited(double v) const
 {
     if (!std::isfinite(v))
         v = FMinValue;
+    // The value is what the text shows.
+    if (FPrecision >= 0) {
+        const double scale = std::pow(10.0, FPrecision);
+        v = std::round(v * scale) / scale;
+    }
     // Equal ends mean no range at all.
     if (FMinValue == FMaxValue)
         return v;
