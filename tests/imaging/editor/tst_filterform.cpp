@@ -272,22 +272,11 @@ void TestFilterForm::everyControlHasAName()
     QCOMPARE(f.dialog->okbtn->text(), QStringLiteral("&Ok"));
     QCOMPARE(f.dialog->autoproofcb->toolTip(), QStringLiteral("Show preview in main image"));
     const TFilterForm &d = *f.dialog;
-    const QList<QWidget *> controls{static_cast<QWidget *>(d.Label1),
-                                    d.filteredlabel,
-                                    d.image1,
-                                    d.image2,
-                                    d.methodlabel,
-                                    d.methodcb,
-                                    d.setting1label,
-                                    d.setting1se,
-                                    d.setting2label,
-                                    d.setting2se,
-                                    d.autoproofcb,
-                                    d.helpbtn,
-                                    d.okbtn,
-                                    d.cancelbtn,
-                                    d.setting1se->DropDownButton(),
-                                    d.StatusBar1->findChild<QLabel *>()};
+    QList<QWidget *> controls;
+    controls << d.Label1 << d.filteredlabel << d.image1 << d.image2 << d.methodlabel << d.methodcb
+             << d.setting1label << d.setting1se << d.setting2label << d.setting2se << d.autoproofcb
+             << d.helpbtn << d.okbtn << d.cancelbtn << d.setting1se->DropDownButton()
+             << d.StatusBar1->findChild<QLabel *>();
     for (QWidget *w : controls) {
         QVERIFY(w);
         QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
