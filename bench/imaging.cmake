@@ -1,3 +1,8 @@
 # Filters of the image editor on camera-sized and preview-sized pictures.
 add_executable(bench_imaging_filters ${CMAKE_CURRENT_SOURCE_DIR}/imaging/bench_filters.cpp)
 target_link_libraries(bench_imaging_filters PRIVATE nembrel_core)
+
+# Settings change to painted preview in the editor's filter dialogs, and the window's thread
+# while a filter runs on a camera-sized picture.
+add_executable(bench_filter_preview ${CMAKE_CURRENT_SOURCE_DIR}/imaging/bench_filter_preview.cpp)
+target_link_libraries(bench_filter_preview PRIVATE nembrel_widgets)
