@@ -107,6 +107,26 @@ const QImage &ReducedPictureCache::Level(const QImage &src, int k)
     return m_pictures.front().levels[k] = std::move(reduced);
 }
 
+void ReducedPictureCache::Prepare(const QImage &src, int minSide)
+{
+    for (int k = 2; src.width() / k >= minSide && src.height() / k >= minSide; k *= 2)
+        if (Level(src, k).isNull())
+            return;
+}
+
+void ReducedPictureCache::Adopt(const ReducedPictureCache &other)
+{
+    for (auto it = other.m_pictures.rbegin(); it != other.m_pictures.rend(); ++it) {
+        const qint64 key = it->key;
+        m_pictures.erase(std::remove_if(m_pictures.begin(), m_pictures.end(),
+                                        [key](const Levels &l) { return l.key == key; }),
+                         m_pictures.end());
+        m_pictures.insert(m_pictures.begin(), *it);
+        if (m_pictures.size() > kPictures)
+            m_pictures.pop_back();
+    }
+}
+
 void StretchDraw(QImage &dst, const QRect &d, const QImage &src, const QRect &s, const QColor &underlay,
                  ReducedPictureCache *cache)
 {

@@ -7,6 +7,7 @@
 #include "base/THourglass.h"
 #include "base/WindowPosition.h"
 #include "imaging/EditorFilters.h"
+#include "imaging/ImageViewStretch.h"
 #include "imaging/PixelMath.h"
 #include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TFilterForm.h"
@@ -15,6 +16,19 @@
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <cstring>
+#include <memory>
+
+// What one filter run hands back: the filtered picture, the editor's picture with it in place,
+// and the reduced copies both views paint from, all made on the worker thread so that showing
+// them does not hold up the window.
+struct FilterOutput {
+    QImage filtered;
+    QImage composed;
+    ReducedPictureCache filteredLevels;
+    ReducedPictureCache composedLevels;
+};
 
 namespace
 {
@@ -45,6 +59,31 @@ const FilterDialogSpec kFilterDialogs[] = {
      "image to grayscale before applying this filter."},
 };
 
+std::shared_ptr<FilterOutput> RunFilter(TFilterKind kind, const QImage &source, double s1, double s2,
+                                        const QImage &picture, const QRect &selection)
+{
+    auto out = std::make_shared<FilterOutput>();
+    out->filtered = ApplyEditorFilter(kind, source, s1, s2);
+    if (out->filtered.isNull())
+        return out;
+    out->filteredLevels.Prepare(out->filtered);
+    if (selection.isEmpty()) {
+        out->composed = out->filtered;
+        out->composedLevels = out->filteredLevels;
+        return out;
+    }
+    QImage part = out->filtered.convertToFormat(picture.format());
+    if (part.size() != selection.size())
+        part = part.scaled(selection.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out->composed = picture.copy();
+    const int bpp = picture.depth() / 8;
+    for (int y = 0; y < selection.height(); ++y)
+        std::memcpy(out->composed.scanLine(selection.top() + y) + selection.left() * bpp,
+                    part.constScanLine(y), size_t(selection.width()) * bpp);
+    out->composedLevels.Prepare(out->composed);
+    return out;
+}
+
 const FilterDialogSpec *SpecOf(int kind)
 {
     for (const FilterDialogSpec &s : kFilterDialogs)
@@ -65,14 +104,15 @@ struct TEditImageForm::FilterRuns : QObject {
             THourglass::instance().Off();
     }
 
-    QFutureWatcher<QImage> watcher;
+    QFutureWatcher<std::shared_ptr<FilterOutput>> watcher;
     quint64 requested = 0; // the newest request
     quint64 running = 0;   // the request on the worker, 0 for none
     bool pending = false;  // a newer request waits for the running one
     quint64 delivered = 0; // the request whose result was last handed over
     bool deliveredOk = false;
-    bool busy = false; // the hourglass is up for the runs
-    QRect selection;   // the part of the editor's picture the dialog works on; empty: all
+    std::shared_ptr<FilterOutput> last; // the output last handed over
+    bool busy = false;                  // the hourglass is up for the runs
+    QRect selection;                    // the part of the editor's picture the dialog works on; empty: all
     std::function<void()> onIdle;
 };
 
@@ -147,6 +187,7 @@ bool TEditImageForm::RunFilterDialog(int kind)
     dialog.Filterproc = [this](QObject *sender) { FilterCallback(sender); };
     dialog.helponfilter = QString::fromLatin1(spec->help);
     PlaceBeside(&dialog, this);
+    dialog.image1->AdoptReducedPictures(image->ReducedPictures()); // the whole picture is shown already
     dialog.SetSourceImage(&FilterBackup, runs.selection);
 
     const bool accepted = ExecModal(dialog) == QDialog::Accepted;
@@ -160,11 +201,13 @@ bool TEditImageForm::RunFilterDialog(int kind)
         }
         waitForFilterRuns();
         FSavAutoproof = dialog.AutoProof();
-        const bool current = runs.delivered == runs.requested && runs.deliveredOk;
+        const bool current = runs.delivered == runs.requested && runs.deliveredOk && runs.last;
         if (current && !dialog.FilteredImage().isNull()) {
             image->SetModified(true);
             image->backupimage(&FilterBackup);
-            dialog.FilteredImageToBitmap(&image->Bitmap(), runs.selection);
+            // The filtered image put in place, as FilteredImageToBitmap does, done on the worker.
+            image->Bitmap() = runs.last->composed;
+            image->AdoptReducedPictures(runs.last->composedLevels);
             written = true;
         }
     }
@@ -176,6 +219,7 @@ bool TEditImageForm::RunFilterDialog(int kind)
 
     ++runs.requested; // whatever still runs is stale now
     runs.pending = false;
+    runs.last.reset();
     filterDialog = nullptr;
     filterKind = -1;
     FilterBackup = QImage();
@@ -210,46 +254,54 @@ void TEditImageForm::startFilterRun()
     const double s2 = filterDialog->setting2se->Value();
     const quint64 generation = runs.running;
     runs.watcher.disconnect(this);
-    connect(&runs.watcher, &QFutureWatcher<QImage>::finished, this, [this, generation] {
-        FilterRuns &r = *m_filterRuns;
-        const QImage result = r.watcher.result();
-        r.running = 0;
-        filterRunDone(generation, result);
-        if (r.pending && filterDialog) {
-            startFilterRun();
-            return;
-        }
-        r.pending = false;
-        if (r.busy) {
-            r.busy = false;
-            THourglass::instance().Off();
-        }
-        if (r.onIdle)
-            r.onIdle();
-    });
-    runs.watcher.setFuture(
-        QtConcurrent::run([kind, source, s1, s2] { return ApplyEditorFilter(kind, source, s1, s2); }));
+    const QImage picture = FilterBackup;
+    const QRect selection = runs.selection;
+    connect(&runs.watcher, &QFutureWatcher<std::shared_ptr<FilterOutput>>::finished, this,
+            [this, generation] {
+                FilterRuns &r = *m_filterRuns;
+                const std::shared_ptr<FilterOutput> result = r.watcher.result();
+                r.running = 0;
+                filterRunDone(generation, result);
+                if (r.pending && filterDialog) {
+                    startFilterRun();
+                    return;
+                }
+                r.pending = false;
+                if (r.busy) {
+                    r.busy = false;
+                    THourglass::instance().Off();
+                }
+                if (r.onIdle)
+                    r.onIdle();
+            });
+    runs.watcher.setFuture(QtConcurrent::run([kind, source, s1, s2, picture, selection] {
+        return RunFilter(kind, source, s1, s2, picture, selection);
+    }));
 }
 
-void TEditImageForm::filterRunDone(quint64 generation, const QImage &result)
+void TEditImageForm::filterRunDone(quint64 generation, const std::shared_ptr<FilterOutput> &result)
 {
     FilterRuns &runs = *m_filterRuns;
     if (!filterDialog || generation != runs.requested)
         return; // settings moved on, or the dialog is gone
     runs.delivered = generation;
-    runs.deliveredOk = !result.isNull();
+    runs.deliveredOk = result && !result->filtered.isNull();
     // A filter that failed leaves the last preview where it is.
     if (!runs.deliveredOk)
         return;
-    filterDialog->SetFilteredImage(&result);
+    runs.last = result;
+    filterDialog->image2->AdoptReducedPictures(result->filteredLevels);
+    filterDialog->SetFilteredImage(&result->filtered);
     if (filterDialog->AutoProof())
-        showFilterProof(result);
+        showFilterProof(*result);
 }
 
-void TEditImageForm::showFilterProof(const QImage &)
+void TEditImageForm::showFilterProof(const FilterOutput &result)
 {
-    // Copied from the dialog's filtered view, stretched into the selection or over the picture.
-    filterDialog->FilteredImageToBitmap(&image->Bitmap(), m_filterRuns->selection);
+    // The filtered image stretched into the selection or over the picture, as
+    // FilteredImageToBitmap puts it, composed on the worker.
+    image->Bitmap() = result.composed;
+    image->AdoptReducedPictures(result.composedLevels);
     repaintView();
 }
 

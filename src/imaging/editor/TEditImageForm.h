@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <functional>
+#include <memory>
 
 class Platform;
 class QAction;
@@ -24,6 +25,7 @@ class QTimer;
 class QToolButton;
 class TMyImageScrollBox;
 class TFilterForm;
+struct FilterOutput;
 class TPenColorBox;
 class Ttextcomposeform;
 
@@ -232,8 +234,8 @@ private:
     struct FilterRuns;
     FilterRuns *m_filterRuns = nullptr; // a child object, made for the first filter dialog
     void startFilterRun();
-    void filterRunDone(quint64 generation, const QImage &result);
-    void showFilterProof(const QImage &result);
+    void filterRunDone(quint64 generation, const std::shared_ptr<FilterOutput> &result);
+    void showFilterProof(const FilterOutput &result);
     bool waitForFilterRuns();
 
     bool FShowOpenButton = false;
