@@ -6,3 +6,8 @@ add_executable(bench_picture_bombs ${CMAKE_CURRENT_SOURCE_DIR}/imaging/bench_pic
                ${CMAKE_SOURCE_DIR}/tests/support/PictureBombs.cpp)
 target_include_directories(bench_picture_bombs PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(bench_picture_bombs PRIVATE nembrel_core)
+
+# Settings change to painted preview in the editor's filter dialogs, and the window's thread
+# while a filter runs on a camera-sized picture.
+add_executable(bench_filter_preview ${CMAKE_CURRENT_SOURCE_DIR}/imaging/bench_filter_preview.cpp)
+target_link_libraries(bench_filter_preview PRIVATE nembrel_widgets)

@@ -419,6 +419,26 @@ QRect StretchFootprint(const QRect &d, const QRect &s, const QRect &changed)
     return QRect(d.x() + x0, d.y() + y0, x1 - x0, y1 - y0);
 }
 
+void ReducedPictureCache::Prepare(const QImage &src, int minSide)
+{
+    for (int k = 2; src.width() / k >= minSide && src.height() / k >= minSide; k *= 2)
+        if (Level(src, k).isNull())
+            return;
+}
+
+void ReducedPictureCache::Adopt(const ReducedPictureCache &other)
+{
+    for (auto it = other.m_pictures.rbegin(); it != other.m_pictures.rend(); ++it) {
+        const qint64 key = it->key;
+        m_pictures.erase(std::remove_if(m_pictures.begin(), m_pictures.end(),
+                                        [key](const Levels &l) { return l.key == key; }),
+                         m_pictures.end());
+        m_pictures.insert(m_pictures.begin(), *it);
+        if (m_pictures.size() > kPictures)
+            m_pictures.pop_back();
+    }
+}
+
 void StretchDraw(QImage &dst, const QRect &d, const QImage &src, const QRect &s, const QColor &underlay,
                  ReducedPictureCache *cache, const QRect &clip)
 {

@@ -27,6 +27,11 @@ public:
     // shares the copies of from, which stay valid for from.
     void Alias(qint64 from, qint64 to);
     void Clear() { m_pictures.clear(); }
+    // Builds every level down to pictures of about minSide pixels, so that a picture made on
+    // a worker thread arrives with its levels and its first paint does not average it.
+    void Prepare(const QImage &src, int minSide = 64);
+    // Takes over the levels another cache built for pictures this one is about to show.
+    void Adopt(const ReducedPictureCache &other);
 
 private:
     static constexpr size_t kPictures = 3;

@@ -122,6 +122,9 @@ public:
     // after backupimage, never through pixel memory obtained before it.
     QImage &Bitmap();
     const QImage &Bitmap() const { return bmp; }
+    // Reduced copies of pictures about to be shown, built elsewhere (on a worker thread).
+    void AdoptReducedPictures(const ReducedPictureCache &prepared) { m_reduced.Adopt(prepared); }
+    const ReducedPictureCache &ReducedPictures() const { return m_reduced; }
 
     // Files and clipboard
     QString FileName() const { return FFileName; }

@@ -222,6 +222,10 @@ void TEditImageForm::selectpopupPopup(const QPoint &globalPos)
 
 bool TEditImageForm::runEditorCommand(EditorCommand command, bool onSelection)
 {
+    bool filterHandled = false;
+    const bool filtered = RunFilterCommand(command, onSelection, filterHandled);
+    if (filterHandled)
+        return filtered;
     if (command == EditorCommand::Help && OnHelp) {
         OnHelp();
         return true;

@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <functional>
+#include <memory>
 
 class Platform;
 class QAction;
@@ -23,6 +24,8 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class TMyImageScrollBox;
+class TFilterForm;
+struct FilterOutput;
 class TPenColorBox;
 class Ttextcomposeform;
 
@@ -114,7 +117,7 @@ public:
     std::function<bool(TEditImageForm &editor, EditorCommand command, bool onSelection)> CommandHandler;
     virtual bool runEditorCommand(EditorCommand command, bool onSelection);
 
-    // Runs the text dialog modally; tests replace it to answer without a person.
+    // Runs the editor's dialogs modally; tests replace it to answer without a person.
     std::function<int(QDialog &)> ExecModal;
 
     // Interfaces
@@ -172,6 +175,17 @@ public:
     bool FSavAutoproof = false;
     int lastTextHeight = 0;
 
+    // The filter dialogs (EditImageFilters.cpp): Degrain, Median, Sharpen, Pixelate, Gaussian
+    // blur and Posterize. handled tells whether the command was one of them.
+    bool RunFilterCommand(EditorCommand command, bool onSelection, bool &handled);
+    bool RunFilterDialog(int kind);
+    void FilterCallback(QObject *sender);
+    void RestoreFilterBackup(QObject *sender = nullptr);
+    // While a filter dialog is open
+    TFilterForm *filterDialog = nullptr;
+    QImage FilterBackup;
+    int filterKind = -1;
+
 Q_SIGNALS:
     // The application is asked to end (Quit in Save-and-Quit mode).
     void QuitRequested();
@@ -218,6 +232,14 @@ private:
     bool m_arrowStarted = false;
     QRect m_arrowPreview;       // where the arrow preview was drawn on the surface
     bool m_closeAgreed = false; // CanCloseEditor already said yes for this close
+
+    // Filter runs off the user-interface thread, newest settings first (EditImageFilters.cpp).
+    struct FilterRuns;
+    FilterRuns *m_filterRuns = nullptr; // a child object, made for the first filter dialog
+    void startFilterRun();
+    void filterRunDone(quint64 generation, const std::shared_ptr<FilterOutput> &result);
+    void showFilterProof(const FilterOutput &result);
+    bool waitForFilterRuns();
 
     bool FShowOpenButton = false;
     bool FShowColorCorrectionsButton = false;

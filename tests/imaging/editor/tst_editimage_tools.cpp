@@ -329,13 +329,12 @@ void TestEditImageTools::commandHandlerReceivesTheCommand()
     f.clickTool(f.editor->selectbtn);
     bool clicked = false;
     WhenMenuOpens([&](QMenu *menu) {
-        clicked = ClickMenuPath(
-            menu, {QStringLiteral("T1"), QStringLiteral("noiseremovalitem"), QStringLiteral("degrainitem")});
+        clicked = ClickMenuPath(menu, {QStringLiteral("T1"), QStringLiteral("negativeitem")});
     });
     f.drag(QPoint(50, 40), QPoint(250, 200));
     QVERIFY(clicked);
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen.first().first, EditorCommand::Degrain);
+    QCOMPARE(seen.first().first, EditorCommand::Negative);
     QVERIFY(seen.first().second);
     QTRY_VERIFY(!f.editor->image->SelectionActive());
     QVERIFY(f.prompter.calls.isEmpty());
