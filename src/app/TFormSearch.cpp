@@ -78,6 +78,9 @@ void TFormSearch::RunSearch()
     request.recurse = f.recursecb->isChecked();
     request.developerMode = f.onmycomputer;
     request.searchingEbayArchive = f.SearchingEbayArchive;
+    // The subfolders watched stay until this search lists its own, unless the tree is another one.
+    if (m_folder != SearchFolderOf(request.patternPath) || !request.recurse)
+        m_watchFolders.clear();
     m_folder = SearchFolderOf(request.patternPath);
 
     if (!m_hourglass) {
@@ -149,8 +152,10 @@ void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome
     }
     if (outcome->cancelled || !f.searching)
         return;
-    if (!f.searchsuperseded && !f.escapesearch)
+    if (!f.searchsuperseded && !f.escapesearch) {
         listHits(outcome, false);
+        m_watchFolders = outcome->folders;
+    }
     endSearch();
     if (!outcome->error.isEmpty())
         f.prompter().ShowPlainMessage(outcome->error);
@@ -181,7 +186,10 @@ void TFormSearch::endSearch()
     }
     m_watcher->Stop();
     m_watcher->setDirectory(m_folder);
+    m_watcher->setSubfolders(m_watchFolders);
     m_watcher->Start();
+    if (m_watcher->isStarted() && m_watcher->watchLimitReached())
+        f.SetStatusText(f.StatusText() + WatchLimitStatusText());
     f.searching = false;
 }
 
