@@ -1,12 +1,18 @@
 // From the last keystroke in the search box to a filled, sorted and painted
 // results grid, driving the main window offscreen: the selective search "ab"
-// and the empty search of a folder tree, with subfolders.
+// and the empty search of a folder tree, with subfolders. Every run after the
+// first answers from the walk cache; each result is checked against a walk
+// without it.
 #include "app/TForm1.h"
+#include "app/TFormSearch.h"
 #include "base/DesktopPlatform.h"
 #include "base/QtPrompter.h"
 #include "base/TIniSettings.h"
+#include "search/SearchFolder.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
+#include "search/TSearchRunner.h"
+#include "search/WalkCache.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,8 +66,25 @@ int main(int argc, char *argv[])
             rows = form.grid->hitModel()->rowCount();
         }
         std::sort(times.begin(), times.end());
-        std::printf("keystroke to painted grid, \"%s\": %.1f ms median (%d rows)\n", text,
-                    times[times.size() / 2], rows);
+        std::printf("keystroke to painted grid, \"%s\": %.1f ms median, %.1f ms worst (%d rows)\n", text,
+                    times[times.size() / 2], times.back(), rows);
+        SearchRequest request;
+        request.patternPath = form.lastreadfolder;
+        request.searchtext = QString::fromLatin1(text).toUpper();
+        request.recurse = true;
+        SearchControl control;
+        SearchOutcome fresh;
+        SearchFolder(request, control, fresh);
+        if (int(fresh.hits.size()) != rows) {
+            std::printf("MISMATCH: a walk without the cache finds %zu\n", fresh.hits.size());
+            return 1;
+        }
     }
+    const WalkCache &cache = form.search->runner()->walkCache();
+    std::printf("walk cache: %lld entries, %.1f MB, %.1f bytes per entry; last walk listed %lld folders, "
+                "reused %lld\n",
+                cache.entryCount(), double(cache.bytesUsed()) / 1e6,
+                double(cache.bytesUsed()) / double(qMax<qint64>(1, cache.entryCount())),
+                cache.foldersListed(), cache.foldersReused());
     return 0;
 }

@@ -304,7 +304,8 @@ private:
             flagsFromCache = true;
         } else {
             const bool complete = list(dir, fresh, node);
-            if (node.cached && complete && haveChanged && !stopped()) {
+            // Past the entry limit nothing more is kept: the cache is dropped at the end.
+            if (node.cached && complete && haveChanged && !stopped() && !m_cache->overLimit()) {
                 m_cache->countListed();
                 m_cache->commit(*node.cached, std::move(fresh), changed,
                                 mustRecheck(statFd, changed, readAt));

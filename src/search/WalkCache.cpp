@@ -36,7 +36,10 @@ WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quin
 {
     m_listed.store(0);
     m_reused.store(0);
-    if (!m_root || m_folder != folder || m_recurse != recurse || m_device != device || m_ino != ino) {
+    const bool sameTree = m_folder == folder && m_recurse == recurse && m_device == device && m_ino == ino;
+    if (sameTree && m_tooBig)
+        return nullptr;
+    if (!m_root || !sameTree) {
         clear();
         m_root = std::make_unique<WalkCacheFolder>();
         m_root->ino = ino;
@@ -124,14 +127,18 @@ void WalkCache::forget(WalkCacheFolder &folder)
 
 void WalkCache::finishWalk()
 {
-    if (overLimit())
-        clear();
+    if (!overLimit())
+        return;
+    m_root.reset();
+    m_entries.store(0, std::memory_order_relaxed);
+    m_tooBig = true; // the key stays, so that the same tree is not gathered again
 }
 
 void WalkCache::clear()
 {
     m_root.reset();
     m_folder.clear();
+    m_tooBig = false;
     m_entries.store(0, std::memory_order_relaxed);
 }
 

@@ -83,6 +83,7 @@ public:
     // The cached root for a walk of this folder (its bytes, ending with '/'),
     // emptied first when the cache held another folder, another Recurse
     // setting, or a folder that has since been replaced (device and inode).
+    // Null when this tree was found too big to keep: the walk then runs without the cache.
     WalkCacheFolder *rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino);
 
     // Puts a fresh listing in place of the folder's old one. Birth times and
@@ -91,14 +92,19 @@ public:
     // The folder could not be listed in full: it is listed again next time.
     void forget(WalkCacheFolder &folder);
 
-    // Drops everything when the walk passed the entry limit; the next walk runs in full.
+    // Drops everything when the walk passed the entry limit; the walks of the
+    // same tree then run in full, without the cache.
     void finishWalk();
     void clear();
 
     // Entries (files and folders) held; beyond the limit the cache is dropped.
     qint64 entryCount() const { return m_entries.load(std::memory_order_relaxed); }
     qint64 entryLimit() const { return m_limit; }
-    void setEntryLimit(qint64 limit) { m_limit = limit; }
+    void setEntryLimit(qint64 limit)
+    {
+        m_limit = limit;
+        m_tooBig = false;
+    }
     bool overLimit() const { return entryCount() > m_limit; }
     bool isEmpty() const { return !m_root; }
     // Memory held by the cache, in bytes.
@@ -128,6 +134,7 @@ private:
     bool m_recurse = false;
     quint64 m_device = 0;
     quint64 m_ino = 0;
+    bool m_tooBig = false; // the tree of this key passed the limit
     qint64 m_limit;
     qint64 m_slack = 2'000'000'000;
     std::atomic<qint64> m_entries{0};

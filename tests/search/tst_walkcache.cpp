@@ -349,6 +349,10 @@ void TestWalkCache::entryLimitDropsTheCache()
                  describe(walk(nullptr, tree.path(), QString(), true, true)));
         QVERIFY(cache.isEmpty());
         QCOMPARE(cache.entryCount(), 0);
+        // Once found too big, the same tree is walked without gathering it again.
+        // The first walk stopped gathering at the limit, well before the tree's eight folders.
+        QCOMPARE(cache.foldersListed() > 0, i == 0);
+        QVERIFY(cache.foldersListed() < 8);
     }
     cache.setEntryLimit(1000);
     walk(&cache, tree.path(), QString(), true, true);
