@@ -152,11 +152,15 @@ void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome
     }
     if (outcome->cancelled || !f.searching)
         return;
-    if (!f.searchsuperseded && !f.escapesearch) {
+    const bool listed = !f.searchsuperseded && !f.escapesearch;
+    if (listed) {
         listHits(outcome, false);
         m_watchFolders = outcome->folders;
     }
     endSearch();
+    // Said after the count of a listed search only; the other status texts stay as they are.
+    if (listed && m_watcher->isStarted() && m_watcher->watchLimitReached())
+        f.SetStatusText(f.StatusText() + WatchLimitStatusText());
     if (!outcome->error.isEmpty())
         f.prompter().ShowPlainMessage(outcome->error);
 }
@@ -188,8 +192,6 @@ void TFormSearch::endSearch()
     m_watcher->setDirectory(m_folder);
     m_watcher->setSubfolders(m_watchFolders);
     m_watcher->Start();
-    if (m_watcher->isStarted() && m_watcher->watchLimitReached())
-        f.SetStatusText(f.StatusText() + WatchLimitStatusText());
     f.searching = false;
 }
 

@@ -290,8 +290,9 @@ private:
             }
         }
         const int statFd = dir ? dirfd(dir) : fd;
-        // The folder keeps a descriptor of its own for its subfolders.
-        const int keptFd = node.isRoot ? -1 : fcntl(statFd, F_DUPFD_CLOEXEC, 0);
+        // The folder keeps a descriptor for its subfolders: a copy when the
+        // listing's own closes with it, else the one opened.
+        const int keptFd = node.isRoot ? -1 : (dir ? fcntl(statFd, F_DUPFD_CLOEXEC, 0) : fd);
         node.listed = true;
 
         FolderListing *listing = nullptr;
@@ -331,7 +332,7 @@ private:
         match(node, *listing, statFd, listing != &fresh);
         if (dir)
             closedir(dir);
-        else
+        else if (node.isRoot)
             close(fd);
         keepForChildren(node, keptFd);
         if (stopped())
@@ -462,6 +463,8 @@ private:
         const QString folder = QString::fromUtf8(node.path);
         const QByteArray folderBytes = node.path.isValidUtf8() ? QByteArray() : node.path;
         std::string upper;
+        if (m_needle.isEmpty())
+            node.hits.reserve(listing.files.size());
         // Progress is counted in batches: one shared counter per file would
         // make the threads fight over its cache line.
         qint64 examined = 0;
