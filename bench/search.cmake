@@ -8,3 +8,6 @@ target_link_libraries(bench_search_model PRIVATE nembrel_core)
 
 add_executable(bench_search_grid ${CMAKE_CURRENT_SOURCE_DIR}/search/bench_grid.cpp)
 target_link_libraries(bench_search_grid PRIVATE nembrel_widgets)
+
+add_executable(bench_search_walkcache ${CMAKE_CURRENT_SOURCE_DIR}/search/bench_walkcache.cpp)
+target_link_libraries(bench_search_walkcache PRIVATE nembrel_core)

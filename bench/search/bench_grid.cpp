@@ -1,12 +1,18 @@
 // From the last keystroke in the search box to a filled, sorted and painted
 // results grid, driving the main window offscreen: the selective search "ab"
-// and the empty search of a folder tree, with subfolders.
+// and the empty search of a folder tree, with subfolders. Every run after the
+// first answers from the walk cache; each result is checked against a walk
+// without it.
 #include "app/TForm1.h"
+#include "app/TFormSearch.h"
 #include "base/DesktopPlatform.h"
 #include "base/QtPrompter.h"
 #include "base/TIniSettings.h"
+#include "search/SearchFolder.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
+#include "search/TSearchRunner.h"
+#include "search/WalkCache.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,8 +23,26 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace
 {
+
+// CPU time of the whole process (all threads), in milliseconds: on a shared
+// machine it says more than the wall clock.
+double cpuMs()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 void waitWhileSearching(TForm1 &form)
 {
@@ -47,21 +71,57 @@ int main(int argc, char *argv[])
     waitWhileSearching(form);
     for (const char *text : {"ab", ""}) {
         std::vector<double> times;
+        std::vector<double> cpu;
         int rows = 0;
         for (int i = 0; i < 7; ++i) {
             form.finded->setText(QStringLiteral("zzzzzz")); // lists nothing, so every run starts alike
             waitWhileSearching(form);
             QElapsedTimer timer;
             timer.start();
+            const double cpuBefore = cpuMs();
             form.finded->setText(QString::fromLatin1(text));
             waitWhileSearching(form);
             form.grid->repaint();
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            cpu.push_back(cpuMs() - cpuBefore);
             rows = form.grid->hitModel()->rowCount();
         }
-        std::sort(times.begin(), times.end());
-        std::printf("keystroke to painted grid, \"%s\": %.1f ms median (%d rows)\n", text,
-                    times[times.size() / 2], rows);
+        std::printf("keystroke to painted grid, \"%s\": %.1f ms median, %.1f ms worst, %.1f ms CPU median "
+                    "(%d rows)\n",
+                    text, median(times), *std::max_element(times.begin(), times.end()), median(cpu), rows);
+        // The walk alone, through the cache and without it.
+        SearchRequest request;
+        request.patternPath = form.lastreadfolder;
+        request.searchtext = QString::fromLatin1(text).toUpper();
+        request.recurse = true;
+        std::vector<double> cached;
+        std::vector<double> uncached;
+        SearchOutcome fresh;
+        for (int i = 0; i < 5; ++i) {
+            for (WalkCache *cache :
+                 {&form.search->runner()->walkCache(), static_cast<WalkCache *>(nullptr)}) {
+                SearchControl control;
+                SearchOutcome outcome;
+                QElapsedTimer timer;
+                timer.start();
+                SearchFolder(request, control, outcome, cache);
+                (cache ? cached : uncached).push_back(double(timer.nsecsElapsed()) / 1e6);
+                if (!cache)
+                    fresh = std::move(outcome);
+            }
+        }
+        std::printf("  the walk alone: %.1f ms through the cache, %.1f ms without it\n", median(cached),
+                    median(uncached));
+        if (int(fresh.hits.size()) != rows) {
+            std::printf("MISMATCH: a walk without the cache finds %zu\n", fresh.hits.size());
+            return 1;
+        }
     }
+    const WalkCache &cache = form.search->runner()->walkCache();
+    std::printf("walk cache: %lld entries, %.1f MB, %.1f bytes per entry; last walk listed %lld folders, "
+                "reused %lld\n",
+                cache.entryCount(), double(cache.bytesUsed()) / 1e6,
+                double(cache.bytesUsed()) / double(qMax<qint64>(1, cache.entryCount())),
+                cache.foldersListed(), cache.foldersReused());
     return 0;
 }

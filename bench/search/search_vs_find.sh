@@ -13,7 +13,8 @@ runs=${RUNS:-7}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNEMBREL_BUILD_BENCH=ON \
       -DNEMBREL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_search_find bench_search_model bench_search_grid -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_search_find bench_search_model bench_search_grid bench_search_walkcache \
+      -j"$(nproc)" >/dev/null
 nembrel="$build/bench/bench_search_find"
 
 if [ ! -d "$tree" ]; then
@@ -33,10 +34,27 @@ median_ms() {
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
 }
 
+# median CPU time (user + system, all threads) in milliseconds: on a shared
+# machine the wall clock also measures the other users
+median_cpu_ms() {
+  local times=() out
+  out=$(mktemp)
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f '%U %S' -o "$out" "$@" >/dev/null 2>&1 || true
+    times+=($(awk '{printf "%d", ($1 + $2) * 1000}' "$out"))
+  done
+  rm -f "$out"
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.0f", a[int((NR+1)/2)]}'
+}
+
 fd=$(command -v fdfind || command -v fd || true)
 report() { # label, our ms, their ms
   awk -v l="$1" -v a="$2" -v b="$3" 'BEGIN {printf "  %-44s %8.1f ms   ratio %.2f\n", l, b, a/b}'
 }
+report_cpu() { # label, our CPU ms, their CPU ms
+  awk -v l="$1" -v a="$2" -v b="$3" 'BEGIN {printf "  %-44s %8.0f ms CPU   ratio %.2f\n", l, b, a/b}'
+}
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
 # Same rules as ours: no dot folders, no ___itemdata___ folders (any case), files and links to files.
 rules=( \( -type d \( -name '.*' -o -iname '___itemdata___' \) -prune \) -o )
@@ -47,19 +65,30 @@ for text in ab ''; do
   echo "search \"$label\": nembrel $ours hits, find with the same rules $theirs hits"
   [ "$ours" = "$theirs" ] || { echo "MISMATCH"; exit 1; }
   t_ours=$(median_ms "$nembrel" --find "$text" --recurse "$tree")
-  echo "  nembrel --find '$text' --recurse            $t_ours ms"
+  c_ours=$(median_cpu_ms "$nembrel" --find "$text" --recurse "$tree")
+  echo "  nembrel --find '$text' --recurse            $t_ours ms, $c_ours ms CPU"
   if [ -n "$text" ]; then
     report "find -type f -iname '*$text*'" "$t_ours" "$(median_ms find "$tree" -type f -iname "*$text*")"
-    [ -n "$fd" ] && report "fd -u -t f $text" "$t_ours" "$(median_ms "$fd" -u -t f "$text" "$tree")"
+    report_cpu "find -type f -iname '*$text*'" "$c_ours" "$(median_cpu_ms find "$tree" -type f -iname "*$text*")"
+    if [ -n "$fd" ]; then
+      report "fd -u -t f $text" "$t_ours" "$(median_ms "$fd" -u -t f "$text" "$tree")"
+      report_cpu "fd -u -t f $text" "$c_ours" "$(median_cpu_ms "$fd" -u -t f "$text" "$tree")"
+    fi
   else
     report "find -printf '%T@ %p' | sort -rn" "$t_ours" \
       "$(median_ms bash -c "find '$tree' -type f -printf '%T@ %p\n' | sort -rn")"
-    [ -n "$fd" ] && report "fd -u -t f ." "$t_ours" "$(median_ms "$fd" -u -t f . "$tree")"
+    if [ -n "$fd" ]; then
+      report "fd -u -t f ." "$t_ours" "$(median_ms "$fd" -u -t f . "$tree")"
+      report_cpu "fd -u -t f ." "$c_ours" "$(median_cpu_ms "$fd" -u -t f . "$tree")"
+    fi
   fi
 done
 [ -z "$fd" ] && echo "(fd is not installed: not compared)"
 
 echo "hit list model:"
 "$build/bench/bench_search_model" 1000000 | sed 's/^/  /'
+echo "the walk alone, through the walk cache and without it:"
+"$build/bench/bench_search_walkcache" "$tree" | sed 's/^/  /'
 echo "search to painted grid (offscreen):"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_search_grid" "$tree" | sed 's/^/  /'
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"

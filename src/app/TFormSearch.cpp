@@ -78,6 +78,9 @@ void TFormSearch::RunSearch()
     request.recurse = f.recursecb->isChecked();
     request.developerMode = f.onmycomputer;
     request.searchingEbayArchive = f.SearchingEbayArchive;
+    // The subfolders watched stay until this search lists its own, unless the tree is another one.
+    if (m_folder != SearchFolderOf(request.patternPath) || !request.recurse)
+        m_watchFolders.clear();
     m_folder = SearchFolderOf(request.patternPath);
 
     if (!m_hourglass) {
@@ -149,9 +152,15 @@ void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome
     }
     if (outcome->cancelled || !f.searching)
         return;
-    if (!f.searchsuperseded && !f.escapesearch)
+    const bool listed = !f.searchsuperseded && !f.escapesearch;
+    if (listed) {
         listHits(outcome, false);
+        m_watchFolders = outcome->folders;
+    }
     endSearch();
+    // Said after the count of a listed search only; the other status texts stay as they are.
+    if (listed && m_watcher->isStarted() && m_watcher->watchLimitReached())
+        f.SetStatusText(f.StatusText() + WatchLimitStatusText());
     if (!outcome->error.isEmpty())
         f.prompter().ShowPlainMessage(outcome->error);
 }
@@ -181,6 +190,7 @@ void TFormSearch::endSearch()
     }
     m_watcher->Stop();
     m_watcher->setDirectory(m_folder);
+    m_watcher->setSubfolders(m_watchFolders);
     m_watcher->Start();
     f.searching = false;
 }

@@ -4,6 +4,7 @@
 #include "search/SearchFolder.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -65,7 +66,8 @@ private:
     // Lists a finished or cancelled walk's hits and shows the count.
     void listHits(const std::shared_ptr<SearchOutcome> &outcome, bool cancelled);
 
-    QString m_folder; // the running search's folder, with its separator
+    QString m_folder;           // the running search's folder, with its separator
+    QStringList m_watchFolders; // the folders of the last listed walk with subfolders
     bool m_hourglass = false;
     quint64 m_cancelledId = 0; // the walk stopped by Escape, whose hits are still to be listed
 };

@@ -4,12 +4,15 @@
 #include "base/PathHelpers.h"
 #include "base/TextHelpers.h"
 #include "search/HitCells.h"
+#include "search/LocalTimeText.h"
 #include "search/SearchFolder.h"
 #include "search/THitListModel.h"
 
 #include <QCommandLineParser>
+#include <QHash>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <thread>
 
 #include <sys/stat.h>
@@ -28,36 +31,41 @@ void writeText(QIODevice &device, const QString &text)
 
 // Control characters and the backslash as C escapes, as `ls --escape` writes
 // them; every other byte, valid UTF-8 or not, is written as it is.
-QByteArray escapeControlCharacters(const QByteArray &path)
+void appendEscaped(const QByteArray &path, QByteArray &out)
 {
-    QByteArray escaped;
-    escaped.reserve(path.size());
+    const auto plain = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte != 0x7f && c != '\\';
+    };
+    if (std::all_of(path.cbegin(), path.cend(), plain)) {
+        out += path;
+        return;
+    }
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '\\':
-            escaped += "\\\\";
+            out += "\\\\";
             break;
         case '\n':
-            escaped += "\\n";
+            out += "\\n";
             break;
         case '\t':
-            escaped += "\\t";
+            out += "\\t";
             break;
         case '\r':
-            escaped += "\\r";
+            out += "\\r";
             break;
         default:
-            if (byte < 0x20 || byte == 0x7f) {
+            if (!plain(c)) {
                 const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)),
                                       char('0' + (byte & 7))};
-                escaped.append(octal, 4);
+                out.append(octal, 4);
             } else {
-                escaped += c;
+                out += c;
             }
         }
     }
-    return escaped;
 }
 
 bool isFolder(const QString &path)
@@ -171,24 +179,52 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     THitListModel model;
     model.setHits(std::move(outcome.hits), request.searchtext, ArchiveNameContext());
     const bool nulls = parser.isSet(nullOption);
-    // One time zone for all lines: converting each time through the C library
-    // would look at the zone file again for every line.
+    // One time zone for all lines, its offsets looked up once per hour of the
+    // times listed: converting each time on its own would look at the zone's
+    // rules again for every line.
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    QByteArray record;
+    TLocalTimeText times(zone);
+    // A folder's hits share one folder text: its bytes are made once.
+    QHash<const QChar *, QByteArray> folderBytes;
+    QByteArray buffer;
+    constexpr qsizetype kChunk = 1 << 16;
+    buffer.reserve(kChunk + 4096);
+    QByteArray path;
     for (int row = 0; row < model.rowCount(); ++row) {
         const tfileinfotype &hit = *model.hit(model.hitIndexOfRow(row));
-        const qint64 msecs = hit.datetime.toMSecsSinceEpoch();
-        const QDateTime wall =
-            QDateTime::fromMSecsSinceEpoch(msecs + qint64(zone.offsetFromUtc(hit.datetime)) * 1000, Qt::UTC);
-        const QByteArray path = HitPathBytes(hit);
-        record = wall.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
-        record += '\t';
-        record += DataMarkOf(hit).toLatin1();
-        record += '\t';
-        record += nulls ? path : escapeControlCharacters(path);
-        record += nulls ? '\0' : '\n';
-        out.write(record);
+        if (hit.datetime.isValid()) {
+            times.append(hit.datetime.toMSecsSinceEpoch(), buffer);
+        } else {
+            const qint64 msecs = hit.datetime.toMSecsSinceEpoch();
+            const QDateTime wall = QDateTime::fromMSecsSinceEpoch(
+                msecs + qint64(zone.offsetFromUtc(hit.datetime)) * 1000, Qt::UTC);
+            buffer += wall.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+        }
+        buffer += '\t';
+        if (hit.hasdata)
+            buffer += hit.hasimage ? "**" : "*";
+        buffer += '\t';
+        if (hit.filepathbytes.isEmpty() && hit.filenamebytes.isEmpty() &&
+            hit.filepath.endsWith(QLatin1Char('/'))) {
+            auto folder = folderBytes.find(hit.filepath.constData());
+            if (folder == folderBytes.end())
+                folder = folderBytes.insert(hit.filepath.constData(), FsEncode(hit.filepath));
+            path = *folder;
+            path += FsEncode(hit.filename);
+        } else {
+            path = HitPathBytes(hit);
+        }
+        if (nulls)
+            buffer += path;
+        else
+            appendEscaped(path, buffer);
+        buffer += nulls ? '\0' : '\n';
+        if (buffer.size() >= kChunk) {
+            out.write(buffer);
+            buffer.clear();
+        }
     }
+    out.write(buffer);
     if (!outcome.error.isEmpty()) {
         writeText(err, outcome.error + QLatin1Char('\n'));
         return 1;

@@ -7,6 +7,7 @@
 #include "itemdata/ItemDataFolderIndex.h"
 #include "search/FileTimes.h"
 #include "search/SearchArchiveIndex.h"
+#include "search/WalkCache.h"
 
 #include <QFile>
 
@@ -21,6 +22,8 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -69,13 +72,15 @@ struct FolderNode {
     fileinfolist hits;
     std::vector<FolderNode *> children;
     ArchiveLookup archive;
+    WalkCacheFolder *cached = nullptr; // this folder in the walk cache, when the walk keeps one
+    bool listed = false;               // opened and listed (for the folder watcher)
 };
 
 class Walk
 {
 public:
-    Walk(const SearchRequest &request, SearchControl &control)
-        : m_request(request), m_control(control), m_needle(FsEncode(request.searchtext)),
+    Walk(const SearchRequest &request, SearchControl &control, WalkCache *cache)
+        : m_request(request), m_control(control), m_cache(cache), m_needle(FsEncode(request.searchtext)),
           m_keptBudget(keptDescriptorBudget())
     {
     }
@@ -104,6 +109,14 @@ public:
             outcome.folderUnreadable = true;
             return;
         }
+        if (m_cache) {
+            struct stat st;
+            if (fstat(root->fd, &st) == 0)
+                root->cached =
+                    m_cache->rootFor(rootPath, m_request.recurse, quint64(st.st_dev), quint64(st.st_ino));
+            else
+                m_cache->clear();
+        }
         m_stack.push_back(root);
 
         const int helpers = qMax(1, m_request.threads) - 1;
@@ -114,6 +127,8 @@ public:
         for (std::thread &t : threads)
             t.join();
         collect(root, outcome);
+        if (m_cache)
+            m_cache->finishWalk();
         outcome.error = m_error;
         outcome.cancelled = m_control.escapesearch.load();
         outcome.folderUnreadable = m_rootUnreadable;
@@ -252,33 +267,143 @@ private:
             // A subfolder removed since its folder was listed is no longer there to read.
             if (errno != ENOENT || node.isRoot)
                 countUnreadable(node);
+            if (node.cached)
+                m_cache->forget(*node.cached);
             return;
         }
-        DIR *dir = fdopendir(fd);
-        if (!dir) {
+        // The folder's change time, read before its listing: a change made
+        // after this moment moves it again.
+        ChangeTime changed;
+        const qint64 readAt = realTimeNSecs();
+        const bool haveChanged = node.cached && changeTimeOf(fd, "", AT_EMPTY_PATH, &changed);
+        const bool fromCache =
+            haveChanged && node.cached->listed && !node.cached->recheck && changed == node.cached->changed;
+        DIR *dir = nullptr;
+        if (!fromCache) {
+            dir = fdopendir(fd);
+            if (!dir) {
+                close(fd);
+                countUnreadable(node);
+                if (node.cached)
+                    m_cache->forget(*node.cached);
+                return;
+            }
+        }
+        const int statFd = dir ? dirfd(dir) : fd;
+        // The folder keeps a descriptor for its subfolders: a copy when the
+        // listing's own closes with it, else the one opened.
+        const int keptFd = node.isRoot ? -1 : (dir ? fcntl(statFd, F_DUPFD_CLOEXEC, 0) : fd);
+        node.listed = true;
+
+        FolderListing *listing = nullptr;
+        FolderListing fresh;
+        bool flagsFromCache = false;
+        if (fromCache) {
+            m_cache->countReused();
+            listing = &node.cached->listing;
+            refreshDataFlags(*node.cached, statFd, node.path, false);
+            flagsFromCache = true;
+        } else {
+            const bool complete = list(dir, fresh, node);
+            // Past the entry limit nothing more is kept: the cache is dropped at the end.
+            if (node.cached && complete && haveChanged && !stopped() && !m_cache->overLimit()) {
+                m_cache->countListed();
+                m_cache->commit(*node.cached, std::move(fresh), changed,
+                                mustRecheck(statFd, changed, readAt));
+                listing = &node.cached->listing;
+                refreshDataFlags(*node.cached, statFd, node.path, true);
+                flagsFromCache = true;
+            } else {
+                if (node.cached)
+                    m_cache->forget(*node.cached);
+                listing = &fresh;
+            }
+        }
+        if (m_request.recurse) {
+            const bool withCache = listing != &fresh;
+            for (size_t i = 0; i < listing->folders.size(); ++i) {
+                const QByteArray &child = listing->folders[i].name;
+                FolderNode *childNode = newNode(&node, child, node.path + child + '/');
+                if (withCache)
+                    childNode->cached = node.cached->children[i].get();
+                node.children.push_back(childNode);
+            }
+        }
+        match(node, *listing, statFd, listing != &fresh);
+        if (dir)
+            closedir(dir);
+        else if (node.isRoot)
             close(fd);
-            countUnreadable(node);
+        keepForChildren(node, keptFd);
+        if (stopped())
             return;
+        if (!flagsFromCache)
+            markItemData(node, QString::fromUtf8(node.path), listing->dataFolderName);
+        if (m_request.developerMode && m_request.searchingEbayArchive)
+            lookUpArchive(node, QString::fromUtf8(node.path));
+    }
+
+    static qint64 realTimeNSecs()
+    {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    static bool changeTimeOf(int fd, const char *name, int flags, ChangeTime *changed)
+    {
+        struct statx st;
+        if (statx(fd, name, flags | AT_SYMLINK_NOFOLLOW, STATX_CTIME, &st) != 0 ||
+            !(st.stx_mask & STATX_CTIME))
+            return false;
+        changed->sec = st.stx_ctime.tv_sec;
+        changed->nsec = st.stx_ctime.tv_nsec;
+        return true;
+    }
+
+    // A listing is trusted at the next walk only on file systems known to move a
+    // folder's change time with every entry added, removed or renamed, and only
+    // when that time lies clearly before the listing: a change made in the same
+    // tick of the file system's clock would leave it where it is.
+    bool mustRecheck(int fd, const ChangeTime &changed, qint64 readAt) const
+    {
+        if (changed.sec * 1000000000 + changed.nsec + m_cache->changeTimeSlack() > readAt)
+            return true;
+        struct statfs fs;
+        if (fstatfs(fd, &fs) != 0)
+            return true;
+        switch (quint32(fs.f_type)) {
+        case 0xEF53u:     // ext2, ext3, ext4
+        case 0x58465342u: // xfs
+        case 0x9123683Eu: // btrfs
+        case 0x01021994u: // tmpfs
+        case 0xF2F52010u: // f2fs
+        case 0x2FC12FC1u: // zfs
+        case 0x794C7630u: // overlayfs
+        case 0x4D44u:     // vfat
+        case 0x2011BAB0u: // exfat
+            return false;
+        default:
+            return true;
         }
-        // The listing closes with the DIR; the folder keeps a descriptor of its own for its subfolders.
-        const int keptFd = node.isRoot ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        const QString folder = QString::fromUtf8(node.path);
-        const QByteArray folderBytes = node.path.isValidUtf8() ? QByteArray() : node.path;
-        QByteArray dataFolderName;
-        std::string upper;
-        // Progress is counted in batches: one shared counter per file would
-        // make the threads fight over its cache line.
-        qint64 examined = 0;
+    }
+
+    // Reads the folder's entries into the listing; false when the listing broke off.
+    bool list(DIR *dir, FolderListing &listing, FolderNode &node)
+    {
+        const int fd = dirfd(dir);
         for (;;) {
             errno = 0;
             const dirent *entry = readdir(dir);
             if (!entry) {
-                if (errno != 0)
+                if (errno != 0) {
                     countUnreadable(node);
-                break;
+                    return false;
+                }
+                return true;
             }
             if (stopped())
-                break;
+                return false;
             const char *name = entry->d_name;
             const size_t len = std::strlen(name);
             unsigned char type = entry->d_type;
@@ -292,23 +417,68 @@ private:
                 if (name[0] == '.')
                     continue;
                 if (isItemDataName(name, len)) {
-                    dataFolderName = QByteArray(name, qsizetype(len));
+                    listing.dataFolderName = QByteArray(name, qsizetype(len));
                     continue;
                 }
-                if (m_request.recurse) {
-                    const QByteArray child(name, qsizetype(len));
-                    node.children.push_back(newNode(&node, child, node.path + child + '/'));
-                }
+                if (m_request.recurse)
+                    listing.folders.push_back({QByteArray(name, qsizetype(len)), quint64(entry->d_ino)});
                 continue;
             }
             if (type != DT_REG && type != DT_LNK)
                 continue; // sockets, pipes and devices are system entries
+            listing.addFile(name, len, quint64(entry->d_ino), type);
+        }
+    }
+
+    // With the cache: the item-data flags of every listed file, taken again when
+    // the folder was listed again or its data folder changed.
+    void refreshDataFlags(WalkCacheFolder &cached, int fd, const QByteArray &path, bool relisted)
+    {
+        FolderListing &listing = cached.listing;
+        if (listing.dataFolderName.isEmpty())
+            return; // a fresh listing's flags are clear
+        ChangeTime changed;
+        const qint64 readAt = realTimeNSecs();
+        const bool known = changeTimeOf(fd, listing.dataFolderName.constData(), 0, &changed);
+        if (!relisted && known && !cached.dataRecheck && changed == cached.dataChanged)
+            return;
+        const TItemDataFolderIndex index(QString::fromUtf8(path), QString::fromUtf8(listing.dataFolderName));
+        for (WalkCacheEntry &entry : listing.files) {
+            entry.flags &= ~(WalkCacheEntry::HasData | WalkCacheEntry::HasImage);
+            if (index.isEmpty())
+                continue;
+            const QString name = QString::fromUtf8(listing.nameOf(entry), qsizetype(entry.nameLength));
+            if (index.hasData(name)) {
+                entry.flags |= WalkCacheEntry::HasData;
+                if (index.hasImage(name))
+                    entry.flags |= WalkCacheEntry::HasImage;
+            }
+        }
+        cached.dataChanged = changed;
+        cached.dataRecheck = !known || mustRecheck(fd, changed, readAt);
+    }
+
+    void match(FolderNode &node, FolderListing &listing, int fd, bool cacheOwned)
+    {
+        const QString folder = QString::fromUtf8(node.path);
+        const QByteArray folderBytes = node.path.isValidUtf8() ? QByteArray() : node.path;
+        std::string upper;
+        if (m_needle.isEmpty())
+            node.hits.reserve(listing.files.size());
+        // Progress is counted in batches: one shared counter per file would
+        // make the threads fight over its cache line.
+        qint64 examined = 0;
+        for (WalkCacheEntry &entry : listing.files) {
+            if (stopped())
+                break;
             if (++examined == 1024) {
                 m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
                 examined = 0;
             }
+            const size_t len = entry.nameLength;
             if (len == 0)
                 continue;
+            const char *name = listing.nameOf(entry);
             const auto filter = MarketplaceFilter(m_control.filter.load(std::memory_order_relaxed));
             const bool needUpper = !m_needle.isEmpty() || filter != MarketplaceFilter::All;
             if (needUpper)
@@ -320,45 +490,59 @@ private:
             if (filter != MarketplaceFilter::All &&
                 !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
                 continue;
-            addHit(node, fd, name, len, type, folder, folderBytes);
+            addHit(node, fd, entry, name, folder, folderBytes, cacheOwned);
         }
-        closedir(dir);
-        keepForChildren(node, keptFd);
         m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
-        if (stopped())
-            return;
-        markItemData(node, folder, dataFolderName);
-        if (m_request.developerMode && m_request.searchingEbayArchive)
-            lookUpArchive(node, folder);
     }
 
-    void addHit(FolderNode &node, int fd, const char *name, size_t len, unsigned char type,
-                const QString &folder, const QByteArray &folderBytes)
+    void addHit(FolderNode &node, int fd, WalkCacheEntry &entry, const char *name, const QString &folder,
+                const QByteArray &folderBytes, bool cacheOwned)
     {
         if (m_control.onListed)
             m_control.onListed(node.path, name);
         const bool byCreation = m_control.sortbycreationtime.load(std::memory_order_relaxed);
-        struct statx st;
-        const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);
-        const bool statted = statx(fd, name, AT_STATX_DONT_SYNC, mask, &st) == 0;
-        // A file removed since the listing is no hit any more.
-        if (!statted && (errno == ENOENT || errno == ENOTDIR))
-            return;
-        // A link is a file only when it leads to a regular file; links to
-        // folders are never followed and dangling links are system entries.
-        if (type == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
-            return;
+        // A birth time never changes while the file stays the same file; a
+        // link's target may change without its folder noticing.
+        const bool cachedBirth =
+            cacheOwned && byCreation && entry.type == DT_REG && (entry.flags & WalkCacheEntry::BirthKnown);
+        qint64 msecs = 0;
+        bool timed = cachedBirth;
+        if (cachedBirth) {
+            msecs = entry.birthMSecs;
+        } else {
+            struct statx st;
+            const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);
+            const bool statted = statx(fd, name, AT_STATX_DONT_SYNC, mask, &st) == 0;
+            // A file removed since the listing is no hit any more.
+            if (!statted && (errno == ENOENT || errno == ENOTDIR))
+                return;
+            // A link is a file only when it leads to a regular file; links to
+            // folders are never followed and dangling links are system entries.
+            if (entry.type == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
+                return;
+            if (statted) {
+                const bool birth = byCreation && (st.stx_mask & STATX_BTIME);
+                const statx_timestamp &t = birth ? st.stx_btime : st.stx_mtime;
+                msecs = qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+                timed = true;
+                if (cacheOwned && birth && entry.type == DT_REG) {
+                    entry.birthMSecs = msecs;
+                    entry.flags |= WalkCacheEntry::BirthKnown;
+                }
+            }
+        }
         tfileinfotype hit;
-        const QByteArrayView bytes(name, qsizetype(len));
+        const QByteArrayView bytes(name, qsizetype(entry.nameLength));
         hit.filename = QString::fromUtf8(bytes);
         if (!bytes.isValidUtf8())
             hit.filenamebytes = bytes.toByteArray();
         hit.filepath = folder;
         hit.filepathbytes = folderBytes;
-        if (statted) {
-            const statx_timestamp &t =
-                (byCreation && (st.stx_mask & STATX_BTIME)) ? st.stx_btime : st.stx_mtime;
-            hit.datetime = HitDateTimeFromMSecs(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
+        if (timed)
+            hit.datetime = HitDateTimeFromMSecs(msecs);
+        if (cacheOwned) {
+            hit.hasdata = entry.flags & WalkCacheEntry::HasData;
+            hit.hasimage = entry.flags & WalkCacheEntry::HasImage;
         }
         node.hits.push_back(std::move(hit));
     }
@@ -410,10 +594,24 @@ private:
             for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
                 pending.push_back(*it);
         }
+        // The folders listed, top levels first, for a watcher that may not fit them all.
+        if (!m_request.recurse || m_control.escapesearch.load())
+            return;
+        std::vector<FolderNode *> level{root};
+        while (!level.empty()) {
+            std::vector<FolderNode *> next;
+            for (FolderNode *node : level) {
+                if (node->listed && node->path.isValidUtf8())
+                    outcome.folders.append(QString::fromUtf8(node->path));
+                next.insert(next.end(), node->children.begin(), node->children.end());
+            }
+            level = std::move(next);
+        }
     }
 
     const SearchRequest &m_request;
     SearchControl &m_control;
+    WalkCache *const m_cache;
     const QByteArray m_needle;
 
     std::mutex m_mutex;
@@ -440,8 +638,12 @@ QString SearchFolderOf(const QString &patternPath)
     return FolderOf(patternPath);
 }
 
-void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOutcome &outcome)
+void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOutcome &outcome,
+                  WalkCache *cache)
 {
-    Walk walk(request, control);
+    std::unique_lock<std::mutex> lock;
+    if (cache)
+        lock = std::unique_lock(cache->mutex());
+    Walk walk(request, control, cache);
     walk.run(outcome);
 }

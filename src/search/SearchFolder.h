@@ -4,6 +4,7 @@
 #include "search/tfileinfotype.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -45,14 +46,25 @@ struct SearchOutcome {
     bool cancelled = false;        // escapesearch was set: the hits must not be listed
     bool folderUnreadable = false; // the search folder itself could not be opened or listed
     qint64 unreadableFolders = 0;  // subfolders that could not be opened or listed
+    // With subfolders: every folder listed, the search folder first, then level
+    // by level (folders whose paths are not valid UTF-8 are left out).
+    QStringList folders;
 };
+
+class WalkCache;
 
 // Walks the folder of the pattern path (and its subfolders when recurse is
 // set) on the calling thread and helper threads; returns when done, cancelled
 // or failed. Reads only directory entries, plus times and associated-data
 // presence for hits. Never walks ___itemdata___ folders, folders whose names
 // begin with a full stop, or symbolic links to folders.
-void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOutcome &outcome);
+//
+// With a walk cache the walk lists again only the folders that changed since
+// the cache's last walk, and reads no birth time it already knows; what it
+// finds is what a walk without the cache would find. The cache is held for the
+// walk's duration.
+void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOutcome &outcome,
+                  WalkCache *cache = nullptr);
 
 // The folder part of a pattern path, with its trailing separator.
 QString SearchFolderOf(const QString &patternPath);

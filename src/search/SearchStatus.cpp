@@ -15,3 +15,8 @@ QString SearchStatusText(qint64 count, const SearchOutcome &outcome)
                 QStringLiteral(" could not be read");
     return text;
 }
+
+QString WatchLimitStatusText()
+{
+    return QStringLiteral("; too many folders to watch: changes deeper down show at the next search");
+}

@@ -23,9 +23,9 @@ quint64 TSearchRunner::start(const SearchRequest &request, MarketplaceFilter fil
     job->control.sortbycreationtime = sortbycreationtime;
     m_job = job;
     const quint64 id = ++m_id;
-    m_pool.start([this, job, id] {
+    m_pool.start([this, job, id, cache = m_cache] {
         try {
-            SearchFolder(job->request, job->control, *job->outcome);
+            SearchFolder(job->request, job->control, *job->outcome, cache.get());
         } catch (const std::exception &e) {
             job->outcome->error = QString::fromLocal8Bit(e.what());
         }

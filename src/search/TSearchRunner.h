@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/SearchFolder.h"
+#include "search/WalkCache.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -36,6 +37,10 @@ public:
     qint64 foldersExamined() const;
     qint64 filesExamined() const;
 
+    // The folders of the last walk, kept so that the next search of the same
+    // folder lists again only what changed. Walks share it one at a time.
+    WalkCache &walkCache() { return *m_cache; }
+
 Q_SIGNALS:
     void finished(quint64 id, std::shared_ptr<SearchOutcome> outcome);
 
@@ -49,6 +54,7 @@ private:
     void deliver(quint64 id, const std::shared_ptr<Job> &job);
 
     std::shared_ptr<Job> m_job;
+    std::shared_ptr<WalkCache> m_cache = std::make_shared<WalkCache>();
     quint64 m_id = 0;
     QThreadPool m_pool; // cancelled walks may still be stopping beside a new one
 };

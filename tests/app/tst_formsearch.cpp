@@ -53,6 +53,9 @@ private Q_SLOTS:
     void doubleClickWithSingleClickOpensOnce();
     void missingFolderLeavesEverything();
     void watcherRefreshesUnlessRenaming();
+    void subfolderChangeRefreshesTheGrid_data();
+    void subfolderChangeRefreshesTheGrid();
+    void watchLimitIsSaidOnceInTheStatus();
     void gridCommands();
     void downOnLastRowKeepsFocus();
     void closingStopsTheWatcher();
@@ -456,6 +459,85 @@ void TestFormSearch::watcherRefreshesUnlessRenaming()
     QVERIFY(!form->searching);
     QCOMPARE(gridNames().count(QStringLiteral("Date.txt")), 1);
     form->renaming = false;
+}
+
+void TestFormSearch::subfolderChangeRefreshesTheGrid_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("names");
+    const QStringList all{"Grape.txt", "Kiwi.txt", "Banana.txt", "Cherry.doc", "Apple.txt"};
+    QTest::newRow("file created deep") << "create" << QStringList{"Lime.txt"} + all;
+    QTest::newRow("file deleted deep")
+        << "delete" << QStringList{"Grape.txt", "Banana.txt", "Cherry.doc", "Apple.txt"};
+    QTest::newRow("folder renamed deep") << "rename" << all;
+    QTest::newRow("folder moved in deep") << "move in" << QStringList{"Lime.txt"} + all;
+}
+
+void TestFormSearch::subfolderChangeRefreshesTheGrid()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, names);
+    setModified(tree->write(QStringLiteral("sub/deeper/kiwi.txt")),
+                QDateTime(QDate(2022, 6, 1), QTime(10, 0)));
+    makeForm(tree->path());
+    form->sortbycreationtime = false; // modified times are set by the fixture
+    QTest::mouseClick(form->recursecb, Qt::LeftButton);
+    waitForSearch();
+    QCOMPARE(gridNames(), (QStringList{"Grape.txt", "Kiwi.txt", "Banana.txt", "Cherry.doc", "Apple.txt"}));
+    QCOMPARE(form->search->notify1()->watchedSubfolders(), 2);
+    TempTree outside;
+    setModified(outside.write(QStringLiteral("moved/lime.txt")), QDateTime(QDate(2024, 1, 1), QTime(10, 0)));
+    QSignalSpy notices(form->search->notify1(), &TFolderWatcher::OnChanged);
+    if (change == QLatin1String("create"))
+        setModified(tree->write(QStringLiteral("sub/deeper/lime.txt")),
+                    QDateTime(QDate(2024, 1, 1), QTime(10, 0)));
+    else if (change == QLatin1String("delete"))
+        QVERIFY(QFile::remove(tree->file(QStringLiteral("sub/deeper/kiwi.txt"))));
+    else if (change == QLatin1String("rename"))
+        QVERIFY(QDir().rename(tree->file(QStringLiteral("sub/deeper")),
+                              tree->file(QStringLiteral("sub/renamed"))));
+    else
+        QVERIFY(QDir().rename(outside.file(QStringLiteral("moved")),
+                              tree->file(QStringLiteral("sub/deeper/moved"))));
+    // No key pressed: the watcher's notice searches again.
+    QVERIFY(notices.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(gridNames(), names, 10000);
+    QCOMPARE(form->StatusText(), QStringLiteral("  %1 items").arg(names.size()));
+    if (change == QLatin1String("rename"))
+        QCOMPARE(form->grid->hitModel()
+                     ->index(names.indexOf("Kiwi.txt"), form->grid->hitModel()->folderColumn())
+                     .data()
+                     .toString(),
+                 QStringLiteral("sub/renamed"));
+}
+
+void TestFormSearch::watchLimitIsSaidOnceInTheStatus()
+{
+    tree->write(QStringLiteral("sub/deeper/kiwi.txt"));
+    makeForm(tree->path());
+    form->search->notify1()->setWatchLimit(1);
+    QTest::mouseClick(form->recursecb, Qt::LeftButton);
+    waitForSearch();
+    const QString notice =
+        QStringLiteral("; too many folders to watch: changes deeper down show at the next search");
+    QCOMPARE(form->StatusText(), QStringLiteral("  5 items") + notice);
+    QCOMPARE(form->search->notify1()->watchedSubfolders(), 1);
+    // The folder nearest the top is watched ...
+    QSignalSpy notices(form->search->notify1(), &TFolderWatcher::OnChanged);
+    tree->write(QStringLiteral("sub/lime.txt"));
+    QVERIFY(notices.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusText(), QStringLiteral("  6 items") + notice, 10000);
+    // ... the one below it is seen at the next search.
+    tree->write(QStringLiteral("sub/deeper/mango.txt"));
+    QVERIFY(!notices.wait(500));
+    form->finded->setFocus();
+    QTest::keyClick(form->finded, Qt::Key_Return);
+    waitForSearch();
+    QCOMPARE(form->StatusText(), QStringLiteral("  7 items") + notice);
+    // Without subfolders nothing is left unwatched.
+    QTest::mouseClick(form->recursecb, Qt::LeftButton);
+    waitForSearch();
+    QCOMPARE(form->StatusText(), QStringLiteral("  3 items"));
 }
 
 void TestFormSearch::gridCommands()

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void changesAreFoldedIntoOneNotice();
     void subfolderContentsAreNotWatched();
     void renamingASubfolderIsSeen();
+    void givenSubfoldersAreWatched_data();
+    void givenSubfoldersAreWatched();
     void stoppedWatcherIsQuiet();
     void startNeedsAFolder();
 };
@@ -60,6 +62,49 @@ void TestFolderWatcher::renamingASubfolderIsSeen()
     watcher.Start();
     QVERIFY(QDir(tree.path()).rename(QStringLiteral("sub"), QStringLiteral("renamed")));
     QVERIFY(spy.wait());
+}
+
+void TestFolderWatcher::givenSubfoldersAreWatched_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("no limit, deepest") << -1 << "a/b/new.txt" << true;
+    QTest::newRow("room for all, deepest") << 2 << "a/b/new.txt" << true;
+    QTest::newRow("room for one, top") << 1 << "a/new.txt" << true;
+    QTest::newRow("room for one, deepest") << 1 << "a/b/new.txt" << false;
+    QTest::newRow("not given") << 0 << "c/new.txt" << false;
+}
+
+void TestFolderWatcher::givenSubfoldersAreWatched()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, changed);
+    QFETCH(bool, seen);
+    TempTree tree;
+    tree.mkdir(QStringLiteral("a/b"));
+    tree.mkdir(QStringLiteral("c"));
+    TFolderWatcher watcher;
+    QSignalSpy spy(&watcher, &TFolderWatcher::OnChanged);
+    watcher.setDirectory(tree.path() + QLatin1Char('/'));
+    // Top levels first, the folder itself among them as a walk gives it.
+    watcher.setSubfolders(
+        {tree.path() + QLatin1Char('/'), tree.file(QStringLiteral("a/")), tree.file(QStringLiteral("a/b/"))});
+    watcher.setWatchLimit(limit);
+    watcher.Start();
+    QVERIFY(watcher.isStarted());
+    QCOMPARE(watcher.watchLimitReached(), limit >= 0 && limit < 2);
+    QCOMPARE(watcher.watchedSubfolders(), limit < 0 ? 2 : qMin(limit, 2));
+    tree.write(changed);
+    QCOMPARE(spy.wait(seen ? 5000 : 500), seen);
+    // A restart on the same folder with fewer subfolders stops watching the others.
+    watcher.Stop();
+    watcher.setSubfolders({});
+    watcher.Start();
+    QCOMPARE(watcher.watchedSubfolders(), 0);
+    QVERIFY(!watcher.watchLimitReached());
+    tree.write(QStringLiteral("a/b/later.txt"));
+    QVERIFY(!spy.wait(500));
 }
 
 void TestFolderWatcher::stoppedWatcherIsQuiet()

@@ -1,0 +1,89 @@
+// The walk alone, through the walk cache and without it, on a folder tree with
+// subfolders: wall and CPU time per walk, and the cache's memory. Each cached
+// result is checked against the walk without the cache.
+#include "base/PathHelpers.h"
+#include "base/TextHelpers.h"
+#include "search/SearchFolder.h"
+#include "search/WalkCache.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace
+{
+
+double cpuMs()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+SearchOutcome walk(const QString &folder, const char *text, WalkCache *cache)
+{
+    SearchRequest request;
+    request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
+    request.searchtext = AsciiUpper(QString::fromLatin1(text));
+    request.recurse = true;
+    SearchControl control;
+    SearchOutcome outcome;
+    SearchFolder(request, control, outcome, cache);
+    return outcome;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_search_walkcache FOLDER [RUNS [cached]]\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 9;
+    // "cached": only the walks through the cache, for profiling them.
+    const bool cachedOnly = argc > 3 && qstrcmp(argv[3], "cached") == 0;
+    WalkCache cache;
+    walk(folder, "", &cache); // gathers the tree and every birth time
+    for (const char *text : {"ab", ""}) {
+        for (WalkCache *use : {&cache, static_cast<WalkCache *>(nullptr)}) {
+            if (cachedOnly && !use)
+                continue;
+            std::vector<double> wall;
+            std::vector<double> cpu;
+            size_t hits = 0;
+            for (int i = 0; i < runs; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                const double before = cpuMs();
+                hits = walk(folder, text, use).hits.size();
+                cpu.push_back(cpuMs() - before);
+                wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            std::printf("walk \"%s\" %-18s %7.1f ms median, %7.1f ms CPU median (%zu hits)\n", text,
+                        use ? "through the cache:" : "without it:", median(wall), median(cpu), hits);
+        }
+        if (walk(folder, text, &cache).hits.size() != walk(folder, text, nullptr).hits.size()) {
+            std::printf("MISMATCH between the cached and the fresh walk\n");
+            return 1;
+        }
+    }
+    std::printf("walk cache: %lld entries, %.1f MB, %.1f bytes per entry\n", cache.entryCount(),
+                double(cache.bytesUsed()) / 1e6,
+                double(cache.bytesUsed()) / double(std::max<qint64>(1, cache.entryCount())));
+    return 0;
+}

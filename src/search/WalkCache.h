@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// One file (or link) of a folder listing. Kept small: a cached tree of two
+// million entries must stay within a couple of hundred megabytes.
+struct WalkCacheEntry {
+    enum Flag : quint8 {
+        HasData = 1,    // the folder's data folder holds data of this item
+        HasImage = 2,   // ... and its picture
+        BirthKnown = 4, // birthMSecs holds the birth time
+        NoBirth = 8,    // the file system keeps no birth time: the creation time is the modified time
+    };
+    quint64 ino = 0;
+    qint64 birthMSecs = 0;
+    quint32 nameOffset = 0; // into FolderListing::names, NUL-terminated
+    quint16 nameLength = 0;
+    quint8 type = 0; // DT_REG or DT_LNK
+    quint8 flags = 0;
+};
+
+// What one folder's directory listing gave, in the order it gave it.
+struct FolderListing {
+    struct Subfolder {
+        QByteArray name;
+        quint64 ino = 0;
+    };
+    std::string names; // the files' names as the file system's bytes, each followed by a NUL
+    std::vector<WalkCacheEntry> files;
+    std::vector<Subfolder> folders; // walked subfolders only (no dot folders, no data folder)
+    QByteArray dataFolderName;      // the ___itemdata___ folder as spelled here; empty when none
+
+    void clear();
+    void addFile(const char *name, size_t length, quint64 ino, quint8 type);
+    const char *nameOf(const WalkCacheEntry &entry) const { return names.data() + entry.nameOffset; }
+    size_t bytesUsed() const;
+};
+
+// A change time as statx gives it.
+struct ChangeTime {
+    qint64 sec = 0;
+    quint32 nsec = 0;
+    bool operator==(const ChangeTime &) const = default;
+};
+
+// One folder of the last walk.
+struct WalkCacheFolder {
+    QByteArray name; // as its parent's listing spells it
+    quint64 ino = 0; // as its parent's listing gave it: another folder under the same name is not this one
+    bool listed = false; // `listing` is complete and was current at `changed`
+    // The listing may miss a change made in the same tick of the file system's
+    // clock, or the file system is not known to move change times reliably:
+    // the folder is listed again at the next walk.
+    bool recheck = false;
+    ChangeTime changed;
+    ChangeTime dataChanged; // the data folder's change time when the flags were taken
+    bool dataRecheck = false;
+    FolderListing listing;
+    std::vector<std::unique_ptr<WalkCacheFolder>> children; // one per listing.folders entry, in its order
+};
+
+// The folder tree of the last walk under one search folder and Recurse
+// setting: per folder its files' names, kinds, inode numbers, item-data flags
+// and birth times, and the folder's change time. A walk that holds the cache
+// lists again only the folders whose change time moved, and reads no birth
+// time twice. One walk at a time uses it: the walk holds `mutex()`.
+class WalkCache
+{
+public:
+    static constexpr qint64 kDefaultEntryLimit = 2'000'000;
+
+    explicit WalkCache(qint64 entryLimit = kDefaultEntryLimit) : m_limit(entryLimit) {}
+
+    std::mutex &mutex() { return m_mutex; }
+
+    // The cached root for a walk of this folder (its bytes, ending with '/'),
+    // emptied first when the cache held another folder, another Recurse
+    // setting, or a folder that has since been replaced (device and inode).
+    // Null when this tree was found too big to keep: the walk then runs without the cache.
+    WalkCacheFolder *rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino);
+
+    // Puts a fresh listing in place of the folder's old one. Birth times and
+    // subfolders carry over where name and inode number are unchanged.
+    void commit(WalkCacheFolder &folder, FolderListing &&fresh, const ChangeTime &changed, bool recheck);
+    // The folder could not be listed in full: it is listed again next time.
+    void forget(WalkCacheFolder &folder);
+
+    // Drops everything when the walk passed the entry limit; the walks of the
+    // same tree then run in full, without the cache.
+    void finishWalk();
+    void clear();
+
+    // Entries (files and folders) held; beyond the limit the cache is dropped.
+    qint64 entryCount() const { return m_entries.load(std::memory_order_relaxed); }
+    qint64 entryLimit() const { return m_limit; }
+    void setEntryLimit(qint64 limit)
+    {
+        m_limit = limit;
+        m_tooBig = false;
+    }
+    bool overLimit() const { return entryCount() > m_limit; }
+    bool isEmpty() const { return !m_root; }
+    // Memory held by the cache, in bytes.
+    size_t bytesUsed() const;
+
+    // How close to its listing a folder's change time may lie for the listing
+    // to be trusted at the next walk: the file system's time granularity, with
+    // room to spare. Two seconds cover the coarsest one (FAT).
+    qint64 changeTimeSlack() const { return m_slack; }
+    void setChangeTimeSlack(qint64 nsecs) { m_slack = nsecs; }
+
+    // What the last walk did: folders it listed and folders it took from here.
+    qint64 foldersListed() const { return m_listed.load(); }
+    qint64 foldersReused() const { return m_reused.load(); }
+    void countListed() { m_listed.fetch_add(1, std::memory_order_relaxed); }
+    void countReused() { m_reused.fetch_add(1, std::memory_order_relaxed); }
+    // Folders the next walk lists again whatever their change time says.
+    qint64 foldersToRecheck() const;
+
+private:
+    static qint64 entriesOf(const WalkCacheFolder &folder);
+    static qint64 subtreeEntries(const WalkCacheFolder &folder);
+
+    std::mutex m_mutex;
+    std::unique_ptr<WalkCacheFolder> m_root;
+    QByteArray m_folder;
+    bool m_recurse = false;
+    quint64 m_device = 0;
+    quint64 m_ino = 0;
+    bool m_tooBig = false; // the tree of this key passed the limit
+    qint64 m_limit;
+    qint64 m_slack = 2'000'000'000;
+    std::atomic<qint64> m_entries{0};
+    std::atomic<qint64> m_listed{0};
+    std::atomic<qint64> m_reused{0};
+};

@@ -1,0 +1,379 @@
+#include "FolderRights.h"
+#include "SearchTestHelpers.h"
+#include "TempTree.h"
+
+#include "search/WalkCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <functional>
+
+// A search through the walk cache must give exactly what a fresh walk gives,
+// whatever changed in between.
+class TestWalkCache : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void changesGiveTheFreshWalksHits_data();
+    void changesGiveTheFreshWalksHits();
+    void unreadableFolderIsTriedAgain();
+    void randomChangesGiveTheFreshWalksHits();
+    void cancelledWalkLeavesNothingStale();
+    void otherFolderOrRecurseStartsAfresh();
+    void entryLimitDropsTheCache();
+    void entriesStayUnderAHundredBytes();
+};
+
+namespace
+{
+
+// Fine enough for every local file system's clock, short enough to wait out in a test.
+constexpr qint64 kTestSlack = 50'000'000;
+
+SearchOutcome walk(WalkCache *cache, const QString &folder, const QString &text, bool recurse,
+                   bool byCreationTime)
+{
+    SearchRequest request;
+    request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
+    request.searchtext = AsciiUpper(text);
+    request.recurse = recurse;
+    SearchControl control;
+    control.sortbycreationtime = byCreationTime;
+    SearchOutcome outcome;
+    SearchFolder(request, control, outcome, cache);
+    return outcome;
+}
+
+// Every field a hit carries, in list order, plus what the walk could not read.
+QStringList describe(const SearchOutcome &outcome)
+{
+    QStringList lines;
+    for (const tfileinfotype &hit : outcome.hits)
+        lines.append(QStringLiteral("%1|%2|%3|%4%5%6|%7|%8")
+                         .arg(hit.filepath, hit.filename)
+                         .arg(hit.datetime.isValid() ? hit.datetime.toMSecsSinceEpoch() : -1)
+                         .arg(int(hit.hasdata))
+                         .arg(int(hit.hasimage))
+                         .arg(int(hit.hastext))
+                         .arg(QString::fromLatin1(hit.filepathbytes.toHex()),
+                              QString::fromLatin1(hit.filenamebytes.toHex())));
+    lines.append(
+        QStringLiteral("unreadable %1 %2").arg(outcome.unreadableFolders).arg(outcome.folderUnreadable));
+    return lines;
+}
+
+// Walks until the cache trusts every folder: the tree's change times then lie
+// clearly before the listing, so the next walk can take unchanged folders as they are.
+bool settle(WalkCache &cache, const QString &folder, bool recurse)
+{
+    walk(&cache, folder, QString(), recurse, true);
+    return cache.foldersToRecheck() == 0;
+}
+
+void setModified(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+void writeTree(TempTree &tree)
+{
+    for (const char *name : {"top.txt", "a/alpha.pdf", "a/b/beta.txt", "a/b/c/deep.pdf", "a/b/c/deeper.txt",
+                             "a/b/c/d/deepest.jpg", "e/echo.txt", "e/f/foxtrot.doc", "g/golf.txt",
+                             "a/b/c/___itemdata___/deeper.txt", "a/b/c/___itemdata___/deeper.jpg"})
+        tree.write(QString::fromLatin1(name), "x");
+}
+
+} // namespace
+
+void TestWalkCache::changesGiveTheFreshWalksHits_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("byCreationTime");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("relistsAFolder");
+    QTest::newRow("file created deep") << "create" << true << "" << true;
+    QTest::newRow("file deleted deep") << "delete" << true << "" << true;
+    QTest::newRow("file renamed deep") << "rename" << true << "e" << true;
+    QTest::newRow("file replaced under its name") << "replace" << true << "" << true;
+    QTest::newRow("folder moved in") << "move in" << true << "" << true;
+    QTest::newRow("folder moved out") << "move out" << false << "" << true;
+    QTest::newRow("folder moved within") << "move within" << true << "o" << true;
+    QTest::newRow("data folder gains a note") << "note" << true << "deep" << false;
+    QTest::newRow("data folder loses a picture") << "no picture" << false << "" << false;
+    QTest::newRow("modified time touched") << "touch" << false << "" << false;
+}
+
+void TestWalkCache::changesGiveTheFreshWalksHits()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, byCreationTime);
+    QFETCH(QString, text);
+    QFETCH(bool, relistsAFolder);
+    TempTree tree;
+    TempTree outside;
+    writeTree(tree);
+    outside.write(QStringLiteral("moved/inside/hotel.txt"), "x");
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    const QStringList before = describe(walk(&cache, tree.path(), text, true, byCreationTime));
+
+    const std::map<QString, std::function<void()>> changes = {
+        {"create", [&] { tree.write(QStringLiteral("a/b/c/d/new.txt")); }},
+        {"delete", [&] { QVERIFY(QFile::remove(tree.file(QStringLiteral("a/b/c/d/deepest.jpg")))); }},
+        {"rename",
+         [&] {
+             QVERIFY(QFile::rename(tree.file(QStringLiteral("a/b/c/deep.pdf")),
+                                   tree.file(QStringLiteral("a/b/c/renamed.pdf"))));
+         }},
+        {"replace",
+         [&] {
+             tree.write(QStringLiteral("a/b/replacement.tmp"), "new");
+             QVERIFY(::rename(QFile::encodeName(tree.file(QStringLiteral("a/b/replacement.tmp"))).constData(),
+                              QFile::encodeName(tree.file(QStringLiteral("a/b/beta.txt"))).constData()) == 0);
+         }},
+        {"move in",
+         [&] {
+             QVERIFY(QDir().rename(outside.file(QStringLiteral("moved")),
+                                   tree.file(QStringLiteral("e/f/moved"))));
+         }},
+        {"move out",
+         [&] {
+             QVERIFY(QDir().rename(tree.file(QStringLiteral("a/b")), outside.file(QStringLiteral("b"))));
+         }},
+        {"move within",
+         [&] {
+             QVERIFY(QDir().rename(tree.file(QStringLiteral("e/f")), tree.file(QStringLiteral("a/b/c/d/f"))));
+         }},
+        {"note", [&] { tree.write(QStringLiteral("a/b/c/___itemdata___/deep.txt"), "note"); }},
+        {"no picture",
+         [&] { QVERIFY(QFile::remove(tree.file(QStringLiteral("a/b/c/___itemdata___/deeper.jpg")))); }},
+        {"touch",
+         [&] {
+             setModified(tree.file(QStringLiteral("a/b/c/d/deepest.jpg")),
+                         QDateTime(QDate(2001, 2, 3), QTime(4, 5)));
+         }},
+    };
+    changes.at(change)();
+    if (QTest::currentTestFailed())
+        return;
+
+    const QStringList cached = describe(walk(&cache, tree.path(), text, true, byCreationTime));
+    const QStringList fresh = describe(walk(nullptr, tree.path(), text, true, byCreationTime));
+    QCOMPARE(cached, fresh);
+    QVERIFY2(cached != before, "the change shows in the hits");
+    // Unchanged folders came from the cache; only the changed ones were listed again.
+    QVERIFY(cache.foldersReused() > 0);
+    QCOMPARE(cache.foldersListed() > 0, relistsAFolder);
+}
+
+void TestWalkCache::unreadableFolderIsTriedAgain()
+{
+    TempTree tree;
+    writeTree(tree);
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    const QStringList readable = describe(walk(nullptr, tree.path(), QString(), true, true));
+    {
+        const UnreadableFolder closed(tree.file(QStringLiteral("a/b")));
+        if (!closed.isEnforced())
+            QSKIP("the folder can still be read: these rights cannot be dropped here");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const SearchOutcome cached = walk(&cache, tree.path(), QString(), true, true);
+            QCOMPARE(describe(cached), describe(walk(nullptr, tree.path(), QString(), true, true)));
+            QCOMPARE(cached.unreadableFolders, 1);
+        }
+    }
+    // Readable again: everything below it is back.
+    QCOMPARE(describe(walk(&cache, tree.path(), QString(), true, true)), readable);
+}
+
+void TestWalkCache::randomChangesGiveTheFreshWalksHits()
+{
+    TempTree tree;
+    QRandomGenerator random(20261214);
+    QStringList folders{QString()};
+    QStringList files;
+    for (int i = 0; i < 12; ++i) {
+        const QString folder = folders.at(random.bounded(folders.size())) + QStringLiteral("dir%1/").arg(i);
+        tree.mkdir(folder);
+        folders.append(folder);
+    }
+    for (int i = 0; i < 60; ++i) {
+        const QString file =
+            folders.at(random.bounded(folders.size())) + QStringLiteral("file %1.txt").arg(i);
+        tree.write(file);
+        files.append(file);
+    }
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+
+    const QStringList texts{QString(), QStringLiteral("1"), QStringLiteral("FILE 2")};
+    qint64 reused = 0;
+    int next = 1000;
+    for (int change = 0; change < 1000; ++change) {
+        const int kind = random.bounded(9);
+        const QString folder = folders.at(random.bounded(folders.size()));
+        const QString file = files.isEmpty() ? QString() : files.at(random.bounded(files.size()));
+        switch (kind) {
+        case 0: // a new file
+            files.append(folder + QStringLiteral("new %1.pdf").arg(next++));
+            tree.write(files.last());
+            break;
+        case 1: // a file deleted
+            if (!file.isEmpty() && QFile::remove(tree.file(file)))
+                files.removeOne(file);
+            break;
+        case 2: // a file renamed, maybe into another folder
+            if (!file.isEmpty()) {
+                const QString target = folder + QStringLiteral("renamed %1.txt").arg(next++);
+                if (QFile::rename(tree.file(file), tree.file(target)))
+                    files[files.indexOf(file)] = target;
+            }
+            break;
+        case 3: // a new folder
+            folders.append(folder + QStringLiteral("sub%1/").arg(next++));
+            tree.mkdir(folders.last());
+            break;
+        case 4: { // a folder moved, with all it holds, outside its own subtree
+            const QString moved = folders.at(random.bounded(folders.size()));
+            if (moved.isEmpty() || folder.startsWith(moved))
+                break;
+            const QString target = folder + QStringLiteral("moved%1/").arg(next++);
+            if (!QDir().rename(tree.file(moved), tree.file(target)))
+                break;
+            for (QString &f : folders)
+                if (f.startsWith(moved))
+                    f = target + f.mid(moved.size());
+            for (QString &f : files)
+                if (f.startsWith(moved))
+                    f = target + f.mid(moved.size());
+            break;
+        }
+        case 5: // a modified time set
+            if (!file.isEmpty())
+                setModified(tree.file(file), QDateTime::fromSecsSinceEpoch(random.bounded(1000000000)));
+            break;
+        case 6: // a note for an item
+            if (!file.isEmpty())
+                tree.write(FolderOf(file) + QStringLiteral("___itemdata___/") + BaseNameOf(FileNameOf(file)) +
+                           (random.bounded(2) ? QStringLiteral(".txt") : QStringLiteral(".jpg")));
+            break;
+        case 7: // a data folder emptied
+            QDir(tree.file(folder + QStringLiteral("___itemdata___"))).removeRecursively();
+            break;
+        case 8: // a file replaced under its own name
+            if (!file.isEmpty()) {
+                tree.write(QStringLiteral("replacement"), "new");
+                ::rename(QFile::encodeName(tree.file(QStringLiteral("replacement"))).constData(),
+                         QFile::encodeName(tree.file(file)).constData());
+            }
+            break;
+        }
+        if (QTest::currentTestFailed())
+            return;
+        const QString text = texts.at(change % texts.size());
+        const bool byCreationTime = change % 2 == 0;
+        const QStringList cached = describe(walk(&cache, tree.path(), text, true, byCreationTime));
+        reused += cache.foldersReused();
+        const QStringList fresh = describe(walk(nullptr, tree.path(), text, true, byCreationTime));
+        if (cached != fresh)
+            QFAIL(qPrintable(QStringLiteral("after change %1 (kind %2)").arg(change).arg(kind)));
+    }
+    QVERIFY(reused > 0);
+}
+
+void TestWalkCache::cancelledWalkLeavesNothingStale()
+{
+    TempTree tree;
+    writeTree(tree);
+    for (int i = 0; i < 50; ++i)
+        tree.write(QStringLiteral("a/b/many/m%1.txt").arg(i));
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    SearchRequest request;
+    request.patternPath = JoinPath(tree.path(), QStringLiteral("*.*"));
+    request.recurse = true;
+    SearchControl control;
+    int listed = 0;
+    control.onListed = [&](const QByteArray &, const char *) {
+        if (++listed == 20)
+            control.escapesearch = true;
+    };
+    SearchOutcome cancelled;
+    SearchFolder(request, control, cancelled, &cache);
+    QVERIFY(cancelled.cancelled);
+    tree.write(QStringLiteral("a/b/many/late.txt"));
+    QCOMPARE(describe(walk(&cache, tree.path(), QString(), true, true)),
+             describe(walk(nullptr, tree.path(), QString(), true, true)));
+}
+
+void TestWalkCache::otherFolderOrRecurseStartsAfresh()
+{
+    TempTree tree;
+    writeTree(tree);
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    for (const bool recurse : {false, true}) {
+        QCOMPARE(describe(walk(&cache, tree.path(), QString(), recurse, true)),
+                 describe(walk(nullptr, tree.path(), QString(), recurse, true)));
+        QCOMPARE(describe(walk(&cache, tree.file(QStringLiteral("a")), QString(), recurse, true)),
+                 describe(walk(nullptr, tree.file(QStringLiteral("a")), QString(), recurse, true)));
+    }
+    // The search folder replaced by another folder of the same name.
+    QVERIFY(QDir().rename(tree.file(QStringLiteral("a")), tree.file(QStringLiteral("old a"))));
+    tree.write(QStringLiteral("a/other.txt"));
+    QCOMPARE(describe(walk(&cache, tree.file(QStringLiteral("a")), QString(), true, true)),
+             describe(walk(nullptr, tree.file(QStringLiteral("a")), QString(), true, true)));
+    QCOMPARE(cache.foldersReused(), 0);
+}
+
+void TestWalkCache::entryLimitDropsTheCache()
+{
+    TempTree tree;
+    writeTree(tree);
+    WalkCache cache(5);
+    QCOMPARE(cache.entryLimit(), 5);
+    QCOMPARE(WalkCache().entryLimit(), 2000000);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(describe(walk(&cache, tree.path(), QString(), true, true)),
+                 describe(walk(nullptr, tree.path(), QString(), true, true)));
+        QVERIFY(cache.isEmpty());
+        QCOMPARE(cache.entryCount(), 0);
+        // Once found too big, the same tree is walked without gathering it again.
+        // The first walk stopped gathering at the limit, well before the tree's eight folders.
+        QCOMPARE(cache.foldersListed() > 0, i == 0);
+        QVERIFY(cache.foldersListed() < 8);
+    }
+    cache.setEntryLimit(1000);
+    walk(&cache, tree.path(), QString(), true, true);
+    QVERIFY(!cache.isEmpty());
+    // Every file and every walked folder, the search folder included.
+    QCOMPARE(cache.entryCount(), 9 + 8);
+}
+
+void TestWalkCache::entriesStayUnderAHundredBytes()
+{
+    TempTree tree;
+    for (int folder = 0; folder < 20; ++folder)
+        for (int i = 0; i < 100; ++i)
+            tree.write(
+                QStringLiteral("folder %1/invoice scan %2 %3.pdf").arg(folder).arg(i).arg(folder * 1000 + i));
+    WalkCache cache;
+    walk(&cache, tree.path(), QString(), true, true);
+    QCOMPARE(cache.entryCount(), 2000 + 20 + 1);
+    const double perEntry = double(cache.bytesUsed()) / double(cache.entryCount());
+    QVERIFY2(perEntry < 100, qPrintable(QString::number(perEntry)));
+}
+
+QTEST_GUILESS_MAIN(TestWalkCache)
+#include "tst_walkcache.moc"
