@@ -126,6 +126,7 @@ void TMyImageScrollBox::DoPaint(QObject *sender)
     hscroll->setVisible(SW < Round(W / zoomamt));
     if (IsEmptyImage() || SW <= 0 || SH <= 0) {
         m_reduced.Clear();
+        m_paintedOn = m_paintedFrom = QRect();
         canvas.fill(FColor);
         m_bandShown = false;
         image->update();
@@ -175,13 +176,15 @@ void TMyImageScrollBox::PaintPicture(QImage &canvas, int SW, int SH)
     const int W = bmp.width();
     const int H = bmp.height();
     xp = yp = 0;
+    m_paintedOn = m_paintedFrom = QRect();
     if (bwid <= 0 || bht <= 0) {
         canvas.fill(FColor);
         return;
     }
     if (W >= bwid && H >= bht) {
-        StretchDraw(canvas, QRect(0, 0, SW, SH), bmp, QRect(xscrollpos, yscrollpos, bwid, bht), FColor,
-                    &m_reduced);
+        m_paintedOn = QRect(0, 0, SW, SH);
+        m_paintedFrom = QRect(xscrollpos, yscrollpos, bwid, bht);
+        StretchDraw(canvas, m_paintedOn, bmp, m_paintedFrom, FColor, &m_reduced);
         return;
     }
     if (W < bwid)
@@ -192,7 +195,9 @@ void TMyImageScrollBox::PaintPicture(QImage &canvas, int SW, int SH)
     h = H - yscrollpos;
     const int DW = Round(w / zoomamt);
     const int DH = Round(h / zoomamt);
-    StretchDraw(canvas, QRect(xp, yp, DW, DH), bmp, QRect(xscrollpos, yscrollpos, w, h), FColor, &m_reduced);
+    m_paintedOn = QRect(xp, yp, DW, DH);
+    m_paintedFrom = QRect(xscrollpos, yscrollpos, w, h);
+    StretchDraw(canvas, m_paintedOn, bmp, m_paintedFrom, FColor, &m_reduced);
 
     QPainter p(&canvas);
     auto margin = [&](int l, int t, int r, int b) {

@@ -53,6 +53,10 @@ public:
     // Hosts draw over the picture here from their OnPaint handler, then call UpdateSurface.
     QImage &Canvas();
     void UpdateSurface();
+    // Where the last paint put the picture on the surface, and which part of the picture it
+    // shows there (empty when no picture was painted).
+    QRect PaintedSurfaceRect() const { return m_paintedOn; }
+    QRect PaintedPictureRect() const { return m_paintedFrom; }
 
     double ZoomPercent() const;
     void SetZoomPercent(double p);
@@ -247,6 +251,7 @@ private:
     QColor FColor = QColor(0xF0, 0xF0, 0xF0);
     bool Fmodified = false;
     QString FFileName;
+    QRect m_paintedOn, m_paintedFrom;
 
     bool FCompressUndo = true;
     int FMaxUndoImages = 10;

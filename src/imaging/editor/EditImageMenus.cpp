@@ -230,7 +230,10 @@ bool TEditImageForm::runEditorCommand(EditorCommand command, bool onSelection)
     if (CommandHandler) {
         done = CommandHandler(*this, command, onSelection);
     } else {
-        m_prompter.ShowInfoMessage(QStringLiteral("This command is not available in this version."));
+        bool handled = false;
+        done = RunTransformCommand(command, onSelection, handled);
+        if (!handled)
+            m_prompter.ShowInfoMessage(QStringLiteral("This command is not available in this version."));
     }
     if (onSelection && image->SelectionActive())
         ClearSelectionInfo();

@@ -306,7 +306,7 @@ void TestEditImageTools::commandsOfOtherWorkGoThroughOneEntry()
     f.press(QPoint(60, 60), Qt::RightButton);
     QMenu *menu = OpenMenu();
     QVERIFY(menu);
-    QVERIFY(ClickMenuPath(menu, {QStringLiteral("T2"), QStringLiteral("imagegrayscaleitem")}));
+    QVERIFY(ClickMenuPath(menu, {QStringLiteral("T2"), QStringLiteral("imageposterizeitem")}));
     QTRY_COMPARE(f.prompter.texts(),
                  QStringList{QStringLiteral("This command is not available in this version.")});
     QVERIFY(SamePixels(f.editor->Picture(), before));
