@@ -105,6 +105,9 @@ Tcolorcorrectionsform::Tcolorcorrectionsform(QWidget *parent) : QDialog(parent)
     main->addStretch(1);
     main->addLayout(buttons);
 
+    // Its final size is known before the opener places it.
+    resize(size().expandedTo(minimumSizeHint()));
+
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSettleMs);
