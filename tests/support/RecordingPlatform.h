@@ -10,7 +10,8 @@ class RecordingPlatform : public Platform
 {
 public:
     struct Call {
-        // "open", "run", "find", "start", "properties", "showinfolder", "copyfiles", "copytext", "copyimage", "child"
+        // "open", "run", "find", "start", "properties", "showinfolder", "copyfiles", "copytext", "copyimage",
+        // "child"
         QString kind;
         QStringList args;
     };

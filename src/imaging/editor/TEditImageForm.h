@@ -230,14 +230,15 @@ private:
     bool clipboardHasPicture() const;
     void placeTextDialog();
 
-    void runTransform(bool hourglass, bool wholePicture, const std::function<void(QImage &, const std::optional<QRect> &)> &op);
+    void runTransform(bool hourglass, bool wholePicture,
+                      const std::function<void(QImage &, const std::optional<QRect> &)> &op);
     void smoothingDone();
 
     Prompter &m_prompter;
     Platform &m_platform;
     class TExternalFilterRun *m_smoothRun = nullptr;
     std::shared_ptr<class QTemporaryDir> m_smoothFolder; // holds the two files of the running smoothing
-    std::optional<QRect> m_smoothArea; // the selection the running smoothing was given
+    std::optional<QRect> m_smoothArea;                   // the selection the running smoothing was given
     QLabel *m_panels[3] = {nullptr, nullptr, nullptr};
     TPenStroke m_stroke;
     QPoint m_surfacePos; // last mouse position on the view's surface

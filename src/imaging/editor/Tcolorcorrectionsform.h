@@ -95,5 +95,5 @@ private:
     TColorCorrectionValues m_passValues;
     bool m_passRunning = false;
     std::optional<TColorCorrectionValues> m_applied; // settings whose full result the source holds
-    bool m_changed = false; // a track bar moved since the dialog opened
+    bool m_changed = false;                          // a track bar moved since the dialog opened
 };

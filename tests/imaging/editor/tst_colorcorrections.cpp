@@ -21,7 +21,8 @@ QImage Photo(int w, int h, QImage::Format format)
     QImage img(w, h, format);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.setPixelColor(x, y, QColor((x * 255) / (w - 1), (y * 200) / (h - 1) + 20, ((x + y) * 3) % 256));
+            img.setPixelColor(x, y,
+                              QColor((x * 255) / (w - 1), (y * 200) / (h - 1) + 20, ((x + y) * 3) % 256));
     return img;
 }
 
@@ -86,14 +87,22 @@ void TestColorCorrections::slidersAndSpinEdits_data()
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("start");
     QTest::addColumn<QString>("group");
-    QTest::newRow("brightness") << "brightspin" << "brighttrack" << -100 << 100 << 0 << "brightcontgb";
-    QTest::newRow("contrast") << "contspin" << "conttrack" << -100 << 100 << 0 << "brightcontgb";
-    QTest::newRow("red") << "redspin" << "redtrack" << 0 << 255 << 128 << "rgbgb";
-    QTest::newRow("green") << "greenspin" << "greentrack" << 0 << 255 << 128 << "rgbgb";
-    QTest::newRow("blue") << "bluespin" << "bluetrack" << 0 << 255 << 128 << "rgbgb";
-    QTest::newRow("hue") << "huespin" << "huetrack" << -128 << 128 << 0 << "huesatlumgb";
-    QTest::newRow("saturation") << "satspin" << "sattrack" << -128 << 128 << 0 << "huesatlumgb";
-    QTest::newRow("luminance") << "lumspin" << "lumtrack" << -128 << 128 << 0 << "huesatlumgb";
+    QTest::newRow("brightness") << "brightspin"
+                                << "brighttrack" << -100 << 100 << 0 << "brightcontgb";
+    QTest::newRow("contrast") << "contspin"
+                              << "conttrack" << -100 << 100 << 0 << "brightcontgb";
+    QTest::newRow("red") << "redspin"
+                         << "redtrack" << 0 << 255 << 128 << "rgbgb";
+    QTest::newRow("green") << "greenspin"
+                           << "greentrack" << 0 << 255 << 128 << "rgbgb";
+    QTest::newRow("blue") << "bluespin"
+                          << "bluetrack" << 0 << 255 << 128 << "rgbgb";
+    QTest::newRow("hue") << "huespin"
+                         << "huetrack" << -128 << 128 << 0 << "huesatlumgb";
+    QTest::newRow("saturation") << "satspin"
+                                << "sattrack" << -128 << 128 << 0 << "huesatlumgb";
+    QTest::newRow("luminance") << "lumspin"
+                               << "lumtrack" << -128 << 128 << 0 << "huesatlumgb";
 }
 
 void TestColorCorrections::slidersAndSpinEdits()
@@ -133,7 +142,8 @@ void TestColorCorrections::slidersAndSpinEdits()
             QTest::keyClick(t, Qt::Key_End);
             QCOMPARE(s->value(), maximum);
             for (const char *button : {"defaultsbtn", "okbtn", "cancelbtn"})
-                QVERIFY(!cc->findChild<QPushButton *>(QString::fromLatin1(button))->accessibleName().isEmpty());
+                QVERIFY(
+                    !cc->findChild<QPushButton *>(QString::fromLatin1(button))->accessibleName().isEmpty());
         },
         &runs);
     OpenFromImageMenu(f);

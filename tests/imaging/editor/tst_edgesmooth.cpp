@@ -215,7 +215,8 @@ void TestEdgeSmooth::agreedMessageWritesIntoTheSelection()
     QVERIFY(SamePixels(QImage(f.platform.calls.first().args[1]), original.copy(area)));
     QVERIFY(!f.editor->image->SelectionActive());
 
-    QVERIFY(Send(program.server(), FilterDone::Line(FilterDone::kMessage, FilterDone::kFirst, FilterDone::kSecond)));
+    QVERIFY(Send(program.server(),
+                 FilterDone::Line(FilterDone::kMessage, FilterDone::kFirst, FilterDone::kSecond)));
     QTRY_VERIFY(f.editor->Modified());
     QImage expected = original.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < area.height(); ++y)

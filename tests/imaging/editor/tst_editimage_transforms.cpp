@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScreen>
+#include <QToolButton>
 
 #include <optional>
 
@@ -72,7 +72,8 @@ void AddRows()
     row("smooth", "", "smooth", [](QImage &p, const auto &a) { SmoothPicture(p, a); });
     row("auto adjust", "", "autoadjust", [](QImage &p, const auto &a) { AutoAdjustExposure(p, a); });
     row("auto enhance", "", "autoenhance", [](QImage &p, const auto &a) { AutoEnhance(p, false, a); });
-    row("auto enhance more", "", "autoenhancemore", [](QImage &p, const auto &a) { AutoEnhance(p, true, a); });
+    row("auto enhance more", "", "autoenhancemore",
+        [](QImage &p, const auto &a) { AutoEnhance(p, true, a); });
 }
 } // namespace
 
@@ -103,7 +104,7 @@ void TestEditImageTransforms::wholePictureItems()
     path << (item == QStringLiteral("sharpennormal") ? QStringLiteral("imagesharpennormal")
              : item == QStringLiteral("fliphorz")    ? QStringLiteral("imagefliphorz")
              : item == QStringLiteral("negative")    ? QStringLiteral("N9")
-                                                     : QStringLiteral("image") + item + QStringLiteral("item"));
+                                                  : QStringLiteral("image") + item + QStringLiteral("item"));
     f.press(QPoint(80, 60), Qt::RightButton);
     QMenu *menu = OpenMenu();
     QVERIFY(menu);
