@@ -42,14 +42,17 @@ TExternalFilterRun::TExternalFilterRun(Platform &platform, QObject *parent)
 
 TExternalFilterRun::~TExternalFilterRun()
 {
-    if (m_process) {
-        // The program goes on alone; only our watch on it ends.
-        m_process->disconnect(this);
-        m_process->setParent(nullptr);
-        QObject::connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
-        if (m_process->state() == QProcess::NotRunning)
-            delete m_process;
+    if (!m_process)
+        return;
+    // The program may go on alone; only our watch on it ends. It is cleaned up when it ends,
+    // or with the application.
+    m_process->disconnect(this);
+    if (m_process->state() == QProcess::NotRunning) {
+        delete m_process;
+        return;
     }
+    m_process->setParent(QCoreApplication::instance());
+    QObject::connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
 }
 
 QString TExternalFilterRun::ServerName() const

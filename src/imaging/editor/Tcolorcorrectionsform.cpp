@@ -124,6 +124,8 @@ Tcolorcorrectionsform::Row Tcolorcorrectionsform::addRow(QGridLayout *grid, int 
                                                          int minimum, int maximum, int start)
 {
     auto *label = new QLabel(caption, this);
+    // The same label column in every group, so the track bars line up.
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Saturation")) + 12);
     auto *track = new QSlider(Qt::Horizontal, this);
     track->setObjectName(QString::fromLatin1(trackName));
     track->setRange(minimum, maximum);
