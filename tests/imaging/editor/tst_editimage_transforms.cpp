@@ -117,7 +117,7 @@ void TestEditImageTransforms::wholePictureItems()
     QCOMPARE(THourglass::instance().Count, 0);
     // A turned picture is fitted to the view again.
     if (item.startsWith(QStringLiteral("rotate")))
-        QCOMPARE(f.editor->image->ZoomPercent(), 100.0 / f.editor->image->FittedZoom());
+        QCOMPARE(f.editor->image->ZoomAmount(), f.editor->image->FittedZoom());
     QCOMPARE(f.editor->PanelText(0),
              QStringLiteral(" %1 x %2 px").arg(expected.width()).arg(expected.height()));
 
