@@ -11,3 +11,7 @@ target_link_libraries(bench_picture_bombs PRIVATE nembrel_core)
 # while a filter runs on a camera-sized picture.
 add_executable(bench_filter_preview ${CMAKE_CURRENT_SOURCE_DIR}/imaging/bench_filter_preview.cpp)
 target_link_libraries(bench_filter_preview PRIVATE nembrel_widgets)
+
+# The colour corrections preview and the immediate transforms in the editor window.
+add_executable(bench_imaging_color_preview ${CMAKE_CURRENT_SOURCE_DIR}/imaging/bench_color_preview.cpp)
+target_link_libraries(bench_imaging_color_preview PRIVATE nembrel_widgets)

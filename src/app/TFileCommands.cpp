@@ -1,4 +1,5 @@
 #include "app/TFileCommands.h"
+#include "app/EditorHelp.h"
 
 #include "app/TForm1.h"
 #include "base/DesktopEntry.h"
@@ -395,6 +396,7 @@ void TFileCommands::editimageitemClick()
         return;
     }
     TEditImageForm editor(f.prompter(), f.platform(), &f);
+    ConnectEditorHelp(editor, f.prompter(), f.platform());
     editor.setSmoothing(false);
     editor.setShowHelpButton(true);
     if (QScreen *screen = f.screen()) {
@@ -422,6 +424,7 @@ bool TFileCommands::editItemImage(TItemImageEdit &edit)
 {
     // The item's picture is edited as a copy; the data dialog takes it back on OK.
     TEditImageForm editor(f.prompter(), f.platform(), edit.owner);
+    ConnectEditorHelp(editor, f.prompter(), f.platform());
     editor.PromptToSaveChanges = false;
     editor.setWindowTitle(QStringLiteral("Edit image"));
     CentreOnScreen(&editor);

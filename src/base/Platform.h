@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+class QProcess;
+
 // Calls into the desktop: opening files, running programs, the clipboard and
 // the properties window. Tests install a recording double instead.
 class Platform
@@ -23,6 +26,12 @@ public:
     // Starts a program (the first word) with its arguments and returns at once;
     // false when it could not be started.
     virtual bool StartProgram(const QStringList &command, const QString &folder = QString()) = 0;
+    // Starts the program file with its arguments as a child process that owner owns and the
+    // caller watches; no shell takes part, so nothing in the arguments is interpreted.
+    // environment adds "NAME=value" entries to the program's environment. Null when the
+    // program could not be started.
+    virtual QProcess *StartChildProcess(const QString &program, const QStringList &arguments,
+                                        const QStringList &environment, QObject *owner);
     // The command that runs a program in the desktop's terminal emulator; empty when there is none.
     virtual QStringList TerminalCommand() = 0;
     virtual void ShowFileProperties(const QString &file) = 0;

@@ -64,6 +64,10 @@ public:
     void RepaintSurfaceRect(const QRect &surfaceRect);
     // The part of the surface that shows the given part of the picture.
     QRect SurfaceRectOf(const QRect &imageRect) const;
+    // Where the last paint put the picture on the surface, and which part of the picture it
+    // shows there (empty when no picture was painted).
+    QRect PaintedSurfaceRect() const { return m_painted.valid ? m_painted.target : QRect(); }
+    QRect PaintedPictureRect() const { return m_painted.valid ? m_painted.source : QRect(); }
 
     double ZoomPercent() const;
     void SetZoomPercent(double p);

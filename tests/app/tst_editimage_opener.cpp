@@ -8,6 +8,8 @@
 #include "app/TFormSearch.h"
 #include "base/SpecialFolders.h"
 #include "base/TIniSettings.h"
+#include "help/TbwHelpDialog.h"
+#include "help/Thelpdialog.h"
 #include "imaging/ImageViewSurface.h"
 #include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TEditImageForm.h"
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void drawAcceptAndTheFileIsSaved();
     void cancelLeavesTheFileAlone();
     void itemDataEditTakesThePictureBack();
+    void helpButtonShowsTheEditorHelp();
 
 private:
     void makeForm();
@@ -249,6 +252,41 @@ void TestEditImageOpener::itemDataEditTakesThePictureBack()
     QVERIFY2(away.green() > 230, qPrintable(away.name()));
     // The original file in the list is not touched by editing its item picture.
     QCOMPARE(QImage(photo).pixelColor(800, 600), QColor(230, 230, 230));
+}
+
+void TestEditImageOpener::helpButtonShowsTheEditorHelp()
+{
+    makeForm();
+    QVERIFY(select(QStringLiteral("holiday photo.jpg")));
+    QString title, file;
+    QSize size;
+    bool shownWithContent = false;
+    form->ExecModal = [&](QDialog &dialog) -> int {
+        auto *editor = qobject_cast<TEditImageForm *>(&dialog);
+        if (!editor)
+            return QDialog::Rejected;
+        editor->show();
+        if (!QTest::qWaitForWindowExposed(editor))
+            return QDialog::Rejected;
+        QTest::mouseClick(editor->helpbtn, Qt::LeftButton);
+        if (auto *help = editor->findChild<TbwHelpDialog *>()) {
+            shownWithContent = QTest::qWaitFor([help] { return help->Visible() && !help->IsEmpty(); });
+            if (help->Window()) {
+                title = help->Window()->windowTitle();
+                size = help->Window()->size();
+            }
+            file = help->HTMLFileName;
+        }
+        QTest::mouseClick(editor->cancelbtn, Qt::LeftButton);
+        return editor->result();
+    };
+    form->editimageitem->trigger();
+    QVERIFY(shownWithContent);
+    QCOMPARE(title, QStringLiteral("Image Editor Help"));
+    QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("ImageEditorHelp.html"));
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(size, QSize(800, 900));
+    QVERIFY2(prompter.calls.isEmpty(), qPrintable(prompter.texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestEditImageOpener)

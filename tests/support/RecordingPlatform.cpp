@@ -34,6 +34,13 @@ bool RecordingPlatform::StartProgram(const QStringList &command, const QString &
     return startSucceeds;
 }
 
+QProcess *RecordingPlatform::StartChildProcess(const QString &program, const QStringList &arguments,
+                                               const QStringList &environment, QObject *owner)
+{
+    calls << Call{QStringLiteral("child"), QStringList{program} + arguments};
+    return Platform::StartChildProcess(program, arguments, environment, owner);
+}
+
 void RecordingPlatform::ShowFileProperties(const QString &file)
 {
     calls << Call{QStringLiteral("properties"), {file}};

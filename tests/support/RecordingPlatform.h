@@ -10,7 +10,8 @@ class RecordingPlatform : public Platform
 {
 public:
     struct Call {
-        // "open", "run", "find", "start", "properties", "showinfolder", "copyfiles", "copytext", "copyimage"
+        // "open", "run", "find", "start", "properties", "showinfolder", "copyfiles", "copytext", "copyimage",
+        // "child"
         QString kind;
         QStringList args;
     };
@@ -33,6 +34,9 @@ public:
     QString FindAssociatedProgram(const QString &file) override;
     // Records the command line ("start": the folder, then the command's words).
     bool StartProgram(const QStringList &command, const QString &folder) override;
+    // Records "child" with the program and its arguments, then starts it for real.
+    QProcess *StartChildProcess(const QString &program, const QStringList &arguments,
+                                const QStringList &environment, QObject *owner) override;
     QStringList TerminalCommand() override { return terminal; }
     void ShowFileProperties(const QString &file) override;
     void ShowInFolder(const QString &file) override;

@@ -222,20 +222,21 @@ void TEditImageForm::selectpopupPopup(const QPoint &globalPos)
 
 bool TEditImageForm::runEditorCommand(EditorCommand command, bool onSelection)
 {
-    bool filterHandled = false;
-    const bool filtered = RunFilterCommand(command, onSelection, filterHandled);
-    if (filterHandled)
-        return filtered;
-    if (command == EditorCommand::Help && OnHelp) {
-        OnHelp();
-        return true;
-    }
     bool done = false;
+    bool handled = true;
     if (CommandHandler) {
         done = CommandHandler(*this, command, onSelection);
+    } else if (command == EditorCommand::Help && OnHelp) {
+        OnHelp();
+        return true;
     } else {
-        m_prompter.ShowInfoMessage(QStringLiteral("This command is not available in this version."));
+        done = RunFilterCommand(command, onSelection, handled);
+        if (handled)
+            return done; // the filter dialog leaves the selection and the status as they should be
+        done = RunTransformCommand(command, onSelection, handled);
     }
+    if (!handled)
+        m_prompter.ShowInfoMessage(QStringLiteral("This command is not available in this version."));
     if (onSelection && image->SelectionActive())
         ClearSelectionInfo();
     ShowImageSize();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Platform;
 class QAction;
@@ -111,11 +112,31 @@ public:
     bool Modified() const;
     QString FileName() const;
 
-    // The commands whose work lives outside this window (filters, colour corrections,
-    // transforms, built-in help) all arrive here. CommandHandler carries them out and answers
-    // whether it did; without one the user is told the command is not available.
+    // The filters, colour corrections, transforms and built-in help all arrive here. A host
+    // that sets CommandHandler takes them over; otherwise the editor carries them out, and a
+    // command it cannot carry out (help with no viewer) tells the user so.
     std::function<bool(TEditImageForm &editor, EditorCommand command, bool onSelection)> CommandHandler;
     virtual bool runEditorCommand(EditorCommand command, bool onSelection);
+
+    // ---- Transforms, colour corrections, help and the external smoothing filter ----
+    // Carries out those commands; handled is false for any other command.
+    bool RunTransformCommand(EditorCommand command, bool onSelection, bool &handled);
+    void ColorCorrectionsDialog();
+    void EdgePreservingSmooth();
+    void ShowEditorHelp();
+    // The built-in help: which file, under which title, where on the screen. The editor knows
+    // no help window; its opener shows the request (nothing is shown without one).
+    struct THelpRequest {
+        QString fileName;
+        QString title;
+        QRect geometry;
+    };
+    std::function<void(const THelpRequest &)> HelpViewer;
+    // The external smoothing program; beside the program file unless set.
+    QString FilterProgram;
+    static QString DefaultFilterProgram();
+    // The server the running smoothing program reports to; empty when none runs.
+    QString FilterServerName() const;
 
     // Runs the editor's dialogs modally; tests replace it to answer without a person.
     std::function<int(QDialog &)> ExecModal;
@@ -224,8 +245,15 @@ private:
     bool clipboardHasPicture() const;
     void placeTextDialog();
 
+    void runTransform(bool hourglass, bool wholePicture,
+                      const std::function<void(QImage &, const std::optional<QRect> &)> &op);
+    void smoothingDone();
+
     Prompter &m_prompter;
     Platform &m_platform;
+    class TExternalFilterRun *m_smoothRun = nullptr;
+    std::shared_ptr<class QTemporaryDir> m_smoothFolder; // holds the two files of the running smoothing
+    std::optional<QRect> m_smoothArea;                   // the selection the running smoothing was given
     QLabel *m_panels[3] = {nullptr, nullptr, nullptr};
     TPenStroke m_stroke;
     QPoint m_surfacePos; // last mouse position on the view's surface

@@ -31,7 +31,7 @@ private Q_SLOTS:
     void contextMenuNotWithActiveSelection();
     void rightClickClearsSelectionThenMenuOpens();
     void escapeActsOnReleaseOnly();
-    void commandsOfOtherWorkGoThroughOneEntry();
+    void helpWithoutAViewerSaysItIsNotAvailable();
     void commandHandlerReceivesTheCommand();
     void zoomKeysAndButtons();
     void copyKey();
@@ -303,19 +303,16 @@ void TestEditImageTools::escapeActsOnReleaseOnly()
     QVERIFY(f.prompter.calls.isEmpty());
 }
 
-void TestEditImageTools::commandsOfOtherWorkGoThroughOneEntry()
+// An editor whose opener shows no help says so instead of doing nothing.
+void TestEditImageTools::helpWithoutAViewerSaysItIsNotAvailable()
 {
     EditorFixture f;
     const QImage before = f.editor->Picture();
-    f.press(QPoint(60, 60), Qt::RightButton);
-    QMenu *menu = OpenMenu();
-    QVERIFY(menu);
-    QVERIFY(ClickMenuPath(menu, {QStringLiteral("T2"), QStringLiteral("imagegrayscaleitem")}));
+    QTest::mouseClick(f.editor->helpbtn, Qt::LeftButton);
     QTRY_COMPARE(f.prompter.texts(),
                  QStringList{QStringLiteral("This command is not available in this version.")});
     QVERIFY(SamePixels(f.editor->Picture(), before));
     QVERIFY(!f.editor->Modified());
-    f.release(QPoint(60, 60), Qt::RightButton);
 }
 
 void TestEditImageTools::commandHandlerReceivesTheCommand()

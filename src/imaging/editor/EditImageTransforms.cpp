@@ -1,0 +1,265 @@
+// The commands that change the picture at once (grayscale, negative, flip, rotation, sharpen,
+// smooth, automatic exposure and enhancement), the colour corrections dialog, the built-in
+// help and the edge-preserving smooth done by an external program.
+#include "imaging/editor/TEditImageForm.h"
+
+#include "base/BackgroundWork.h"
+#include "base/PathHelpers.h"
+#include "base/SpecialFolders.h"
+#include "base/THourglass.h"
+#include "base/WindowPlacement.h"
+#include "base/WindowPosition.h"
+#include "imaging/ColorCorrections.h"
+#include "imaging/ExternalFilterRun.h"
+#include "imaging/PixelMath.h"
+#include "imaging/TMyImageScrollBox.h"
+#include "imaging/Transforms.h"
+#include "imaging/editor/Tcolorcorrectionsform.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <utility>
+
+namespace
+{
+const QString kSmoothInput = QStringLiteral("inputfile_____pb.png");
+const QString kSmoothOutput = QStringLiteral("outputfile_____pb.png");
+const QString kSmoothFailed = QStringLiteral("Error processing smooth filter");
+
+using Area = std::optional<QRect>;
+} // namespace
+
+bool TEditImageForm::RunTransformCommand(EditorCommand command, bool onSelection, bool &handled)
+{
+    Q_UNUSED(onSelection); // each command acts on the selection whenever one is active
+    handled = true;
+    switch (command) {
+    case EditorCommand::ColorCorrections:
+        ColorCorrectionsDialog();
+        return true;
+    case EditorCommand::Grayscale:
+        runTransform(true, false, [](QImage &p, const Area &a) { GrayscaleImage(p, a); });
+        return true;
+    case EditorCommand::Negative:
+        runTransform(true, false, [](QImage &p, const Area &a) { NegativeImage(p, a); });
+        return true;
+    case EditorCommand::FlipHorizontally:
+        runTransform(false, false, [](QImage &p, const Area &a) { FlipImage(p, a); });
+        return true;
+    case EditorCommand::RotateLeft:
+        runTransform(false, true, [](QImage &p, const Area &) { RotateLeft(p); });
+        return true;
+    case EditorCommand::RotateRight:
+        runTransform(false, true, [](QImage &p, const Area &) { RotateRight(p); });
+        return true;
+    case EditorCommand::Sharpen:
+        runTransform(true, false, [](QImage &p, const Area &a) { SharpenPicture(p, a); });
+        return true;
+    case EditorCommand::SharpenMore:
+        runTransform(true, false, [](QImage &p, const Area &a) { SharpenMorePicture(p, a); });
+        return true;
+    case EditorCommand::Smooth:
+        runTransform(true, false, [](QImage &p, const Area &a) { SmoothPicture(p, a); });
+        return true;
+    case EditorCommand::AutoAdjustExposure:
+        runTransform(true, false, [](QImage &p, const Area &a) { AutoAdjustExposure(p, a); });
+        return true;
+    case EditorCommand::AutoEnhance:
+    case EditorCommand::AutoEnhanceMore: {
+        const bool more = command == EditorCommand::AutoEnhanceMore;
+        QCoreApplication::processEvents();
+        runTransform(true, false, [more](QImage &p, const Area &a) { AutoEnhance(p, more, a); });
+        return true;
+    }
+    case EditorCommand::EdgePreservingSmooth:
+        EdgePreservingSmooth();
+        return true;
+    case EditorCommand::Help:
+        if (!HelpViewer)
+            break;
+        ShowEditorHelp();
+        return true;
+    default:
+        break;
+    }
+    handled = false;
+    return false;
+}
+
+void TEditImageForm::runTransform(bool hourglass, bool wholePicture,
+                                  const std::function<void(QImage &, const Area &)> &op)
+{
+    if (image->IsEmptyImage())
+        return;
+    std::optional<HourglassScope> busy;
+    if (hourglass)
+        busy.emplace();
+    const Area area = !wholePicture && image->SelectionActive() ? Area(selectionArea()) : std::nullopt;
+    image->backupimage();
+    // The work gets a picture of its own, so the view can paint the current one meanwhile.
+    QImage work = std::as_const(*image).Bitmap();
+    try {
+        RunOffUiThread([&] { op(work, area); });
+    } catch (...) {
+        // A rule that fails part-way leaves the picture as far as it got.
+    }
+    image->Bitmap() = std::move(work);
+    image->SetModified(true);
+    if (wholePicture)
+        image->FitImageToPaintbox();
+    ClearSelectionInfo();
+    ShowImageSize();
+}
+
+// ---- Colour corrections ----
+
+void TEditImageForm::ColorCorrectionsDialog()
+{
+    if (image->IsEmptyImage())
+        return;
+    Tcolorcorrectionsform dialog(this);
+    const QRect me = frameGeometry();
+    dialog.move(me.left() + me.width() - 50, me.top());
+    KeepOnScreen(&dialog, false);
+    if (image->SelectionActive()) {
+        dialog.SetSelectionRect(selectionArea());
+    } else {
+        dialog.ClearSelectionRect();
+        ClearStatusInfo();
+        repaintView();
+    }
+    dialog.SetSourceBmp(&image->Bitmap());
+    dialog.SetPaintbox(image);
+    dialog.brighttrack->setValue(0);
+    dialog.conttrack->setValue(0);
+    const QImage original = dialog.GetCopyOfOriginalBitmap();
+    if (ExecModal(dialog) == QDialog::Accepted) {
+        image->backupimage(&original);
+        image->SetModified(true);
+        ClearSelectionInfo();
+    } else {
+        image->Bitmap() = original;
+        repaintView();
+    }
+}
+
+// ---- Help ----
+
+void TEditImageForm::ShowEditorHelp()
+{
+    THelpRequest request;
+    request.fileName = JoinPath(HelpFolder(), QStringLiteral("ImageEditorHelp.html"));
+    request.title = QStringLiteral("Image Editor Help");
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QSize size(800, 900);
+    const int top = CentredOnScreen(QRect(QPoint(0, 0), size), area).top();
+    // Beside the editor, unless that would carry it past the right edge of the screen.
+    const QRect me = frameGeometry();
+    int left = me.left() + me.width() - 20;
+    if (left + size.width() > area.left() + area.width())
+        left = area.left() + area.width() - size.width();
+    request.geometry = QRect(QPoint(left, top), size);
+    HelpViewer(request);
+}
+
+// ---- Edge-preserving smooth ----
+
+QString TEditImageForm::DefaultFilterProgram()
+{
+    return JoinPath(ProgramFolder(), QStringLiteral("nembrel-smooth-filter"));
+}
+
+QString TEditImageForm::FilterServerName() const
+{
+    return m_smoothRun && m_smoothRun->Running() ? m_smoothRun->ServerName() : QString();
+}
+
+void TEditImageForm::EdgePreservingSmooth()
+{
+    if (!FSmoothing || image->IsEmptyImage())
+        return;
+    const QString program = FilterProgram.isEmpty() ? DefaultFilterProgram() : FilterProgram;
+    if (!QFileInfo(program).isFile()) {
+        m_prompter.ShowInfoMessage(QStringLiteral("Filtering program not found"), program);
+        return;
+    }
+    // A new run replaces one that has not reported yet.
+    delete m_smoothRun;
+    m_smoothRun = nullptr;
+    // The two files live in a folder of our own that nobody else can write into.
+    auto folder = std::make_shared<QTemporaryDir>(GetTempFolder() + QStringLiteral("nembrel-smooth-XXXXXX"));
+    if (!folder->isValid()) {
+        m_prompter.ShowInfoMessage(kSmoothFailed, folder->errorString());
+        return;
+    }
+    const QString input = folder->filePath(kSmoothInput);
+    const Area area = image->SelectionActive() ? Area(selectionArea()) : std::nullopt;
+    {
+        HourglassScope hourglass;
+        const QImage picture = area ? image->Bitmap().copy(*area) : image->Bitmap();
+        QSaveFile file(input);
+        QImageWriter writer(&file, "png");
+        if (!file.open(QIODevice::WriteOnly) || !writer.write(picture) || !file.commit()) {
+            m_prompter.ShowInfoMessage(kSmoothFailed, input);
+            return;
+        }
+    }
+    auto *run = new TExternalFilterRun(m_platform, this);
+    if (!run->Start(program, input, folder->filePath(kSmoothOutput))) {
+        delete run;
+        m_prompter.ShowInfoMessage(kSmoothFailed, program);
+        return;
+    }
+    m_smoothRun = run;
+    m_smoothFolder = std::move(folder);
+    m_smoothArea = area;
+    connect(run, &TExternalFilterRun::Done, this, &TEditImageForm::smoothingDone);
+}
+
+void TEditImageForm::smoothingDone()
+{
+    const std::shared_ptr<QTemporaryDir> folder = std::move(m_smoothFolder);
+    if (m_smoothRun) {
+        m_smoothRun->deleteLater();
+        m_smoothRun = nullptr;
+    }
+    if (!FSmoothing || !folder || image->IsEmptyImage())
+        return;
+    const QString output = folder->filePath(kSmoothOutput);
+    QImage result;
+    if (QFileInfo::exists(output)) {
+        QImageReader reader(output, "png");
+        reader.read(&result);
+    }
+    if (result.isNull() || result.width() <= 0) {
+        m_prompter.ShowInfoMessage(kSmoothFailed);
+        ClearSelectionInfo();
+        return;
+    }
+    image->backupimage();
+    QImage &bmp = image->Bitmap();
+    if (m_smoothArea) {
+        // The result's top-left part, as large as the selection the program was given.
+        const QRect r = ClipSelection(bmp, *m_smoothArea);
+        if (!r.isEmpty()) {
+            QPainter p(&bmp);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(r.topLeft(), result, QRect(QPoint(0, 0), r.size()));
+        }
+    } else {
+        bmp = result.convertToFormat(Is24Bit(bmp) ? QImage::Format_BGR888 : QImage::Format_ARGB32);
+    }
+    image->SetModified(true);
+    ClearSelectionInfo();
+    ShowImageSize();
+}
