@@ -126,15 +126,24 @@ QImage LanczosResample(const QImage &source, const QSize &size)
     return out;
 }
 
-bool InsertPictureIntoSelection(QImage &bitmap, const QImage &picture, const QRect &selection)
+QImage FittedPicture(const QImage &picture, const QRect &selection, QImage::Format format)
 {
-    if (bitmap.isNull() || picture.isNull() || picture.width() <= 0)
-        return false;
+    if (picture.isNull() || picture.width() <= 0)
+        return QImage();
     const QRect fitted = FitRect(picture.size(), selection);
     if (fitted.width() <= 0 || fitted.height() <= 0)
+        return QImage();
+    const QImage scaled = LanczosResample(picture, fitted.size());
+    return scaled.isNull() ? QImage() : scaled.convertToFormat(format);
+}
+
+bool PlaceFittedPicture(QImage &bitmap, const QImage &fittedPicture, const QRect &selection,
+                        const QSize &pictureSize)
+{
+    if (bitmap.isNull() || fittedPicture.isNull() || fittedPicture.format() != bitmap.format())
         return false;
-    const QImage scaled = LanczosResample(picture, fitted.size()).convertToFormat(bitmap.format());
-    if (scaled.isNull())
+    const QRect fitted = FitRect(pictureSize, selection);
+    if (fitted.size() != fittedPicture.size())
         return false;
     const QRect target = fitted.intersected(bitmap.rect());
     if (target.isEmpty())
@@ -144,7 +153,15 @@ bool InsertPictureIntoSelection(QImage &bitmap, const QImage &picture, const QRe
         return false;
     for (int y = target.top(); y <= target.bottom(); ++y)
         std::memcpy(bitmap.scanLine(y) + target.left() * bpp,
-                    scaled.constScanLine(y - fitted.top()) + (target.left() - fitted.left()) * bpp,
+                    fittedPicture.constScanLine(y - fitted.top()) + (target.left() - fitted.left()) * bpp,
                     size_t(target.width()) * bpp);
     return true;
+}
+
+bool InsertPictureIntoSelection(QImage &bitmap, const QImage &picture, const QRect &selection)
+{
+    if (bitmap.isNull())
+        return false;
+    return PlaceFittedPicture(bitmap, FittedPicture(picture, selection, bitmap.format()), selection,
+                              picture.size());
 }

@@ -14,3 +14,10 @@ QImage LanczosResample(const QImage &source, const QSize &size);
 
 // Resamples picture to fit the selection and copies it onto bitmap. False when nothing fits.
 bool InsertPictureIntoSelection(QImage &bitmap, const QImage &picture, const QRect &selection);
+
+// The two halves of the above, so that the slow one can run away from the window's thread:
+// the picture resampled to fit the selection, in the bitmap's format (null when nothing fits),
+// then copied onto the bitmap where FitRect puts it.
+QImage FittedPicture(const QImage &picture, const QRect &selection, QImage::Format format);
+bool PlaceFittedPicture(QImage &bitmap, const QImage &fittedPicture, const QRect &selection,
+                        const QSize &pictureSize);

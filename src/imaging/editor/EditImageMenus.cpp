@@ -2,6 +2,8 @@
 // pictures placed into the selection.
 #include "imaging/editor/TEditImageForm.h"
 
+#include "base/BackgroundWork.h"
+
 #include "base/THourglass.h"
 #include "imaging/HighlightArea.h"
 #include "imaging/PictureInsert.h"
@@ -401,8 +403,7 @@ void TEditImageForm::insertimageitemClick()
         ClearSelectionInfo();
         return;
     }
-    selectionCommand(
-        [&](QImage &bmp, const QRect &r) { return InsertPictureIntoSelection(bmp, picture, r); });
+    insertIntoSelection(picture);
 }
 
 void TEditImageForm::pasteimageintoselectionitemClick()
@@ -410,7 +411,24 @@ void TEditImageForm::pasteimageintoselectionitemClick()
     const QImage pasted = clipboardPicture();
     if (pasted.isNull() || pasted.width() <= 0 || !image->SelectionActive())
         return;
-    selectionCommand([&](QImage &bmp, const QRect &r) { return InsertPictureIntoSelection(bmp, pasted, r); });
+    insertIntoSelection(pasted);
+}
+
+void TEditImageForm::insertIntoSelection(const QImage &picture)
+{
+    if (!image->SelectionActive() || image->IsEmptyImage())
+        return;
+    // Resampling a camera picture takes seconds: it runs off the window's thread, and only the
+    // copy into the picture happens here.
+    const QRect area = selectionArea();
+    const QImage::Format format = image->Bitmap().format();
+    QImage fitted;
+    {
+        HourglassScope hourglass;
+        RunOffUiThread([&] { fitted = FittedPicture(picture, area, format); });
+    }
+    selectionCommand(
+        [&](QImage &bmp, const QRect &r) { return PlaceFittedPicture(bmp, fitted, r, picture.size()); });
 }
 
 // ---- Text ----

@@ -240,6 +240,7 @@ private:
     // Undo copy, the change, Modified, then the selection cleared and the picture repainted.
     // reach: how far the change may go beyond the selection; below 0, anywhere in the picture.
     void selectionCommand(const std::function<bool(QImage &, const QRect &)> &change, int reach = 0);
+    void insertIntoSelection(const QImage &picture);
     static int penReach(int width);
     QImage clipboardPicture() const;
     bool clipboardHasPicture() const;
