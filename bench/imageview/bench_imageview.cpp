@@ -2,6 +2,7 @@
 // an undo snapshot of a 12-megapixel picture, and how long backupimage, Undo and Redo block
 // the window on a 12-megapixel picture, 24-bit and 32-bit. Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen ./bench_imageview
+#include "BenchSupport.h"
 #include "SilentPrompter.h"
 #include "base/Platform.h"
 #include "imaging/ImageViewSurface.h"
@@ -19,29 +20,6 @@
 
 namespace
 {
-
-// Smooth gradients with some noise, closer to a photograph than pure noise.
-QImage PhotoLike(int w, int h)
-{
-    QImage img(w, h, QImage::Format_BGR888);
-    QRandomGenerator rng(42);
-    for (int y = 0; y < h; ++y) {
-        uchar *row = img.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(12));
-            row[3 * x] = uchar((x * 255 / w + n) & 0xFF);
-            row[3 * x + 1] = uchar((y * 255 / h + n) & 0xFF);
-            row[3 * x + 2] = uchar(((x + y) * 127 / (w + h) + 64 + n) & 0xFF);
-        }
-    }
-    return img;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Median milliseconds of one paint, moving the view between paints so nothing is cached.
 double TimePaints(TMyImageScrollBox &view, int rounds)

@@ -4,6 +4,7 @@
 // fitted picture; inserting a 12-megapixel picture into a selection (Lanczos). Every result is
 // checked. Run on the offscreen platform, Release build:
 //   QT_QPA_PLATFORM=offscreen ./bench_pen_stroke
+#include "BenchSupport.h"
 #include "SilentPrompter.h"
 #include "base/DesktopPlatform.h"
 #include "imaging/ImageViewSurface.h"
@@ -31,29 +32,6 @@
 namespace
 {
 
-// Smooth gradients with some noise, closer to a photograph than pure noise.
-QImage PhotoLike(int w, int h)
-{
-    QImage img(w, h, QImage::Format_BGR888);
-    QRandomGenerator rng(7);
-    for (int y = 0; y < h; ++y) {
-        uchar *row = img.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(12));
-            row[3 * x] = uchar((x * 255 / w + n) & 0xFF);
-            row[3 * x + 1] = uchar((y * 255 / h + n) & 0xFF);
-            row[3 * x + 2] = uchar(((x + y) * 127 / (w + h) + 64 + n) & 0xFF);
-        }
-    }
-    return img;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double Percentile(std::vector<double> v, int p)
 {
     std::sort(v.begin(), v.end());
@@ -70,14 +48,6 @@ bool Check(bool ok, const char *what)
     if (!ok)
         std::printf("CHECK FAILED: %s\n", what);
     return ok;
-}
-
-QString LoadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 // Counts the paints of a widget.
@@ -161,7 +131,7 @@ int main(int argc, char **argv)
     bool ok = true;
     const QString loadBefore = LoadAverage();
 
-    const QImage photo = PhotoLike(4000, 3000);
+    const QImage photo = PhotoLike(4000, 3000, 7);
     QTemporaryDir dir;
     const QString jpeg = dir.filePath(QStringLiteral("photo.jpg"));
     {

@@ -5,6 +5,7 @@
 // Usage: bench_imaging_color_preview [--size WxH] [--steps N] [--picture file]
 //        bench_imaging_color_preview --look --picture file   (leaves the editor and the dialog on
 //        the screen with a few settings made, for a person to look at; measures nothing)
+#include "BenchSupport.h"
 #include "base/DesktopPlatform.h"
 #include "base/QtPrompter.h"
 #include "imaging/ColorCorrections.h"
@@ -43,13 +44,6 @@ QImage TestPicture(int w, int h)
     return img;
 }
 
-QString LoadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
-                                       : QStringLiteral("?");
-}
-
 // Watches the user-interface thread: the longest gap between two turns of its event loop.
 class Watchdog
 {
@@ -84,11 +78,6 @@ private:
     qint64 m_last = 0, m_longest = 0;
 };
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char **argv)

@@ -3,6 +3,7 @@
 // is kept busy while a filter runs on a 12-megapixel picture. Every preview is checked against
 // the filter called directly.
 // Usage: bench_filter_preview [--runs N] [--large WxH]
+#include "BenchSupport.h"
 #include "base/DesktopPlatform.h"
 #include "base/QtPrompter.h"
 #include "base/TBMDSpinEdit.h"
@@ -28,25 +29,6 @@
 
 namespace
 {
-
-// Smooth gradients, edges and sensor noise, as a photograph has.
-QImage TestPicture(int w, int h)
-{
-    QImage img(w, h, QImage::Format_BGR888);
-    QRandomGenerator rng(12345);
-    for (int y = 0; y < h; ++y) {
-        uchar *p = img.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const bool block = ((x / (w / 8 + 1)) + (y / (h / 6 + 1))) % 3 == 0;
-            const int base = block ? 200 : 60;
-            const int n = int(rng.bounded(21)) - 10;
-            p[x * 3] = uchar(std::clamp(base - x * 80 / w + n, 0, 255));
-            p[x * 3 + 1] = uchar(std::clamp(base / 2 + y * 120 / h + n, 0, 255));
-            p[x * 3 + 2] = uchar(std::clamp(base + (x + y) * 50 / (w + h) + n, 0, 255));
-        }
-    }
-    return img;
-}
 
 struct Filter {
     const char *name;
@@ -224,14 +206,6 @@ Result RunDialog(const Filter &filter, const QImage &picture, int changes, bool 
     return result;
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double Max(const std::vector<double> &v)
 {
     return v.empty() ? -1 : *std::max_element(v.begin(), v.end());
@@ -260,7 +234,7 @@ int main(int argc, char **argv)
                 QThread::idealThreadCount());
     bool allCorrect = true;
 
-    const QImage hd = TestPicture(1280, 720);
+    const QImage hd = CameraLike(1280, 720);
     std::printf("\nSettings change to painted preview, 1280 x 720, start settings (%d changes each)\n", runs);
     std::printf(
         "(filter+paint: from the end of the 100 ms settle time; cpu: processor time of all threads)\n");
@@ -274,7 +248,7 @@ int main(int argc, char **argv)
                     r.correct ? "yes" : "NO");
     }
 
-    const QImage big = TestPicture(large.width(), large.height());
+    const QImage big = CameraLike(large.width(), large.height());
     std::printf("\nLongest block of the window's thread while the filter runs, %d x %d (2 changes each)\n",
                 large.width(), large.height());
     std::printf("(longest block in wall time and in the window thread's own processor time)\n");

@@ -1,5 +1,6 @@
 // Times the editor's heavier filters on one picture and checks that each did its work.
 // Usage: bench_imaging_filters [picture.png] [--size WxH] [--write-test-picture out.png]
+#include "BenchSupport.h"
 #include "imaging/ColorCorrections.h"
 #include "imaging/GBlur.h"
 #include "imaging/KernelFilters.h"
@@ -12,25 +13,6 @@
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
-
-// A picture with what a photograph has: smooth gradients, edges and sensor noise.
-static QImage TestPicture(int w, int h)
-{
-    QImage img(w, h, QImage::Format_BGR888);
-    QRandomGenerator rng(12345);
-    for (int y = 0; y < h; ++y) {
-        uchar *p = img.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const bool block = ((x / (w / 8 + 1)) + (y / (h / 6 + 1))) % 3 == 0;
-            const int base = block ? 200 : 60;
-            const int n = int(rng.bounded(21)) - 10;
-            p[x * 3] = uchar(std::clamp(base - x * 80 / w + n, 0, 255));
-            p[x * 3 + 1] = uchar(std::clamp(base / 2 + y * 120 / h + n, 0, 255));
-            p[x * 3 + 2] = uchar(std::clamp(base + (x + y) * 50 / (w + h) + n, 0, 255));
-        }
-    }
-    return img;
-}
 
 // Processor time of the whole process (all threads), in ms.
 static double CpuMs()
@@ -77,14 +59,14 @@ int main(int argc, char **argv)
             w = wh.value(0).toInt();
             h = wh.value(1).toInt();
         } else if (args[i] == "--write-test-picture" && i + 1 < args.size()) {
-            const QImage pic = TestPicture(w, h);
+            const QImage pic = CameraLike(w, h);
             return pic.save(args[++i], "png", 90) ? 0 : 1;
         } else {
             picture = QImage(args[i]).convertToFormat(QImage::Format_BGR888);
         }
     }
     if (picture.isNull())
-        picture = TestPicture(w, h);
+        picture = CameraLike(w, h);
     const int runs = picture.width() * picture.height() > 4000000 ? 2 : 5;
     std::printf("picture %dx%d, best of %d runs: wall ms, processor ms (all threads)\n", picture.width(),
                 picture.height(), runs);

@@ -1,0 +1,63 @@
+#pragma once
+
+// Pictures and figures the benchmarks share.
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+// Smooth gradients with some noise, closer to a photograph than pure noise.
+inline QImage PhotoLike(int w, int h, quint32 seed = 42)
+{
+    QImage img(w, h, QImage::Format_BGR888);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < h; ++y) {
+        uchar *row = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(12));
+            row[3 * x] = uchar((x * 255 / w + n) & 0xFF);
+            row[3 * x + 1] = uchar((y * 255 / h + n) & 0xFF);
+            row[3 * x + 2] = uchar(((x + y) * 127 / (w + h) + 64 + n) & 0xFF);
+        }
+    }
+    return img;
+}
+
+// Smooth gradients, edges and sensor noise, as a photograph has.
+inline QImage CameraLike(int w, int h)
+{
+    QImage img(w, h, QImage::Format_BGR888);
+    QRandomGenerator rng(12345);
+    for (int y = 0; y < h; ++y) {
+        uchar *p = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const bool block = ((x / (w / 8 + 1)) + (y / (h / 6 + 1))) % 3 == 0;
+            const int base = block ? 200 : 60;
+            const int n = int(rng.bounded(21)) - 10;
+            p[x * 3] = uchar(std::clamp(base - x * 80 / w + n, 0, 255));
+            p[x * 3 + 1] = uchar(std::clamp(base / 2 + y * 120 / h + n, 0, 255));
+            p[x * 3 + 2] = uchar(std::clamp(base + (x + y) * 50 / (w + h) + n, 0, 255));
+        }
+    }
+    return img;
+}
+
+// 0 for no samples.
+inline double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, which every timing here depends on.
+inline QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
+                                       : QStringLiteral("?");
+}
