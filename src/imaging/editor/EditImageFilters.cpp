@@ -33,7 +33,7 @@ struct FilterOutput {
 namespace
 {
 
-struct FilterDialogSpec {
+struct FilterDialogSetup {
     TFilterKind kind;
     const char *title;
     const char *label1;
@@ -43,7 +43,7 @@ struct FilterDialogSpec {
     const char *help;
 };
 
-const FilterDialogSpec kFilterDialogs[] = {
+const FilterDialogSetup kFilterDialogs[] = {
     {TFilterKind::Degrain, "Degrain", "Box size", 0, 100, 7, nullptr, 0, 0, 0,
      "The Degrain filter is used to remove noise from an image."},
     {TFilterKind::Median, "Median", "X distance", 2, 20, 3, "Y distance", 2, 20, 3,
@@ -84,9 +84,9 @@ std::shared_ptr<FilterOutput> RunFilter(TFilterKind kind, const QImage &source, 
     return out;
 }
 
-const FilterDialogSpec *SpecOf(int kind)
+const FilterDialogSetup *SetupOf(int kind)
 {
-    for (const FilterDialogSpec &s : kFilterDialogs)
+    for (const FilterDialogSetup &s : kFilterDialogs)
         if (int(s.kind) == kind)
             return &s;
     return nullptr;
@@ -153,8 +153,8 @@ bool TEditImageForm::RunFilterCommand(EditorCommand command, bool onSelection, b
 
 bool TEditImageForm::RunFilterDialog(int kind)
 {
-    const FilterDialogSpec *spec = SpecOf(kind);
-    if (!spec || image->IsEmptyImage() || filterDialog)
+    const FilterDialogSetup *setup = SetupOf(kind);
+    if (!setup || image->IsEmptyImage() || filterDialog)
         return false;
     if (!m_filterRuns)
         m_filterRuns = new FilterRuns(this);
@@ -167,25 +167,25 @@ bool TEditImageForm::RunFilterDialog(int kind)
     TFilterForm dialog(m_prompter, &m_platform, this);
     filterDialog = &dialog;
     filterKind = kind;
-    dialog.setTitle(QString::fromLatin1(spec->title));
-    dialog.setting1label->setText(QString::fromLatin1(spec->label1));
-    dialog.setting1se->SetMinValue(spec->min1);
-    dialog.setting1se->SetMaxValue(spec->max1);
-    dialog.setting1se->SetValue(spec->start1);
-    if (spec->label2) {
-        dialog.setting2label->setText(QString::fromLatin1(spec->label2));
-        dialog.setting2se->SetMinValue(spec->min2);
-        dialog.setting2se->SetMaxValue(spec->max2);
-        dialog.setting2se->SetValue(spec->start2);
+    dialog.setTitle(QString::fromLatin1(setup->title));
+    dialog.setting1label->setText(QString::fromLatin1(setup->label1));
+    dialog.setting1se->SetMinValue(setup->min1);
+    dialog.setting1se->SetMaxValue(setup->max1);
+    dialog.setting1se->SetValue(setup->start1);
+    if (setup->label2) {
+        dialog.setting2label->setText(QString::fromLatin1(setup->label2));
+        dialog.setting2se->SetMinValue(setup->min2);
+        dialog.setting2se->SetMaxValue(setup->max2);
+        dialog.setting2se->SetValue(setup->start2);
     }
     dialog.setShowMethodCombo(false);
     dialog.setShowSetting1(true);
-    dialog.setShowSetting2(spec->label2 != nullptr);
+    dialog.setShowSetting2(setup->label2 != nullptr);
     dialog.setShowAutoProof(true);
     dialog.setAutoProof(FSavAutoproof);
     dialog.OnAutoProofOff = [this](QObject *sender) { RestoreFilterBackup(sender); };
     dialog.Filterproc = [this](QObject *sender) { FilterCallback(sender); };
-    dialog.helponfilter = QString::fromLatin1(spec->help);
+    dialog.helponfilter = QString::fromLatin1(setup->help);
     PlaceBeside(&dialog, this);
     dialog.image1->AdoptReducedPictures(image->ReducedPictures()); // the whole picture is shown already
     dialog.SetSourceImage(&FilterBackup, runs.selection);
