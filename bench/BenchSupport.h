@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <vector>
 
 // Smooth gradients with some noise, closer to a photograph than pure noise.
@@ -60,4 +61,14 @@ inline QString LoadAverage()
     QFile f(QStringLiteral("/proc/loadavg"));
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
                                        : QStringLiteral("?");
+}
+
+// Processor time of the whole process (all threads), in ms: on a shared machine it says more
+// than the wall clock.
+inline double ProcessCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }

@@ -14,14 +14,6 @@
 #include <functional>
 #include <sys/resource.h>
 
-// Processor time of the whole process (all threads), in ms.
-static double CpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
 struct Timing {
     double wall = 1e30, cpu = 1e30;
 };
@@ -32,11 +24,11 @@ static Timing TimeIt(const std::function<void()> &work, int runs)
     Timing best;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
-        const double c0 = CpuMs();
+        const double c0 = ProcessCpuMs();
         t.start();
         work();
         best.wall = std::min(best.wall, t.nsecsElapsed() / 1e6);
-        best.cpu = std::min(best.cpu, CpuMs() - c0);
+        best.cpu = std::min(best.cpu, ProcessCpuMs() - c0);
     }
     return best;
 }

@@ -3,6 +3,7 @@
 // and the empty search of a folder tree, with subfolders. Every run after the
 // first answers from the walk cache; each result is checked against a walk
 // without it.
+#include "BenchSupport.h"
 #include "app/TForm1.h"
 #include "app/TFormSearch.h"
 #include "base/DesktopPlatform.h"
@@ -27,22 +28,6 @@
 
 namespace
 {
-
-// CPU time of the whole process (all threads), in milliseconds: on a shared
-// machine it says more than the wall clock.
-double cpuMs()
-{
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void waitWhileSearching(TForm1 &form)
 {
@@ -78,17 +63,17 @@ int main(int argc, char *argv[])
             waitWhileSearching(form);
             QElapsedTimer timer;
             timer.start();
-            const double cpuBefore = cpuMs();
+            const double cpuBefore = ProcessCpuMs();
             form.finded->setText(QString::fromLatin1(text));
             waitWhileSearching(form);
             form.grid->repaint();
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
-            cpu.push_back(cpuMs() - cpuBefore);
+            cpu.push_back(ProcessCpuMs() - cpuBefore);
             rows = form.grid->hitModel()->rowCount();
         }
         std::printf("keystroke to painted grid, \"%s\": %.1f ms median, %.1f ms worst, %.1f ms CPU median "
                     "(%d rows)\n",
-                    text, median(times), *std::max_element(times.begin(), times.end()), median(cpu), rows);
+                    text, Median(times), *std::max_element(times.begin(), times.end()), Median(cpu), rows);
         // The walk alone, through the cache and without it.
         SearchRequest request;
         request.patternPath = form.lastreadfolder;
@@ -110,8 +95,8 @@ int main(int argc, char *argv[])
                     fresh = std::move(outcome);
             }
         }
-        std::printf("  the walk alone: %.1f ms through the cache, %.1f ms without it\n", median(cached),
-                    median(uncached));
+        std::printf("  the walk alone: %.1f ms through the cache, %.1f ms without it\n", Median(cached),
+                    Median(uncached));
         if (int(fresh.hits.size()) != rows) {
             std::printf("MISMATCH: a walk without the cache finds %zu\n", fresh.hits.size());
             return 1;

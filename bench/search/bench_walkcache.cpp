@@ -1,6 +1,7 @@
 // The walk alone, through the walk cache and without it, on a folder tree with
 // subfolders: wall and CPU time per walk, and the cache's memory. Each cached
 // result is checked against the walk without the cache.
+#include "BenchSupport.h"
 #include "base/PathHelpers.h"
 #include "base/TextHelpers.h"
 #include "search/SearchFolder.h"
@@ -17,20 +18,6 @@
 
 namespace
 {
-
-double cpuMs()
-{
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 SearchOutcome walk(const QString &folder, const char *text, WalkCache *cache)
 {
@@ -69,13 +56,13 @@ int main(int argc, char *argv[])
             for (int i = 0; i < runs; ++i) {
                 QElapsedTimer timer;
                 timer.start();
-                const double before = cpuMs();
+                const double before = ProcessCpuMs();
                 hits = walk(folder, text, use).hits.size();
-                cpu.push_back(cpuMs() - before);
+                cpu.push_back(ProcessCpuMs() - before);
                 wall.push_back(double(timer.nsecsElapsed()) / 1e6);
             }
             std::printf("walk \"%s\" %-18s %7.1f ms median, %7.1f ms CPU median (%zu hits)\n", text,
-                        use ? "through the cache:" : "without it:", median(wall), median(cpu), hits);
+                        use ? "through the cache:" : "without it:", Median(wall), Median(cpu), hits);
         }
         if (walk(folder, text, &cache).hits.size() != walk(folder, text, nullptr).hits.size()) {
             std::printf("MISMATCH between the cached and the fresh walk\n");

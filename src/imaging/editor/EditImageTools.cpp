@@ -62,12 +62,7 @@ void TEditImageForm::drawbtnClick()
     if (drawbtn->isChecked()) {
         allowdrawing = true;
         DrawingArrow = false;
-        highlightbtn->setChecked(false);
-        ClearSelectionInfo();
-        image->SetAllowSelection(false);
-        // A view without a step per stroke keeps one step for everything drawn with this tool.
-        if (!image->MultiUndo())
-            image->backupimage();
+        startDrawingTool();
     } else {
         allowdrawing = false;
         image->SetAllowDragging(true);
@@ -80,15 +75,22 @@ void TEditImageForm::arrowbtnClick()
         DrawingArrow = true;
         allowdrawing = false;
         drawbtn->setChecked(false);
-        highlightbtn->setChecked(false);
-        ClearSelectionInfo();
-        image->SetAllowSelection(false);
-        if (!image->MultiUndo())
-            image->backupimage();
+        startDrawingTool();
     } else {
         DrawingArrow = false;
         image->SetAllowDragging(true);
     }
+}
+
+void TEditImageForm::startDrawingTool()
+{
+    // The drawing tools (pen, arrow) take the mouse from the selecting ones.
+    highlightbtn->setChecked(false);
+    ClearSelectionInfo();
+    image->SetAllowSelection(false);
+    // A view without a step per stroke keeps one step for everything drawn with this tool.
+    if (!image->MultiUndo())
+        image->backupimage();
 }
 
 void TEditImageForm::startSelectingTool()

@@ -220,6 +220,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void startDrawingTool();
     void startSelectingTool();
     void buildControls();
     void buildMenus();
