@@ -41,6 +41,75 @@ static QImage NaiveKernel(const QImage &src, const TImageBaseFilter &f)
     return out;
 }
 
+// The noise rule pixel by pixel, arm by arm, as it is stated: the candidates keep their place in
+// the scan and a later pixel wins only when strictly darker or brighter.
+static QImage NaiveDegrain(const QImage &src, int box)
+{
+    const int w = src.width(), h = src.height();
+    const int up = (box - 1) / 2, down = box / 2, left = box / 2, right = (box - 1) / 2;
+    auto lum = [&](int x, int y) {
+        const QRgb p = src.pixel(x, y);
+        return (qRed(p) * 30 + qGreen(p) * 59 + qBlue(p) * 11) / 100;
+    };
+    struct Cand {
+        int x, y, lum;
+    };
+    QImage out(src.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Cand P{x, y, lum(x, y)};
+            Cand A{-1, -1, 0}, B{-2, -2, 255};
+            auto arm = [&](const std::vector<QPoint> &points, bool last) {
+                Cand dark = P, bright = P;
+                for (const QPoint &q : points) {
+                    if (!src.rect().contains(q))
+                        continue;
+                    const int l = lum(q.x(), q.y());
+                    if (l < dark.lum)
+                        dark = Cand{q.x(), q.y(), l};
+                    if (l > bright.lum)
+                        bright = Cand{q.x(), q.y(), l};
+                }
+                if (dark.lum > A.lum || (last && dark.lum == A.lum))
+                    A = dark;
+                if (bright.lum < B.lum || (last && bright.lum == B.lum))
+                    B = bright;
+            };
+            std::vector<QPoint> above, below, toLeft, toRight;
+            for (int i = up; i >= 1; --i)
+                above.push_back(QPoint(x, y - i));
+            for (int i = 1; i <= down; ++i)
+                below.push_back(QPoint(x, y + i));
+            for (int i = left; i >= 1; --i)
+                toLeft.push_back(QPoint(x - i, y));
+            for (int i = 1; i <= right; ++i)
+                toRight.push_back(QPoint(x + i, y));
+            arm(above, false);
+            arm(below, false);
+            arm(toLeft, false);
+            arm(toRight, true);
+            const Cand &pick = (B.x != P.x || B.y != P.y) ? B : A;
+            QRgb px = pick.x == -1   ? qRgb(0, 0, 0)
+                      : pick.x == -2 ? qRgb(255, 255, 255)
+                                     : src.pixel(pick.x, pick.y);
+            out.setPixel(x, y, px | 0xff000000u);
+        }
+    return out;
+}
+
+// Colours from a few levels per channel: many pixels share a luminance with different colours,
+// so a wrong choice among equals shows.
+static QImage FewLevels(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    const int levels[] = {0, 50, 100, 200};
+    QImage img(w, h, QImage::Format_BGR888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(levels[rng.bounded(4)], levels[rng.bounded(4)], levels[rng.bounded(2)]));
+    return img;
+}
+
 class TestFilters : public QObject
 {
     Q_OBJECT
@@ -294,7 +363,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("box");
         QTest::newRow("0") << 0;
         QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
         QTest::newRow("4") << 4;
+        QTest::newRow("7") << 7;
+        QTest::newRow("10") << 10;
         QTest::newRow("100") << 100;
     }
     void degrainBoxSizes()
@@ -308,6 +381,36 @@ private Q_SLOTS:
         QCOMPARE(dst.size(), src.size());
         if (box <= 1)
             QCOMPARE(dst, src.convertToFormat(QImage::Format_ARGB32)); // no neighbours: unchanged
+        else
+            QCOMPARE(dst, NaiveDegrain(src, box));
+    }
+
+    // Wide and tall pictures whose colours often share a luminance: the rows work in parallel and
+    // the pixel chosen among equals must be the one the scan order picks.
+    void degrainMatchesTheRuleAmongEquals_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("box");
+        QTest::newRow("wide 3") << 257 << 19 << 3;
+        QTest::newRow("wide 8") << 257 << 19 << 8;
+        QTest::newRow("tall 5") << 11 << 301 << 5;
+        QTest::newRow("tall 12") << 11 << 301 << 12;
+        QTest::newRow("square 7") << 120 << 120 << 7;
+        QTest::newRow("thin line 9") << 1 << 40 << 9;
+        QTest::newRow("one row 6") << 40 << 1 << 6;
+    }
+    void degrainMatchesTheRuleAmongEquals()
+    {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        QFETCH(int, box);
+        TDegrainFilter f;
+        f.SetSamplingBox(box);
+        const QImage src = FewLevels(w, h, quint32(w * 31 + h + box));
+        QImage dst;
+        QVERIFY(f.Apply(dst, src));
+        QCOMPARE(dst, NaiveDegrain(src, box));
     }
 };
 
