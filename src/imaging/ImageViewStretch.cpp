@@ -330,6 +330,7 @@ const QImage &ReducedPictureCache::Level(const QImage &src, int k)
         reduced = QImage(finer.width() / 2, finer.height() / 2, ReducedFormat(finer));
         if (!reduced.isNull())
             BoxReduceInto(finer, 2, reduced, reduced.rect());
+        ++m_built;
     }
     return m_pictures.front().levels[k] = std::move(reduced);
 }
@@ -437,6 +438,12 @@ void ReducedPictureCache::Adopt(const ReducedPictureCache &other)
         if (m_pictures.size() > kPictures)
             m_pictures.pop_back();
     }
+}
+
+bool ReducedPictureCache::Holds(qint64 key) const
+{
+    return std::any_of(m_pictures.begin(), m_pictures.end(),
+                       [key](const Levels &l) { return l.key == key && !l.levels.empty(); });
 }
 
 void StretchDraw(QImage &dst, const QRect &d, const QImage &src, const QRect &s, const QColor &underlay,

@@ -32,6 +32,10 @@ public:
     void Prepare(const QImage &src, int minSide = 64);
     // Takes over the levels another cache built for pictures this one is about to show.
     void Adopt(const ReducedPictureCache &other);
+    // Whether reduced copies of the picture with this key are kept.
+    bool Holds(qint64 key) const;
+    // How many reduced copies this cache has averaged itself (not adopted or patched).
+    int LevelsBuilt() const { return m_built; }
 
 private:
     static constexpr size_t kPictures = 3;
@@ -42,6 +46,7 @@ private:
         std::map<int, QImage> levels;
     };
     std::vector<Levels> m_pictures; // most recently used first
+    int m_built = 0;
 };
 
 // The reduction used to draw the source rectangle s onto the target d: the largest power of two

@@ -126,6 +126,9 @@ public:
     // after backupimage, never through pixel memory obtained before it.
     QImage &Bitmap();
     const QImage &Bitmap() const { return bmp; }
+    // Shows another picture of the same layout in place of this one, sharing it rather than
+    // copying either (the host repaints).
+    void ReplaceBitmap(const QImage &picture) { bmp = picture; }
     // Reduced copies of pictures about to be shown, built elsewhere (on a worker thread).
     void AdoptReducedPictures(const ReducedPictureCache &prepared) { m_reduced.Adopt(prepared); }
     const ReducedPictureCache &ReducedPictures() const { return m_reduced; }

@@ -37,7 +37,7 @@ void TEditImageForm::LoadPicture(const QImage &picture)
 
 QImage TEditImageForm::Picture() const
 {
-    return image->Bitmap().copy();
+    return std::as_const(*image).Bitmap().copy();
 }
 
 bool TEditImageForm::Modified() const

@@ -59,11 +59,16 @@ const FilterDialogSetup kFilterDialogs[] = {
      "image to grayscale before applying this filter."},
 };
 
-std::shared_ptr<FilterOutput> RunFilter(TFilterKind kind, const QImage &source, double s1, double s2,
-                                        const QImage &picture, const QRect &selection)
+using FilterFunctionType = std::function<QImage(int, const QImage &, double, double)>;
+
+std::shared_ptr<FilterOutput> RunFilter(const FilterFunctionType &filter, TFilterKind kind,
+                                        const QImage &source, double s1, double s2, const QImage &picture,
+                                        const QRect &selection)
 {
     auto out = std::make_shared<FilterOutput>();
-    out->filtered = ApplyEditorFilter(kind, source, s1, s2);
+    out->filtered = filter ? filter(int(kind), source, s1, s2) : ApplyEditorFilter(kind, source, s1, s2);
+    if (!out->filtered.isNull() && out->filtered.size() != source.size())
+        out->filtered = QImage(); // not a picture the views can take
     if (out->filtered.isNull())
         return out;
     out->filteredLevels.Prepare(out->filtered);
@@ -113,6 +118,7 @@ struct TEditImageForm::FilterRuns : QObject {
     std::shared_ptr<FilterOutput> last; // the output last handed over
     bool busy = false;                  // the hourglass is up for the runs
     QRect selection;                    // the part of the editor's picture the dialog works on; empty: all
+    ReducedPictureCache backupLevels;   // the view's reduced copies of the picture the dialog started from
     std::function<void()> onIdle;
 };
 
@@ -161,6 +167,9 @@ bool TEditImageForm::RunFilterDialog(int kind)
     FilterRuns &runs = *m_filterRuns;
 
     FilterBackup = std::as_const(*image).Bitmap(); // shared until either side is written
+    // Previews push these out of the view's cache; restoring the picture brings them back so
+    // that a large picture is not averaged again on the window's thread.
+    runs.backupLevels = image->ReducedPictures();
     runs.selection =
         image->SelectionActive() ? ClipSelection(std::as_const(*image).Bitmap(), selectionArea()) : QRect();
 
@@ -206,7 +215,7 @@ bool TEditImageForm::RunFilterDialog(int kind)
             image->SetModified(true);
             image->backupimage(&FilterBackup);
             // The filtered image put in place, as FilteredImageToBitmap does, done on the worker.
-            image->Bitmap() = runs.last->composed;
+            image->ReplaceBitmap(runs.last->composed);
             image->AdoptReducedPictures(runs.last->composedLevels);
             written = true;
         }
@@ -216,10 +225,14 @@ bool TEditImageForm::RunFilterDialog(int kind)
     if (!written)
         RestoreFilterBackup();
     repaintView();
+    if (accepted && !written)
+        m_prompter.ShowPlainMessage(QStringLiteral("The filter could not be applied with these settings. "
+                                                   "The picture was not changed."));
 
     ++runs.requested; // whatever still runs is stale now
     runs.pending = false;
     runs.last.reset();
+    runs.backupLevels.Clear();
     filterDialog = nullptr;
     filterKind = -1;
     FilterBackup = QImage();
@@ -256,6 +269,7 @@ void TEditImageForm::startFilterRun()
     runs.watcher.disconnect(this);
     const QImage picture = FilterBackup;
     const QRect selection = runs.selection;
+    const FilterFunctionType filter = FilterFunction;
     connect(&runs.watcher, &QFutureWatcher<std::shared_ptr<FilterOutput>>::finished, this,
             [this, generation] {
                 FilterRuns &r = *m_filterRuns;
@@ -274,8 +288,8 @@ void TEditImageForm::startFilterRun()
                 if (r.onIdle)
                     r.onIdle();
             });
-    runs.watcher.setFuture(QtConcurrent::run([kind, source, s1, s2, picture, selection] {
-        return RunFilter(kind, source, s1, s2, picture, selection);
+    runs.watcher.setFuture(QtConcurrent::run([filter, kind, source, s1, s2, picture, selection] {
+        return RunFilter(filter, kind, source, s1, s2, picture, selection);
     }));
 }
 
@@ -286,9 +300,16 @@ void TEditImageForm::filterRunDone(quint64 generation, const std::shared_ptr<Fil
         return; // settings moved on, or the dialog is gone
     runs.delivered = generation;
     runs.deliveredOk = result && !result->filtered.isNull();
-    // A filter that failed leaves the last preview where it is.
-    if (!runs.deliveredOk)
+    if (!runs.deliveredOk) {
+        // No preview for settings the filter cannot take: the filtered view shows the picture
+        // unfiltered and an auto-proof in the editor goes back to the original.
+        runs.last.reset();
+        filterDialog->image2->AdoptReducedPictures(runs.backupLevels);
+        filterDialog->SetFilteredImage(&filterDialog->SourceImage());
+        if (filterDialog->AutoProof())
+            RestoreFilterBackup();
         return;
+    }
     runs.last = result;
     filterDialog->image2->AdoptReducedPictures(result->filteredLevels);
     filterDialog->SetFilteredImage(&result->filtered);
@@ -300,7 +321,7 @@ void TEditImageForm::showFilterProof(const FilterOutput &result)
 {
     // The filtered image stretched into the selection or over the picture, as
     // FilteredImageToBitmap puts it, composed on the worker.
-    image->Bitmap() = result.composed;
+    image->ReplaceBitmap(result.composed);
     image->AdoptReducedPictures(result.composedLevels);
     repaintView();
 }
@@ -310,7 +331,9 @@ void TEditImageForm::RestoreFilterBackup(QObject *)
     if (FilterBackup.isNull())
         return;
     if (std::as_const(*image).Bitmap().cacheKey() != FilterBackup.cacheKey())
-        image->Bitmap() = FilterBackup;
+        image->ReplaceBitmap(FilterBackup);
+    if (m_filterRuns)
+        image->AdoptReducedPictures(m_filterRuns->backupLevels);
     repaintView();
 }
 

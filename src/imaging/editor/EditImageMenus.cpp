@@ -421,7 +421,7 @@ void TEditImageForm::insertIntoSelection(const QImage &picture)
     // Resampling a camera picture takes seconds: it runs off the window's thread, and only the
     // copy into the picture happens here.
     const QRect area = selectionArea();
-    const QImage::Format format = image->Bitmap().format();
+    const QImage::Format format = std::as_const(*image).Bitmap().format();
     QImage fitted;
     {
         HourglassScope hourglass;
@@ -445,7 +445,7 @@ void TEditImageForm::placeTextDialog()
     const QRect me = frameGeometry();
     d->move(me.left() + me.width() - d->width() - 20, me.top() + me.height() - d->height() - 20);
     if (doingnewimage) {
-        d->sizese->setValue(std::max(10, image->Bitmap().height() / 60));
+        d->sizese->setValue(std::max(10, std::as_const(*image).Bitmap().height() / 60));
         doingnewimage = false;
     }
 }

@@ -112,7 +112,7 @@ void TEditImageForm::runTransform(bool hourglass, bool wholePicture,
     } catch (...) {
         // A rule that fails part-way leaves the picture as far as it got.
     }
-    image->Bitmap() = std::move(work);
+    image->ReplaceBitmap(std::move(work));
     image->SetModified(true);
     if (wholePicture)
         image->FitImageToPaintbox();
@@ -147,7 +147,7 @@ void TEditImageForm::ColorCorrectionsDialog()
         image->SetModified(true);
         ClearSelectionInfo();
     } else {
-        image->Bitmap() = original;
+        image->ReplaceBitmap(original);
         repaintView();
     }
 }
@@ -206,7 +206,8 @@ void TEditImageForm::EdgePreservingSmooth()
     const Area area = image->SelectionActive() ? Area(selectionArea()) : std::nullopt;
     {
         HourglassScope hourglass;
-        const QImage picture = area ? image->Bitmap().copy(*area) : image->Bitmap();
+        const QImage &shown = std::as_const(*image).Bitmap();
+        const QImage picture = area ? shown.copy(*area) : shown;
         QSaveFile file(input);
         QImageWriter writer(&file, "png");
         if (!file.open(QIODevice::WriteOnly) || !writer.write(picture) || !file.commit()) {

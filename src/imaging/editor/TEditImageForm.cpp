@@ -335,7 +335,7 @@ QString TEditImageForm::PanelText(int panel) const
 
 void TEditImageForm::ShowImageSize()
 {
-    const QImage &bmp = image->Bitmap();
+    const QImage &bmp = std::as_const(*image).Bitmap();
     setPanel(0, QStringLiteral(" %1 x %2 px").arg(bmp.width()).arg(bmp.height()));
     setPanel(1, QStringLiteral(" Zoom: ") + QString::number(image->ZoomPercent(), 'g', 15) +
                     QStringLiteral(" %"));

@@ -140,6 +140,9 @@ public:
 
     // Runs the editor's dialogs modally; tests replace it to answer without a person.
     std::function<int(QDialog &)> ExecModal;
+    // The filter the filter dialogs run (a TFilterKind with the two settings); the editor's own
+    // filters unless set. A null picture means the filter failed.
+    std::function<QImage(int kind, const QImage &source, double setting1, double setting2)> FilterFunction;
 
     // Interfaces
     void NewImage();

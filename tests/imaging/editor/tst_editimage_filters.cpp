@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void selectionIsFilteredInPlace();
     void typedValueBelowTheRangeRunsWithTheMinimum();
     void previewPanesZoomAndPanTogether();
+    void failingFilterGivesNoPreviewAndOkWritesNothing();
+    void cancelKeepsTheReducedCopiesOfThePicture();
 };
 
 void TestEditImageFilters::dialogsShowTheirSettings_data()
@@ -472,6 +475,75 @@ void TestEditImageFilters::previewPanesZoomAndPanTogether()
         QTest::mouseClick(d.cancelbtn, Qt::LeftButton);
     });
     QVERIFY(RunFromImageMenu(f, kMedianPath));
+}
+
+void TestEditImageFilters::failingFilterGivesNoPreviewAndOkWritesNothing()
+{
+    EditorFixture f(PhotoLike(160, 120));
+    const QImage before = ShownPicture(f).copy();
+    // The filter fails for one posterize step, as one short of memory would.
+    const int failing = 4;
+    std::atomic<int> failures{0};
+    f.editor->FilterFunction = [&failures](int kind, const QImage &source, double s1, double s2) {
+        if (qRound(s1) == failing) {
+            ++failures; // counted on the worker
+            return QImage();
+        }
+        return ApplyEditorFilter(TFilterKind(kind), source, s1, s2);
+    };
+    bool previewGone = false, proofGone = false;
+    PlayInDialog(f, [&](TFilterForm &d) {
+        QTest::mouseClick(d.autoproofcb, Qt::LeftButton);
+        QTest::keyClick(d.setting1se, Qt::Key_Down);
+        WaitForPreview(d, TFilterKind::Posterize);
+        QTRY_VERIFY(!SameBytes(ShownPicture(f), before)); // a good setting shows its proof
+        TypeSetting(d.setting1se, QString::number(failing));
+        // The failed setting shows the picture unfiltered, in the dialog and in the editor.
+        QTRY_VERIFY(!d.Timer1->isActive() && SamePixels(d.FilteredImage(), d.SourceImage()));
+        previewGone = true;
+        QTRY_VERIFY(SameBytes(ShownPicture(f), before));
+        proofGone = true;
+        QTest::mouseClick(d.okbtn, Qt::LeftButton);
+    });
+    QVERIFY(RunFromImageMenu(f, kPosterizePath));
+    QVERIFY(previewGone);
+    QVERIFY(proofGone);
+    QVERIFY(failures > 0);
+    QVERIFY(SameBytes(ShownPicture(f), before));
+    QVERIFY(!f.editor->Modified());
+    QVERIFY(!f.editor->image->CanUndo());
+    // The user learns that OK changed nothing.
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("plain")});
+    QVERIFY(f.prompter.last().text.contains(QStringLiteral("not changed")));
+}
+
+void TestEditImageFilters::cancelKeepsTheReducedCopiesOfThePicture()
+{
+    // Shown fitted at less than half its size, the picture is painted from a reduced copy.
+    EditorFixture f(PhotoLike(1600, 1200));
+    const QImage before = ShownPicture(f);
+    const ReducedPictureCache &cache = f.editor->image->ReducedPictures();
+    QVERIFY(cache.Holds(before.cacheKey()));
+    int builtBeforeCancel = -1;
+    PlayInDialog(f, [&](TFilterForm &d) {
+        QTest::mouseClick(d.autoproofcb, Qt::LeftButton);
+        // More previews than the view keeps pictures' copies of.
+        for (int step = 0; step < 4; ++step) {
+            QTest::keyClick(d.setting1se, Qt::Key_Up);
+            WaitForPreview(d, TFilterKind::Posterize);
+            QTRY_VERIFY(ShownPicture(f).cacheKey() != before.cacheKey());
+        }
+        QVERIFY(!cache.Holds(before.cacheKey()));
+        builtBeforeCancel = cache.LevelsBuilt();
+        QTest::mouseClick(d.cancelbtn, Qt::LeftButton);
+    });
+    QVERIFY(RunFromImageMenu(f, kPosterizePath));
+    QCOMPARE(ShownPicture(f).cacheKey(), before.cacheKey());
+    // Painting the restored picture takes its old copies; nothing is averaged again.
+    f.editor->image->DoPaint(nullptr);
+    QVERIFY(builtBeforeCancel >= 0);
+    QCOMPARE(cache.LevelsBuilt(), builtBeforeCancel);
+    QVERIFY(cache.Holds(before.cacheKey()));
 }
 
 QTEST_MAIN(TestEditImageFilters)
