@@ -76,6 +76,47 @@ struct FolderNode {
     bool listed = false;               // opened and listed (for the folder watcher)
 };
 
+// A folder's descriptor for reading its files' times. A folder taken from the walk
+// cache is opened only when one of its hits needs its times read, and only when it
+// is still the folder the cache knows.
+class FolderHandle
+{
+public:
+    explicit FolderHandle(int fd) : m_fd(fd) {}
+    FolderHandle(int rootFd, const QByteArray &relative, quint64 ino)
+        : m_rootFd(rootFd), m_relative(relative), m_ino(ino)
+    {
+    }
+    ~FolderHandle()
+    {
+        if (m_owned && m_fd >= 0)
+            close(m_fd);
+    }
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+
+    int get()
+    {
+        if (m_fd >= 0 || m_rootFd < 0 || m_owned)
+            return m_fd;
+        m_owned = true;
+        m_fd = openat(m_rootFd, m_relative.constData(), kFolderFlags);
+        struct stat st;
+        if (m_fd >= 0 && (fstat(m_fd, &st) != 0 || quint64(st.st_ino) != m_ino)) {
+            close(m_fd);
+            m_fd = -1;
+        }
+        return m_fd;
+    }
+
+private:
+    int m_fd = -1;
+    int m_rootFd = -1;
+    QByteArray m_relative;
+    quint64 m_ino = 0;
+    bool m_owned = false;
+};
+
 class Walk
 {
 public:
@@ -109,6 +150,8 @@ public:
             outcome.folderUnreadable = true;
             return;
         }
+        m_rootFd = root->fd;
+        m_rootLength = rootPath.size();
         if (m_cache) {
             struct stat st;
             if (fstat(root->fd, &st) == 0)
@@ -174,7 +217,9 @@ private:
             for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
                 m_stack.push_back(*it);
             --m_busy;
-            m_wake.notify_all();
+            // Waiting threads need waking only for new folders or for the end of the walk.
+            if (!node->children.empty() || m_busy == 0 || stopped())
+                m_wake.notify_all();
         }
     }
 
@@ -214,6 +259,19 @@ private:
         }
         errno = saved;
         return fd;
+    }
+
+    // A subfolder taken from the walk cache without opening it: its parent no longer
+    // waits for it to be opened.
+    void passOver(FolderNode &node)
+    {
+        std::lock_guard lock(m_folderMutex);
+        FolderNode *parent = node.parent;
+        if (--parent->unopenedChildren == 0 && !parent->isRoot && parent->fd >= 0) {
+            close(parent->fd);
+            parent->fd = -1;
+            --m_kept;
+        }
     }
 
     // A folder whose descriptor was given up: opened again step by step from
@@ -262,6 +320,8 @@ private:
     void scan(FolderNode &node)
     {
         m_control.foldersExamined.fetch_add(1, std::memory_order_relaxed);
+        if (scanUnchanged(node))
+            return;
         const int fd = node.isRoot ? dup(node.fd) : openFolder(node);
         if (fd < 0) {
             // A subfolder removed since its folder was listed is no longer there to read.
@@ -319,17 +379,9 @@ private:
                 listing = &fresh;
             }
         }
-        if (m_request.recurse) {
-            const bool withCache = listing != &fresh;
-            for (size_t i = 0; i < listing->folders.size(); ++i) {
-                const QByteArray &child = listing->folders[i].name;
-                FolderNode *childNode = newNode(&node, child, node.path + child + '/');
-                if (withCache)
-                    childNode->cached = node.cached->children[i].get();
-                node.children.push_back(childNode);
-            }
-        }
-        match(node, *listing, statFd, listing != &fresh);
+        addSubfolders(node, *listing, listing != &fresh);
+        FolderHandle handle(statFd);
+        match(node, *listing, handle, listing != &fresh);
         if (dir)
             closedir(dir);
         else if (node.isRoot)
@@ -341,6 +393,56 @@ private:
             markItemData(node, QString::fromUtf8(node.path), listing->dataFolderName);
         if (m_request.developerMode && m_request.searchingEbayArchive)
             lookUpArchive(node, QString::fromUtf8(node.path));
+    }
+
+    void addSubfolders(FolderNode &node, const FolderListing &listing, bool withCache)
+    {
+        if (!m_request.recurse)
+            return;
+        for (size_t i = 0; i < listing.folders.size(); ++i) {
+            const QByteArray &child = listing.folders[i].name;
+            FolderNode *childNode = newNode(&node, child, node.path + child + '/');
+            if (withCache)
+                childNode->cached = node.cached->children[i].get();
+            node.children.push_back(childNode);
+        }
+    }
+
+    // A cached folder whose change time (and its data folder's) has not moved is
+    // taken from the cache without opening it: one statx through its path below the
+    // search folder. False when it has to be opened and read as usual.
+    bool scanUnchanged(FolderNode &node)
+    {
+        if (node.isRoot || !node.cached || !node.cached->listed || node.cached->recheck)
+            return false;
+        WalkCacheFolder &cached = *node.cached;
+        // The path below the search folder, without its closing '/', which would follow a link.
+        const QByteArray relative = node.path.mid(m_rootLength, node.path.size() - m_rootLength - 1);
+        struct statx st;
+        if (relative.isEmpty() ||
+            statx(m_rootFd, relative.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_CTIME,
+                  &st) != 0 ||
+            !(st.stx_mask & STATX_CTIME) || !S_ISDIR(st.stx_mode) || st.stx_ino != cached.ino ||
+            ChangeTime{st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec} != cached.changed)
+            return false;
+        if (!cached.listing.dataFolderName.isEmpty()) {
+            ChangeTime dataChanged;
+            if (cached.dataRecheck ||
+                !changeTimeOf(m_rootFd, (relative + '/' + cached.listing.dataFolderName).constData(), 0,
+                              &dataChanged) ||
+                dataChanged != cached.dataChanged)
+                return false;
+        }
+        passOver(node);
+        node.listed = true;
+        m_cache->countReused();
+        addSubfolders(node, cached.listing, true);
+        FolderHandle handle(m_rootFd, relative, cached.ino);
+        match(node, cached.listing, handle, true);
+        keepForChildren(node, -1);
+        if (!stopped() && m_request.developerMode && m_request.searchingEbayArchive)
+            lookUpArchive(node, QString::fromUtf8(node.path));
+        return true;
     }
 
     static qint64 realTimeNSecs()
@@ -458,7 +560,7 @@ private:
         cached.dataRecheck = !known || mustRecheck(fd, changed, readAt);
     }
 
-    void match(FolderNode &node, FolderListing &listing, int fd, bool cacheOwned)
+    void match(FolderNode &node, FolderListing &listing, FolderHandle &fd, bool cacheOwned)
     {
         const QString folder = QString::fromUtf8(node.path);
         const QByteArray folderBytes = node.path.isValidUtf8() ? QByteArray() : node.path;
@@ -495,8 +597,8 @@ private:
         m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
     }
 
-    void addHit(FolderNode &node, int fd, WalkCacheEntry &entry, const char *name, const QString &folder,
-                const QByteArray &folderBytes, bool cacheOwned)
+    void addHit(FolderNode &node, FolderHandle &folderFd, WalkCacheEntry &entry, const char *name,
+                const QString &folder, const QByteArray &folderBytes, bool cacheOwned)
     {
         if (m_control.onListed)
             m_control.onListed(node.path, name);
@@ -512,6 +614,9 @@ private:
         } else {
             struct statx st;
             const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);
+            const int fd = folderFd.get();
+            if (fd < 0)
+                return; // the folder went away since it was checked
             const bool statted = statx(fd, name, AT_STATX_DONT_SYNC, mask, &st) == 0;
             // A file removed since the listing is no hit any more.
             if (!statted && (errno == ENOENT || errno == ENOTDIR))
@@ -611,6 +716,9 @@ private:
 
     const SearchRequest &m_request;
     SearchControl &m_control;
+    int m_rootFd = -1;          // the search folder, open throughout the walk
+    qsizetype m_rootLength = 0; // of the search folder's path with its closing '/'
+
     WalkCache *const m_cache;
     const QByteArray m_needle;
 
