@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 namespace
 {
 
@@ -38,18 +40,29 @@ TLocalTimeText::TLocalTimeText(const QTimeZone &zone) : m_zone(zone) {}
 
 int TLocalTimeText::offsetAt(qint64 msecs)
 {
-    const qint64 hour = floorDiv(msecs, 3600 * 1000);
-    auto it = m_hourOffsets.find(hour);
-    if (it == m_hourOffsets.end()) {
-        const qint64 start = hour * 3600 * 1000;
-        const int first = m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(start, Qt::UTC));
-        const int last =
-            m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(start + 3600 * 1000 - 1, Qt::UTC));
-        it = m_hourOffsets.emplace(hour, first == last ? first : kVaries).first;
+    auto it = m_periods.upper_bound(msecs);
+    if (it != m_periods.begin()) {
+        --it;
+        if (msecs < it->second.end)
+            return it->second.offset;
     }
-    if (it->second != kVaries)
-        return it->second;
-    return m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
+    // The stretch between the zone's changes of offset that holds the instant: every
+    // later instant in it has the same offset, so the zone is asked once per stretch
+    // (a few dozen for files spread over decades), not once per file or per hour.
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    const int offset = m_zone.offsetFromUtc(at);
+    qint64 first = std::numeric_limits<qint64>::min();
+    qint64 end = std::numeric_limits<qint64>::max();
+    if (m_zone.hasTransitions()) {
+        const QTimeZone::OffsetData before = m_zone.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData after = m_zone.nextTransition(at);
+        if (before.atUtc.isValid())
+            first = qMin(before.atUtc.toMSecsSinceEpoch(), msecs);
+        if (after.atUtc.isValid())
+            end = qMax(after.atUtc.toMSecsSinceEpoch(), msecs + 1);
+    }
+    m_periods.emplace(first, Period{end, offset});
+    return offset;
 }
 
 void TLocalTimeText::append(qint64 msecs, QByteArray &out)

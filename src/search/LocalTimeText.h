@@ -3,14 +3,13 @@
 #include <QByteArray>
 #include <QTimeZone>
 
-#include <unordered_map>
+#include <map>
 
 // Writes instants as local wall-clock text "yyyy-MM-ddTHH:mm:ss" for long
-// lists: the zone's offset from UTC is looked up once per hour of the instants
-// seen (and exactly, instant by instant, only inside an hour where it
-// changes), and the calendar arithmetic is done here instead of through a
-// date-time object per line. The text is the one Qt's own conversion and
-// formatting would give.
+// lists: the zone's offset from UTC is looked up once per stretch between two
+// of its changes of offset, and the calendar arithmetic is done here instead of
+// through a date-time object per line. The text is the one Qt's own conversion
+// and formatting would give.
 class TLocalTimeText
 {
 public:
@@ -22,8 +21,11 @@ public:
     int offsetAt(qint64 msecs);
 
 private:
-    static constexpr int kVaries = 1 << 30; // the offset changes inside the hour
+    struct Period {
+        qint64 end; // the first instant (ms since the epoch, UTC) with another offset
+        int offset; // seconds
+    };
 
     QTimeZone m_zone;
-    std::unordered_map<qint64, int> m_hourOffsets; // by hour since the epoch
+    std::map<qint64, Period> m_periods; // by their first instant
 };

@@ -14,6 +14,8 @@ class TestLocalTimeText : public QObject
 private Q_SLOTS:
     void sameTextAsQt_data();
     void sameTextAsQt();
+    void oneListOverTwoCenturies_data();
+    void oneListOverTwoCenturies();
 };
 
 namespace
@@ -61,6 +63,33 @@ void TestLocalTimeText::sameTextAsQt()
     for (int i = 0; i < 200; ++i)
         instants.push_back(start + qint64(random.bounded(quint64(end - start))));
     for (const qint64 msecs : instants) {
+        QByteArray ours;
+        text.append(msecs, ours);
+        QCOMPARE(ours, qtText(tz, msecs));
+    }
+}
+
+// One writer for a whole list whose times jump back and forth over two centuries, as
+// a list sorted by name would: every stretch it learns must serve the later lines right.
+void TestLocalTimeText::oneListOverTwoCenturies_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    for (const char *zone : {"Europe/Berlin", "America/St_Johns", "Australia/Lord_Howe", "Pacific/Apia"})
+        QTest::addRow("%s", zone) << QByteArray(zone);
+}
+
+void TestLocalTimeText::oneListOverTwoCenturies()
+{
+    QFETCH(QByteArray, zone);
+    const QTimeZone tz(zone);
+    if (!tz.isValid())
+        QSKIP("this time zone is not installed");
+    TLocalTimeText text(tz);
+    const qint64 start = QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 end = QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    QRandomGenerator random{7};
+    for (int i = 0; i < 3000; ++i) {
+        const qint64 msecs = start + qint64(random.bounded(quint64(end - start)));
         QByteArray ours;
         text.append(msecs, ours);
         QCOMPARE(ours, qtText(tz, msecs));
