@@ -53,14 +53,6 @@ qint64 ThreadCpuNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Processor time of the whole process (all threads), in ms.
-double ProcessCpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
 // Measures the longest gap between turns of the event loop with a 1 ms timer: in wall time
 // (what the user sees, longer when the machine is busy with other work) and in the window
 // thread's own processor time (the work our code does in one go).
