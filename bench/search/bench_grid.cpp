@@ -54,12 +54,19 @@ int main(int argc, char *argv[])
     form.show();
     QCoreApplication::processEvents();
     waitWhileSearching(form);
-    for (const char *text : {"ab", ""}) {
+    // The text typed before each measured one: "zzzzzz" lists nothing, so every run starts
+    // alike; typing "ab" after the whole list also lets go of the long list first.
+    struct Case {
+        const char *before;
+        const char *text;
+    };
+    for (const Case &c : {Case{"zzzzzz", "ab"}, Case{"zzzzzz", ""}, Case{"", "ab"}}) {
+        const char *text = c.text;
         std::vector<double> times;
         std::vector<double> cpu;
         int rows = 0;
         for (int i = 0; i < 7; ++i) {
-            form.finded->setText(QStringLiteral("zzzzzz")); // lists nothing, so every run starts alike
+            form.finded->setText(QString::fromLatin1(c.before));
             waitWhileSearching(form);
             QElapsedTimer timer;
             timer.start();
@@ -71,9 +78,10 @@ int main(int argc, char *argv[])
             cpu.push_back(ProcessCpuMs() - cpuBefore);
             rows = form.grid->hitModel()->rowCount();
         }
-        std::printf("keystroke to painted grid, \"%s\": %.1f ms median, %.1f ms worst, %.1f ms CPU median "
-                    "(%d rows)\n",
-                    text, Median(times), *std::max_element(times.begin(), times.end()), Median(cpu), rows);
+        std::printf(
+            "keystroke to painted grid, \"%s\" after \"%s\": %.1f ms median, %.1f ms worst, %.1f ms CPU "
+            "median (%d rows)\n",
+            text, c.before, Median(times), *std::max_element(times.begin(), times.end()), Median(cpu), rows);
         // The walk alone, through the cache and without it.
         SearchRequest request;
         request.patternPath = form.lastreadfolder;

@@ -5,8 +5,10 @@
 #include <QCollator>
 #include <QColor>
 #include <QFont>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <thread>
 
@@ -14,6 +16,20 @@ namespace
 {
 
 const QColor kGreen(0x00, 0x80, 0x00);
+
+// Freeing a list of a hundred thousand hits takes the window's thread several
+// milliseconds between two keystrokes: a long list is let go on a worker.
+void ReleaseHits(fileinfolist &hits)
+{
+    constexpr size_t kLong = 4096;
+    if (hits.size() < kLong) {
+        fileinfolist().swap(hits);
+        return;
+    }
+    auto doomed = std::make_shared<fileinfolist>();
+    doomed->swap(hits);
+    QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
+}
 
 // Type cells in the order "" < "-Info-" < "Ali" < "Amazon" < "Ebay".
 int typeRank(const QString &type)
@@ -213,6 +229,7 @@ QVariant THitListModel::headerData(int section, Qt::Orientation orientation, int
 void THitListModel::setHits(fileinfolist hits, const QString &searchtext, const ArchiveNameContext &archive)
 {
     beginResetModel();
+    ReleaseHits(m_hits);
     m_hits = std::move(hits);
     m_nameKeys.clear();
     m_nameRanks.clear();
@@ -230,8 +247,7 @@ void THitListModel::setHits(fileinfolist hits, const QString &searchtext, const 
 void THitListModel::clear()
 {
     beginResetModel();
-    m_hits.clear();
-    m_hits.shrink_to_fit();
+    ReleaseHits(m_hits);
     m_nameKeys.clear();
     m_nameKeys.shrink_to_fit();
     m_nameRanks.clear();
