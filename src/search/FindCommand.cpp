@@ -179,9 +179,9 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     THitListModel model;
     model.setHits(std::move(outcome.hits), request.searchtext, ArchiveNameContext());
     const bool nulls = parser.isSet(nullOption);
-    // One time zone for all lines, its offsets looked up once per hour of the
-    // times listed: converting each time on its own would look at the zone's
-    // rules again for every line.
+    // One time zone for all lines, its offset looked up once per stretch between
+    // two of its changes: converting each time on its own would look at the
+    // zone's rules again for every line.
     const QTimeZone zone = QTimeZone::systemTimeZone();
     TLocalTimeText times(zone);
     // A folder's hits share one folder text: its bytes are made once.
@@ -190,7 +190,19 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     constexpr qsizetype kChunk = 1 << 16;
     buffer.reserve(kChunk + 4096);
     QByteArray path;
-    for (int row = 0; row < model.rowCount(); ++row) {
+    const int rows = model.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        // Rows in date order jump all over memory: the hits a few rows ahead, and
+        // their names, are brought into the cache while this line is written.
+        if (row + 16 < rows) {
+            const tfileinfotype *ahead = model.hit(model.hitIndexOfRow(row + 16));
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(reinterpret_cast<const char *>(ahead) + 64);
+        }
+        if (row + 8 < rows) {
+            const tfileinfotype *ahead = model.hit(model.hitIndexOfRow(row + 8));
+            __builtin_prefetch(ahead->filename.constData());
+        }
         const tfileinfotype &hit = *model.hit(model.hitIndexOfRow(row));
         if (hit.datetime.isValid()) {
             times.append(hit.datetime.toMSecsSinceEpoch(), buffer);
