@@ -252,11 +252,7 @@ private:
         const int saved = errno;
         if (onlyForThis && parentFd >= 0)
             close(parentFd);
-        if (--parent->unopenedChildren == 0 && !parent->isRoot && parent->fd >= 0) {
-            close(parent->fd);
-            parent->fd = -1;
-            --m_kept;
-        }
+        childDone(*parent);
         errno = saved;
         return fd;
     }
@@ -266,10 +262,16 @@ private:
     void passOver(FolderNode &node)
     {
         std::lock_guard lock(m_folderMutex);
-        FolderNode *parent = node.parent;
-        if (--parent->unopenedChildren == 0 && !parent->isRoot && parent->fd >= 0) {
-            close(parent->fd);
-            parent->fd = -1;
+        childDone(*node.parent);
+    }
+
+    // One subfolder fewer waits to be opened relative to the parent; after the last
+    // the parent's descriptor is given back. Called with the folder mutex held.
+    void childDone(FolderNode &parent)
+    {
+        if (--parent.unopenedChildren == 0 && !parent.isRoot && parent.fd >= 0) {
+            close(parent.fd);
+            parent.fd = -1;
             --m_kept;
         }
     }
