@@ -107,6 +107,8 @@ void TestWalkCache::changesGiveTheFreshWalksHits_data()
     QTest::newRow("data folder gains a note") << "note" << true << "deep" << false;
     QTest::newRow("data folder loses a picture") << "no picture" << false << "" << false;
     QTest::newRow("modified time touched") << "touch" << false << "" << false;
+    QTest::newRow("link's target removed") << "target gone" << true << "" << false;
+    QTest::newRow("link's target touched") << "target touched" << false << "link" << false;
 }
 
 void TestWalkCache::changesGiveTheFreshWalksHits()
@@ -119,6 +121,10 @@ void TestWalkCache::changesGiveTheFreshWalksHits()
     TempTree outside;
     writeTree(tree);
     outside.write(QStringLiteral("moved/inside/hotel.txt"), "x");
+    // A link deep down leads out of the tree: its folder does not notice what happens to the target.
+    outside.write(QStringLiteral("target.txt"), "x");
+    QVERIFY(QFile::link(outside.file(QStringLiteral("target.txt")),
+                        tree.file(QStringLiteral("a/b/c/d/link.txt"))));
     WalkCache cache;
     cache.setChangeTimeSlack(kTestSlack);
     QTRY_VERIFY(settle(cache, tree.path(), true));
@@ -154,6 +160,12 @@ void TestWalkCache::changesGiveTheFreshWalksHits()
         {"note", [&] { tree.write(QStringLiteral("a/b/c/___itemdata___/deep.txt"), "note"); }},
         {"no picture",
          [&] { QVERIFY(QFile::remove(tree.file(QStringLiteral("a/b/c/___itemdata___/deeper.jpg")))); }},
+        {"target gone", [&] { QVERIFY(QFile::remove(outside.file(QStringLiteral("target.txt")))); }},
+        {"target touched",
+         [&] {
+             setModified(outside.file(QStringLiteral("target.txt")),
+                         QDateTime(QDate(2002, 3, 4), QTime(5, 6)));
+         }},
         {"touch",
          [&] {
              setModified(tree.file(QStringLiteral("a/b/c/d/deepest.jpg")),
