@@ -1,4 +1,5 @@
 // A change in place repaints only what shows it, and what it paints equals a paint from scratch.
+#include "PaintRecorder.h"
 #include "tst_imageview_support.h"
 
 #include "imaging/ImageViewStretch.h"
@@ -32,33 +33,6 @@ QImage Picture(QImage::Format format, QSize size)
             for (int x = y % 7; x < img.width(); x += 7)
                 img.setPixelColor(x, y, QColor(10, 200, 30, (x + y) % 256));
     return img;
-}
-
-// Collects the parts of a widget that were painted.
-class PaintRecorder : public QObject
-{
-public:
-    explicit PaintRecorder(QWidget *w) { w->installEventFilter(this); }
-    QRegion painted;
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent *>(e)->region();
-            ++paints;
-        }
-        return false;
-    }
-};
-
-qint64 Area(const QRegion &r)
-{
-    qint64 a = 0;
-    for (const QRect &rect : r)
-        a += qint64(rect.width()) * rect.height();
-    return a;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Drawing with the mouse repaints only what changed, and the surface still shows exactly what a
 // paint from scratch shows.
 #include "EditorFixture.h"
+#include "PaintRecorder.h"
 
 #include <QPaintEvent>
 #include <QRegion>
@@ -9,30 +10,6 @@
 
 namespace
 {
-
-// Collects the parts of a widget that were painted.
-class PaintRecorder : public QObject
-{
-public:
-    explicit PaintRecorder(QWidget *w) { w->installEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(e)->region();
-        return false;
-    }
-};
-
-qint64 Area(const QRegion &r)
-{
-    qint64 a = 0;
-    for (const QRect &rect : r)
-        a += qint64(rect.width()) * rect.height();
-    return a;
-}
 
 // A picture with detail everywhere, so that a wrong average anywhere shows.
 QImage Photo(QImage::Format format, QSize size)
