@@ -300,8 +300,9 @@ void TestSettings::placementKeptReachable_data()
     QTest::newRow("far left") << QRect(-500, 100, 400, 300) << QRect(0, 100, 400, 300);
     QTest::newRow("far up") << QRect(100, -400, 400, 300) << QRect(100, 0, 400, 300);
     QTest::newRow("off the right of a smaller screen")
-        << QRect(1800, 100, 800, 600) << QRect(1366 - 800, 100, 800, 600);
-    QTest::newRow("off the bottom") << QRect(100, 900, 800, 600) << QRect(100, 768 - 600, 800, 600);
+        << QRect(1800, 100, 800, 600) << QRect(screen.width() - 800, 100, 800, 600);
+    QTest::newRow("off the bottom") << QRect(100, 900, 800, 600)
+                                    << QRect(100, screen.height() - 600, 800, 600);
     QTest::newRow("partly off but reachable") << QRect(-300, 100, 400, 300) << QRect(-300, 100, 400, 300);
 }
 

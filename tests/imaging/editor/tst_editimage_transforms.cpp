@@ -33,10 +33,6 @@ QImage Colourful(int w, int h)
     return img;
 }
 
-QByteArray Bytes(const QImage &img)
-{
-    return QByteArray(reinterpret_cast<const char *>(img.constBits()), int(img.sizeInBytes()));
-}
 } // namespace
 
 Q_DECLARE_METATYPE(Rule)
