@@ -47,6 +47,8 @@ private:
     bool select(const QString &name);
     // Surface point of a picture point in the editor's view.
     static QPoint at(TEditImageForm &editor, QPoint p);
+    // The dialog as the editor, shown and exposed; null when it is not one or never shows.
+    static TEditImageForm *shownEditor(QDialog &dialog);
 
     ScriptedPrompter prompter;
     RecordingPlatform platform;
@@ -96,6 +98,15 @@ bool TestEditImageOpener::select(const QString &name)
     return false;
 }
 
+TEditImageForm *TestEditImageOpener::shownEditor(QDialog &dialog)
+{
+    auto *editor = qobject_cast<TEditImageForm *>(&dialog);
+    if (!editor)
+        return nullptr;
+    editor->show();
+    return QTest::qWaitForWindowExposed(editor) ? editor : nullptr;
+}
+
 QPoint TestEditImageOpener::at(TEditImageForm &editor, QPoint p)
 {
     const TMyImageScrollBox *v = editor.image;
@@ -118,11 +129,8 @@ void TestEditImageOpener::drawAcceptAndTheFileIsSaved()
     int shown = 0;
     form->ExecModal = [&](QDialog &dialog) -> int {
         ++shown;
-        auto *editor = qobject_cast<TEditImageForm *>(&dialog);
+        auto *editor = shownEditor(dialog);
         if (!editor)
-            return QDialog::Rejected;
-        editor->show();
-        if (!QTest::qWaitForWindowExposed(editor))
             return QDialog::Rejected;
         [&] {
             QCOMPARE(editor->windowTitle(), QStringLiteral("Edit Image - ") + photo);
@@ -214,13 +222,10 @@ void TestEditImageOpener::itemDataEditTakesThePictureBack()
             QTest::mouseClick(data->savebtn, Qt::LeftButton);
             return data->result();
         }
-        auto *editor = qobject_cast<TEditImageForm *>(&dialog);
+        auto *editor = shownEditor(dialog);
         if (!editor)
             return QDialog::Rejected;
         shown << QStringLiteral("editor");
-        editor->show();
-        if (!QTest::qWaitForWindowExposed(editor))
-            return QDialog::Rejected;
         [&] {
             QCOMPARE(editor->windowTitle().startsWith(QStringLiteral("Edit")), true);
             QVERIFY(!editor->PromptToSaveChanges);
@@ -262,11 +267,8 @@ void TestEditImageOpener::helpButtonShowsTheEditorHelp()
     QSize size;
     bool shownWithContent = false;
     form->ExecModal = [&](QDialog &dialog) -> int {
-        auto *editor = qobject_cast<TEditImageForm *>(&dialog);
+        auto *editor = shownEditor(dialog);
         if (!editor)
-            return QDialog::Rejected;
-        editor->show();
-        if (!QTest::qWaitForWindowExposed(editor))
             return QDialog::Rejected;
         QTest::mouseClick(editor->helpbtn, Qt::LeftButton);
         if (auto *help = editor->findChild<TbwHelpDialog *>()) {
