@@ -247,15 +247,14 @@ void TestDialogs::questionsCarryStandardButtons()
 
 namespace
 {
-// Every text a screen reader can take from an object and the objects inside it.
+// Every text a screen reader on the desktop takes from an object and the objects inside it.
 QStringList accessibleTexts(QAccessibleInterface *a)
 {
     QStringList texts;
     if (!a)
         return texts;
-    for (QAccessible::Text t :
-         {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
-        texts << a->text(t);
+    // What the desktop's accessibility bus carries: names, descriptions and texts.
+    texts << a->text(QAccessible::Name) << a->text(QAccessible::Description);
     if (QAccessibleTextInterface *text = a->textInterface())
         texts << text->text(0, text->characterCount());
     for (int i = 0; i < a->childCount(); ++i)

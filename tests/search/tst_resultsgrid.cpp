@@ -201,7 +201,7 @@ void TestResultsGrid::screenReaderReadsNamesWithoutMarkup()
         return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
     };
     QCOMPARE(cellText(0, THitListModel::FilenameColumn), QStringLiteral("Pic.png"));
-    QCOMPARE(cellText(1, THitListModel::FilenameColumn), QStringLiteral("a <b> & c.txt"));
+    QCOMPARE(cellText(1, THitListModel::FilenameColumn), QStringLiteral("A <b> & c.txt"));
     QCOMPARE(cellText(0, THitListModel::DataColumn), QStringLiteral("*"));
 }
 

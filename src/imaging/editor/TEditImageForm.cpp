@@ -116,6 +116,9 @@ void TEditImageForm::buildControls()
     penColorBox->setToolTip(QStringLiteral("Pen color"));
     penColorBox->setAccessibleName(QStringLiteral("Pen color"));
     penColorBox->view()->setAccessibleName(QStringLiteral("Pen color"));
+    // On the desktop's accessibility bus a combo box is named by its current text
+    // (the colour) and labelled by its buddy, which therefore carries the name.
+    Label2->setAccessibleName(QStringLiteral("Pen color"));
     Label2->setBuddy(penColorBox);
     Label1 = named(new QLabel(QStringLiteral("Width:"), this), "Label1");
     penwidthse = named(new QSpinBox(this), "penwidthse");

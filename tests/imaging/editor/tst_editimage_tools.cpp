@@ -588,7 +588,11 @@ void TestEditImageTools::penColourIsReadByNameAndColour()
     TPenColorBox *box = f.editor->penColorBox;
     box->SetSelected(Qt::red);
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
-    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Pen color"));
+    // Named by its label (the relation a screen reader reads), the colour as its value.
+    QStringList labels;
+    for (const auto &relation : a->relations(QAccessible::Label))
+        labels << relation.first->text(QAccessible::Name);
+    QCOMPARE(labels, QStringList{QStringLiteral("Pen color")});
     QCOMPARE(a->text(QAccessible::Value), QStringLiteral("Red"));
     f.editor->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
