@@ -140,7 +140,8 @@ void TForm1::createControls()
     sb = named(new QStatusBar(this), "sb");
     setStatusBar(sb);
     sbpanel = named(new QLabel(sb), "sbpanel");
-    sbpanel->setAccessibleName(QStringLiteral("Status"));
+    // Read by its text (the count); a fixed name would hide it.
+    sbpanel->setAccessibleDescription(QStringLiteral("Status"));
     sb->addPermanentWidget(sbpanel, 1);
     Label1->setBuddy(foldered);
     Label2->setBuddy(finded);
@@ -608,8 +609,13 @@ void TForm1::findedKeyUp(int key)
             grid->setFocus();
         break;
     case Qt::Key_Down:
-        if (rows > 0 && current != rows - 1)
+        // Nothing selected yet: the first row is, as the grid takes the focus.
+        if (rows > 0 && !grid->selectionModel()->hasSelection()) {
+            grid->selectRowOf(0);
             grid->setFocus();
+        } else if (rows > 0 && current != rows - 1) {
+            grid->setFocus();
+        }
         break;
     default:
         break;

@@ -65,6 +65,8 @@ void TFormSearch::RunSearch()
 {
     const QString folder = f.foldered->text().trimmed();
     // The grid is emptied at once; the event loop paints it while the walk runs.
+    // The selected file is selected again when the new list shows it.
+    f.grid->rememberSelection();
     f.grid->hitModel()->clear();
     // With subfolders, a Folder column tells same-named hits apart.
     f.grid->hitModel()->setFolderRoot(
@@ -173,6 +175,7 @@ void TFormSearch::listHits(const std::shared_ptr<SearchOutcome> &outcome, bool c
         f.savedsearchresult = outcome->savedsearchresult;
     const ArchiveNameContext archive{f.onmycomputer, f.SearchingEbayArchive, f.savedsearchresult};
     f.grid->hitModel()->setHits(std::move(outcome->hits), f.searchtext, archive);
+    f.grid->restoreSelection();
     QString status = SearchStatusText(count, *outcome);
     if (cancelled)
         status = QStringLiteral(" Search cancelled:") + status + QStringLiteral(" found so far");

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -88,6 +89,11 @@ void prepare(QMessageBox &box, const QString &text, const QString &detail)
     box.setText(breakablePaths(text));
     if (!detail.isEmpty())
         box.setInformativeText(breakablePaths(detail));
+    // A screen reader reads the texts as written, without the break marks.
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setAccessibleName(text);
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setAccessibleName(detail);
     // The window manager draws the title; room for it, its icon and its buttons.
     QFont titleFont = box.font();
     titleFont.setBold(true);

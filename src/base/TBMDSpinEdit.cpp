@@ -1,5 +1,6 @@
 #include "base/TBMDSpinEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
@@ -99,6 +100,8 @@ bool TBMDSpinEdit::store(double v, bool rewriteText)
             m_syncingTrack = false;
         }
         update();
+        QAccessibleValueChangeEvent event(this, FValue);
+        QAccessible::updateAccessibility(&event);
     }
     return changed;
 }

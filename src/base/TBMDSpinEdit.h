@@ -18,6 +18,10 @@ class QToolButton;
 class TBMDSpinEdit : public QAbstractSpinBox
 {
     Q_OBJECT
+    // Read by screen readers: the value interface of a spin box reads these properties.
+    Q_PROPERTY(double value READ Value WRITE SetValue)
+    Q_PROPERTY(double minimum READ MinValue WRITE SetMinValue)
+    Q_PROPERTY(double maximum READ MaxValue WRITE SetMaxValue)
 public:
     explicit TBMDSpinEdit(QWidget *parent = nullptr);
 

@@ -53,6 +53,13 @@ void Ttextinputform::Setup(const QString &caption, const QString &prompt, const 
     }
     promptlabel->setText(prompt);
     promptlabel->adjustSize();
+    // The box is known by its prompt, as a reader of the window hears it.
+    QString name = prompt;
+    name.remove(QLatin1Char('&'));
+    name = name.trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    textedit->setAccessibleName(name.trimmed());
     const QFontMetrics metrics(textedit->font());
     if (!initialText.isEmpty() && width == -1) {
         const int textWidth = metrics.horizontalAdvance(initialText);

@@ -3,6 +3,7 @@
 #include "base/NembrelError.h"
 #include "base/Platform.h"
 #include "base/Prompter.h"
+#include "base/StatusBarText.h"
 #include "help/THelpDisplay.h"
 #include "help/THelpFindDialog.h"
 #include "help/TbwAboutDialog.h"
@@ -111,7 +112,7 @@ Thelpdialog::Thelpdialog(Prompter *prompter, Platform *platform, QWidget *parent
     closebtn = named(new QPushButton(QStringLiteral("&Close"), this), "closebtn");
     closebtn->setAutoDefault(false);
     sb = named(new QStatusBar(this), "sb");
-    sb->setAccessibleName(QStringLiteral("Link target"));
+    ExposeStatusText(sb, QStringLiteral("Link target"));
     sb->setSizeGripEnabled(true);
 
     HelpDisplay->setStatusBar(sb);

@@ -4,6 +4,7 @@
 #include "base/NembrelError.h"
 #include "base/Platform.h"
 #include "base/Prompter.h"
+#include "base/StatusBarText.h"
 #include "help/NotesEditorText.h"
 #include "help/TFindDialog.h"
 
@@ -68,6 +69,7 @@ Tnotesform::Tnotesform(Prompter &prompter, Platform &platform, QWidget *parent)
     cancelbtn =
         named(new QPushButton(QStringLiteral("&Cancel"), this), "cancelbtn", QStringLiteral("Cancel"));
     StatusBar1 = named(new QStatusBar(this), "StatusBar1", QStringLiteral("Status"));
+    ExposeStatusText(StatusBar1, QStringLiteral("Status"));
     StatusBar1->setSizeGripEnabled(true);
     FindDialog1 = new TFindDialog(this);
     okbutton->setAutoDefault(false);

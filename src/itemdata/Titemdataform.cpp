@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/PathHelpers.h"
 #include "base/Prompter.h"
+#include "base/StatusBarText.h"
 #include "base/THourglass.h"
 #include "base/TextFileCodec.h"
 #include "base/WindowPosition.h"
@@ -193,6 +194,7 @@ void Titemdataform::createControls()
                QStringLiteral("Exit this dialog"));
     savebtn->setDefault(true);
     sb = named(new QStatusBar(this), "sb", QStringLiteral("Status"));
+    ExposeStatusText(sb, QStringLiteral("Status"));
 
     bwMemoDialog = new TbwMemoDialog(m_prompter, m_platform, this);
     bwMemoDialog->setObjectName(QStringLiteral("bwMemoDialog"));

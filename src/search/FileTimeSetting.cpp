@@ -38,9 +38,16 @@ QDateTime ReadFileTimeOf(const QString &path, tchangetimemode mode)
     return QDateTime();
 }
 
+QString TimeCannotBeSetReason(tchangetimemode mode)
+{
+    // Linux offers no call that sets a file's birth time, on any file system.
+    if (mode == mdcreationtime)
+        return QStringLiteral("Linux file systems do not let a program change a file's creation time.");
+    return QString();
+}
+
 bool SetFileTimeOf(const QString &path, tchangetimemode mode, const QDateTime &when)
 {
-    // Linux offers no call that sets a file's birth time.
     if (mode != mdmodifiedtime && mode != mdlastaccessedtime)
         return false;
     if (!when.isValid() || path.isEmpty())

@@ -11,6 +11,9 @@ enum tchangetimemode { mdcreationtime, mdmodifiedtime, mdlastaccessedtime, mdnon
 // when the file cannot be read or the mode names no time.
 QDateTime ReadFileTimeOf(const QString &path, tchangetimemode mode);
 
+// Why the chosen time can never be set here; empty when it can.
+QString TimeCannotBeSetReason(tchangetimemode mode);
+
 // Sets the chosen time (a local date and time) and leaves the other two as
 // they are. False when it cannot be set; a creation time can never be set here.
 bool SetFileTimeOf(const QString &path, tchangetimemode mode, const QDateTime &when);

@@ -149,6 +149,21 @@ int THitListModel::rowOfHit(int hitIndex) const
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
+int THitListModel::rowOfPath(const QString &path) const
+{
+    if (path.isEmpty())
+        return -1;
+    for (size_t i = 0; i < m_hits.size(); ++i) {
+        const tfileinfotype &h = m_hits[i];
+        // Most hits are told apart by their name alone, without building a path.
+        if (h.filenamebytes.isEmpty() && !path.endsWith(h.filename))
+            continue;
+        if (HitPath(h) == path)
+            return rowOfHit(int(i));
+    }
+    return -1;
+}
+
 QString THitListModel::cellText(const tfileinfotype &hit, int column) const
 {
     switch (columnKind(column)) {
@@ -176,6 +191,7 @@ QVariant THitListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return cellText(h, index.column());
     case PlainTextRole:
+    case Qt::AccessibleTextRole: // a screen reader reads the name, not its mark-up
         if (index.column() == FilenameColumn)
             return RunsToPlainText(NameCellRuns(h.filename, m_searchtext, m_archive));
         return cellText(h, index.column());

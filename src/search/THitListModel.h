@@ -45,6 +45,8 @@ public:
     // -1 for a row without a hit.
     int hitIndexOfRow(int row) const;
     int rowOfHit(int hitIndex) const;
+    // The row of the file at a path (as GetHitPath gives it); -1 when it is not listed.
+    int rowOfPath(const QString &path) const;
     // Points a row at a hit and repaints it.
     void ShowHitRow(int row, int hitIndex);
     // Repaints the row of a hit whose record changed (renamed, data edited).

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QToolTip>
 
 TResultsGrid::TResultsGrid(QWidget *parent)
@@ -47,6 +48,13 @@ TResultsGrid::TResultsGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, hideHint);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, hideHint);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, hideHint);
+    // The row that takes a removed selected row's place is selected, as in a file manager.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        const int row = qMin(m_removedSelected, m_model->rowCount() - 1);
+        m_removedSelected = -1;
+        if (row >= 0)
+            selectRowOf(row);
+    });
 
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         m_model->headerClicked(section);
@@ -112,6 +120,38 @@ void TResultsGrid::selectRowOf(int row)
 QString TResultsGrid::selectedPath() const
 {
     return m_model->GetHitPath(selectedRow());
+}
+
+void TResultsGrid::rememberSelection()
+{
+    if (!selectionModel()->hasSelection())
+        return;
+    const int row = selectedRow();
+    m_keptPath = m_model->GetHitPath(row);
+    m_keptTop = visualRect(m_model->index(row, THitListModel::FilenameColumn)).top();
+}
+
+void TResultsGrid::restoreSelection()
+{
+    const int row = m_model->rowOfPath(m_keptPath);
+    const int top = m_keptTop;
+    m_keptPath.clear();
+    m_keptTop = -1;
+    if (row < 0)
+        return;
+    // The new rows are laid out now, so that the scroll range fits them.
+    executeDelayedItemsLayout();
+    selectRowOf(row);
+    if (top >= 0 && top < viewport()->height())
+        verticalScrollBar()->setValue(rowViewportPosition(row) + verticalOffset() - top);
+    scrollTo(m_model->index(row, THitListModel::FilenameColumn), QAbstractItemView::EnsureVisible);
+}
+
+void TResultsGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    const int selected = selectionModel()->hasSelection() ? selectedRow() : -1;
+    m_removedSelected = selected >= start && selected <= end ? start : -1;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 QString TResultsGrid::hintAt(const QPoint &viewportPos) const

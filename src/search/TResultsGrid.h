@@ -21,6 +21,13 @@ public:
     void selectRowOf(int row);
     // The path of the selected row's file; empty when there is none.
     QString selectedPath() const;
+    // Before the list is replaced: notes the selected file and where its row
+    // stands in the view (nothing when no row is selected, so that a note
+    // survives a list emptied by a search that never finished).
+    void rememberSelection();
+    // After the list is replaced: selects the noted file again, at the same
+    // place in the view where possible and in view in any case.
+    void restoreSelection();
 
     // Widths: Type 64, date 200, Data 44, Folder as kept, the Filename column
     // takes the rest. The Folder column is shown right after Filename.
@@ -51,9 +58,14 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     // A row dragged out carries its file, as Copy puts it on the clipboard.
     void startDrag(Qt::DropActions supportedActions) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
     THitListModel *m_model;
     TMarkupDelegate *m_delegate;
     int m_folderWidth = 200;
+    QString m_keptPath;
+    int m_keptTop = -1;
+    // The selected row while rows are removed; -1 when it is not among them.
+    int m_removedSelected = -1;
 };

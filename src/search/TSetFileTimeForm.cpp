@@ -20,9 +20,6 @@ template <typename T> T *named(T *widget, const char *name)
     return widget;
 }
 
-const QString kNoCreationTime = QStringLiteral("Linux cannot set the creation time of a file: "
-                                               "setting it reports \"Failed to set file time.\"");
-
 } // namespace
 
 TSetFileTimeForm::TSetFileTimeForm(Prompter &prompter, QWidget *parent)
@@ -38,9 +35,14 @@ TSetFileTimeForm::TSetFileTimeForm(Prompter &prompter, QWidget *parent)
     Label2 = named(new QLabel(QStringLiteral("Set file to date and time:"), this), "Label2");
     datepicker = named(new QDateEdit(this), "datepicker");
     timepicker = named(new QTimeEdit(this), "timepicker");
+    reasonlabel = named(new QLabel(this), "reasonlabel");
     okbtn = named(new QPushButton(QStringLiteral("&Ok"), this), "okbtn");
     cancelbtn = named(new QPushButton(QStringLiteral("&Cancel"), this), "cancelbtn");
     fnamelabel->setBuddy(Edit1);
+    datepicker->setAccessibleName(QStringLiteral("Date"));
+    timepicker->setAccessibleName(QStringLiteral("Time"));
+    reasonlabel->setWordWrap(true);
+    reasonlabel->hide();
     datepicker->setCalendarPopup(true);
     // The full range of dates a file system keeps, not the picker's default from 1752 on.
     datepicker->setMinimumDate(QDate(1601, 1, 1));
@@ -53,6 +55,7 @@ TSetFileTimeForm::TSetFileTimeForm(Prompter &prompter, QWidget *parent)
     Label2->setGeometry(16, 88, 300, 22);
     datepicker->setGeometry(16, 112, 180, 28);
     timepicker->setGeometry(208, 112, 140, 28);
+    reasonlabel->setGeometry(16, 160, 700, 56);
     okbtn->setGeometry(740, 176, 96, 32);
     cancelbtn->setGeometry(848, 176, 96, 32);
 
@@ -110,9 +113,20 @@ void TSetFileTimeForm::FormActivate()
     datepicker->setDate(time.date());
     timepicker->setTime(time.time());
 
-    const QString hint = Fmode == mdcreationtime ? kNoCreationTime : QString();
-    setToolTip(hint);
-    okbtn->setToolTip(hint);
+    // A time that can never be set is shown for reading, with the reason and no Ok.
+    const QString reason = TimeCannotBeSetReason(Fmode);
+    const bool settable = reason.isEmpty();
+    reasonlabel->setText(reason);
+    reasonlabel->setVisible(!settable);
+    setAccessibleDescription(reason);
+    Label2->setText(settable ? QStringLiteral("Set file to date and time:")
+                             : QStringLiteral("Date and time:"));
+    datepicker->setReadOnly(!settable);
+    timepicker->setReadOnly(!settable);
+    okbtn->setVisible(settable);
+    okbtn->setDefault(settable);
+    cancelbtn->setDefault(!settable);
+    cancelbtn->setText(settable ? QStringLiteral("&Cancel") : QStringLiteral("&Close"));
 
     for (QWidget *w : {static_cast<QWidget *>(fnamelabel), static_cast<QWidget *>(Edit1),
                        static_cast<QWidget *>(browsebtn)})

@@ -36,6 +36,8 @@ public:
     QLabel *Label2;
     QDateEdit *datepicker;
     QTimeEdit *timepicker;
+    // Says why the chosen time cannot be set; hidden when it can.
+    QLabel *reasonlabel;
     QPushButton *okbtn;
     QPushButton *cancelbtn;
 

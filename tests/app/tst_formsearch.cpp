@@ -12,16 +12,19 @@
 #include "search/TResultsGrid.h"
 #include "search/TSearchRunner.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -58,6 +61,10 @@ private Q_SLOTS:
     void watchLimitIsSaidOnceInTheStatus();
     void gridCommands();
     void downOnLastRowKeepsFocus();
+    void downFromTheSearchBoxSelectsTheFirstRow();
+    void refreshKeepsTheSelectedFileInView_data();
+    void refreshKeepsTheSelectedFileInView();
+    void statusBarIsReadByItsText();
     void closingStopsTheWatcher();
 
 private:
@@ -579,6 +586,83 @@ void TestFormSearch::downOnLastRowKeepsFocus()
     form->grid->selectRowOf(0);
     QTest::keyClick(form->finded, Qt::Key_Down);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->grid));
+}
+
+void TestFormSearch::downFromTheSearchBoxSelectsTheFirstRow()
+{
+    makeForm(tree->path());
+    QVERIFY(!form->grid->selectionModel()->hasSelection());
+    form->finded->setFocus();
+    QTest::keyClick(form->finded, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->grid));
+    QCOMPARE(form->grid->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(form->grid->selectedRow(), 0);
+    QCOMPARE(form->SelectedFilePath(), form->grid->hitModel()->GetHitPath(0));
+    // The next Down reaches the grid itself and moves on by one row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(form->grid->selectedRow(), 1);
+}
+
+void TestFormSearch::refreshKeepsTheSelectedFileInView_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("file created") << "create";
+    QTest::newRow("another file deleted") << "delete";
+    QTest::newRow("associated data saved") << "data";
+}
+
+void TestFormSearch::refreshKeepsTheSelectedFileInView()
+{
+    QFETCH(QString, change);
+    TempTree many;
+    for (int i = 0; i < 120; ++i)
+        setModified(many.write(QStringLiteral("file%1.txt").arg(i, 3, 10, QLatin1Char('0'))),
+                    QDateTime(QDate(2020, 1, 1), QTime(10, 0)).addSecs(i * 60));
+    makeForm(many.path());
+    form->sortbycreationtime = false; // modified times are set by the fixture
+    form->finded->setFocus();
+    QTest::keyClick(form->finded, Qt::Key_Return);
+    waitForSearch();
+    TResultsGrid *grid = form->grid;
+    QCOMPARE(grid->hitModel()->rowCount(), 120);
+    // Down from the search box, then far down the list by keys.
+    QTest::keyClick(form->finded, Qt::Key_Down);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(grid, Qt::Key_PageDown);
+    QTest::keyClick(grid, Qt::Key_Up);
+    const int row = grid->selectedRow();
+    QVERIFY2(row > 40, qPrintable(QString::number(row)));
+    const QString path = form->SelectedFilePath();
+    const int top = grid->visualRect(grid->hitModel()->index(row, 1)).top();
+    QVERIFY(grid->verticalScrollBar()->value() > 0);
+
+    QSignalSpy notices(form->search->notify1(), &TFolderWatcher::OnChanged);
+    if (change == QLatin1String("create"))
+        setModified(many.write(QStringLiteral("new.txt")), QDateTime(QDate(2019, 1, 1), QTime(10, 0)));
+    else if (change == QLatin1String("delete"))
+        QVERIFY(QFile::remove(many.file(QStringLiteral("file119.txt"))));
+    else
+        many.write(QStringLiteral("___itemdata___/") + QFileInfo(path).completeBaseName() +
+                   QStringLiteral(".txt"));
+    QVERIFY(notices.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!form->searching && grid->hitModel()->rowCount() > 0, 10000);
+    QCOMPARE(form->SelectedFilePath(), path);
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+    const QRect shown = grid->visualRect(grid->hitModel()->index(grid->selectedRow(), 1));
+    QVERIFY(grid->viewport()->rect().contains(shown));
+    // Where it was on the screen, also when a row above it went away.
+    QCOMPARE(shown.top(), top);
+}
+
+void TestFormSearch::statusBarIsReadByItsText()
+{
+    makeForm(tree->path());
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(form->sbpanel);
+    QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("  3 items"));
+    form->finded->setFocus();
+    QTest::keyClicks(form->finded, QStringLiteral("an"));
+    waitForSearch();
+    QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("  1 item"));
 }
 
 void TestFormSearch::closingStopsTheWatcher()

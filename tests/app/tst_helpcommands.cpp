@@ -8,12 +8,17 @@
 #include "help/THelpDisplay.h"
 #include "help/TURLLabel.h"
 #include "help/TbwHelpDialog.h"
+#include "help/Thelpdialog.h"
+#include "imaging/editor/TEditImageForm.h"
 #include "itemdata/Tupdatelocationsform.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +74,44 @@ private Q_SLOTS:
         // A second press brings the same window forward.
         QTest::mouseClick(form->helpbtn, Qt::LeftButton);
         QCOMPARE(commands->bwHelpDialog->Window(), help);
+    }
+
+    // The help pages name the commands the program has, with the words it shows.
+    void helpDescribesTheProgramAsItIs()
+    {
+        QTest::mouseClick(form->helpbtn, Qt::LeftButton);
+        Thelpdialog *help = form->findChild<THelpCommands *>()->bwHelpDialog->Window();
+        QVERIFY(help);
+        const QString page = help->HelpDisplay->toPlainText().simplified();
+        for (QAction *item :
+             {form->openitem, form->showinfolderitem, form->viewdataitem, form->renameitem, form->deleteitem,
+              form->setcreatedtimeitem, form->setmodifieditem, form->copyitem, form->copyfilename,
+              form->editimageitem, form->propertiesitem}) {
+            const QString caption = item->text().remove(QLatin1Char('&'));
+            QVERIFY2(page.contains(caption, Qt::CaseInsensitive), qPrintable(caption));
+        }
+        // Delete moves the file to the trash.
+        const qsizetype del = page.indexOf(QStringLiteral("Delete file"));
+        QVERIFY(del >= 0);
+        const QString deleteText =
+            page.mid(del, page.indexOf(QStringLiteral("Set file creation time"), del) - del);
+        QVERIFY2(deleteText.contains(QStringLiteral("moves the file to the trash")), qPrintable(deleteText));
+
+        // The editor as Edit image opens it: its button's caption, and no New Image or file drops.
+        TEditImageForm editor(prompter, platform);
+        QFile file(QFileInfo(THelpCommands::ProgramHelpFile())
+                       .dir()
+                       .filePath(QStringLiteral("ImageEditorHelp.html")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString editorPage =
+            QTextDocumentFragment::fromHtml(QString::fromUtf8(file.readAll())).toPlainText().simplified();
+        const QString accept = editor.okbtn->text().remove(QLatin1Char('&'));
+        QVERIFY(editorPage.contains(QStringLiteral("press ") + accept));
+        QVERIFY(!editorPage.contains(QStringLiteral("OK or Save")));
+        QVERIFY(!editor.newimagebtn->isVisibleTo(&editor));
+        QVERIFY(!editor.acceptDrops());
+        QVERIFY(!editorPage.contains(QStringLiteral("New Image"), Qt::CaseInsensitive));
+        QVERIFY(!editorPage.contains(QStringLiteral("drop a picture file"), Qt::CaseInsensitive));
     }
 
     void aboutButtonShowsTheProgram()

@@ -2,6 +2,8 @@
 // signal that reports the user's changes only.
 #include "base/TBMDSpinEdit.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void readingTheText();
     void gaugeSetsTheValueFromTheMouse();
     void trackBarSetsTheValue();
+    void screenReaderReadsTheValueShown();
 };
 
 void TestBMDSpinEdit::programmaticWritesAreNotReported()
@@ -255,6 +258,27 @@ void TestBMDSpinEdit::trackBarSetsTheValue()
     QTest::keyClick(track, Qt::Key_Home);
     QCOMPARE(box.edit->Value(), 10.0);
     QCOMPARE(changes.count(), 2);
+}
+
+void TestBMDSpinEdit::screenReaderReadsTheValueShown()
+{
+    Box box(-5, 40, 12.5, 1);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box.edit);
+    QVERIFY(a);
+    QAccessibleValueInterface *value = a->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toDouble(), 12.5);
+    QCOMPARE(value->minimumValue().toDouble(), -5.0);
+    QCOMPARE(value->maximumValue().toDouble(), 40.0);
+    QTest::keyClick(box.edit, Qt::Key_Up);
+    QCOMPARE(box.text(), QStringLiteral("13.5"));
+    QCOMPARE(value->currentValue().toDouble(), 13.5);
+    box.edit->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(box.edit, QStringLiteral("7.2"));
+    QCOMPARE(value->currentValue().toDouble(), 7.2);
+    // A reader that sets the value sees the box show it.
+    value->setCurrentValue(30.0);
+    QCOMPARE(box.text(), QStringLiteral("30.0"));
 }
 
 QTEST_MAIN(TestBMDSpinEdit)

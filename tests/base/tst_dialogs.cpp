@@ -1,6 +1,7 @@
 #include "base/QtPrompter.h"
 #include "base/Ttextinputform.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void messageOverTheAskingWindow_data();
     void messageOverTheAskingWindow();
     void questionsCarryStandardButtons();
+    void screenReaderHearsNoBreakMarks();
 };
 
 namespace
@@ -74,6 +76,11 @@ void TestDialogs::inputTextControls()
     const int promptEnd =
         form.promptlabel->x() + QFontMetrics(form.textedit->font()).horizontalAdvance("File name:");
     QCOMPARE(form.textedit->x(), promptEnd + 14);
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.textedit)->text(QAccessible::Name),
+             QStringLiteral("File name"));
+    form.Setup("Password", "&Secret word :", "", -1, -1, -1, QChar('*'));
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.textedit)->text(QAccessible::Name),
+             QStringLiteral("Secret word"));
 }
 
 void TestDialogs::inputTextEmptyInitialOpensAtMinimumWidth()
@@ -236,6 +243,47 @@ void TestDialogs::questionsCarryStandardButtons()
     QVERIFY(inspect([&] { QVERIFY(prompter.AskYesNo(QStringLiteral("Sure?"), QString(), false, false)); },
                     [](QMessageBox *box) { QCOMPARE(box->icon(), QMessageBox::Question); },
                     QMessageBox::Yes));
+}
+
+namespace
+{
+// Every text a screen reader on the desktop takes from an object and the objects inside it.
+QStringList accessibleTexts(QAccessibleInterface *a)
+{
+    QStringList texts;
+    if (!a)
+        return texts;
+    // What the desktop's accessibility bus carries: names, descriptions and texts.
+    texts << a->text(QAccessible::Name) << a->text(QAccessible::Description);
+    if (QAccessibleTextInterface *text = a->textInterface())
+        texts << text->text(0, text->characterCount());
+    for (int i = 0; i < a->childCount(); ++i)
+        texts << accessibleTexts(a->child(i));
+    return texts;
+}
+} // namespace
+
+void TestDialogs::screenReaderHearsNoBreakMarks()
+{
+    const QString text = QStringLiteral("Are you sure you want to delete this file?");
+    const QString path = QStringLiteral("/home/someone/a/rather/deeply/nested/folder/of/documents/"
+                                        "with/a/long/name/report.txt");
+    QtPrompter prompter;
+    QStringList heard;
+    QString shown;
+    inspect([&] { prompter.AskYesNo(text, path, false, true); },
+            [&](QMessageBox *box) {
+                shown = box->informativeText();
+                heard = accessibleTexts(QAccessible::queryAccessibleInterface(box));
+            },
+            QMessageBox::No);
+    // The window still breaks the path after its separators...
+    QVERIFY(shown.contains(QChar(0x200B)));
+    // ...but what is read carries the texts as written.
+    QVERIFY(heard.contains(text));
+    QVERIFY(heard.contains(path));
+    for (const QString &t : heard)
+        QVERIFY2(!t.contains(QChar(0x200B)), qPrintable(t));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -7,6 +7,7 @@
 #include "help/TbwAboutDialog.h"
 #include "help/TbwHelpDialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -522,6 +523,8 @@ private Q_SLOTS:
         };
         clickOn(QStringLiteral("Broken link"));
         QCOMPARE(window()->sb->currentMessage(), QStringLiteral("Link target not found: #Missing"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(window()->sb)->text(QAccessible::Name),
+                 QStringLiteral("Link target not found: #Missing"));
         QVERIFY(prompter->calls.isEmpty());
         clickOn(QStringLiteral("Back to the introduction"));
         QCOMPARE(caret(), entryStart(0));

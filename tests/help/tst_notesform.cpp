@@ -8,6 +8,7 @@
 #include "help/TbwMemoDialog.h"
 #include "help/Tnotesform.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -316,6 +317,8 @@ void TestNotesForm::lineAndColumnStatus()
         QTest::keyClick(form.notesed, Qt::Key_Return);
         TypeText(form.notesed, QStringLiteral("de"));
         QCOMPARE(form.StatusBar1->currentMessage(), QStringLiteral(" Line: 2  Col: 3"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(form.StatusBar1)->text(QAccessible::Name),
+                 QStringLiteral(" Line: 2  Col: 3"));
         QTest::keyClick(form.notesed, Qt::Key_Up);
         QCOMPARE(form.StatusBar1->currentMessage(), QStringLiteral(" Line: 1  Col: 3"));
         // A click moves the caret and the status follows.

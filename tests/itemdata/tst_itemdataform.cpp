@@ -11,6 +11,7 @@
 #include "itemdata/LocationList.h"
 #include "itemdata/Titemdataform.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
@@ -363,9 +364,16 @@ void TestItemDataForm::clearImageThenSaveDeletesIt()
     QCOMPARE(form->imagelabel->text(), QStringLiteral("Image:"));
     QCOMPARE(form->image->Bitmap().size(), QSize(40, 30));
     QVERIFY(!form->sb->currentMessage().isEmpty());
+    // A screen reader reads the picture's size from the status bar.
+    const auto heard = [&] {
+        return QAccessible::queryAccessibleInterface(form->sb)->text(QAccessible::Name);
+    };
+    QCOMPARE(heard(), form->sb->currentMessage());
+    QVERIFY(heard().contains(QStringLiteral("40 x 30")));
     QTest::mouseClick(form->clearimagebtn, Qt::LeftButton);
     QCOMPARE(form->imagelabel->text(), QStringLiteral("Image: [No Image]"));
     QVERIFY(form->sb->currentMessage().isEmpty());
+    QCOMPARE(heard(), QStringLiteral("Status"));
     QVERIFY(form->image->Modified());
     QVERIFY(QFileInfo::exists(jpg)); // nothing is deleted before Save
     QTest::mouseClick(form->savebtn, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +20,9 @@ private Q_SLOTS:
     void headerClicks();
     void mouseAndKeys();
     void paintsNamesWithoutTouchingFiles();
+    void screenReaderReadsNamesWithoutMarkup();
+    void removedRowPassesTheSelectionOn_data();
+    void removedRowPassesTheSelectionOn();
 };
 
 namespace
@@ -181,6 +185,53 @@ void TestResultsGrid::paintsNamesWithoutTouchingFiles()
             green = c.green() > 90 && c.red() < 60 && c.blue() < 60;
         }
     QVERIFY(green);
+}
+
+void TestResultsGrid::screenReaderReadsNamesWithoutMarkup()
+{
+    TResultsGrid grid;
+    showGrid(grid);
+    grid.hitModel()->setHits({hitIn(QStringLiteral("/x"), QStringLiteral("Pic.png"), 2, true),
+                              hitIn(QStringLiteral("/x"), QStringLiteral("a <b> & c.txt"), 1)},
+                             QStringLiteral("P"), ArchiveNameContext());
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+    QVERIFY(table && table->tableInterface());
+    auto cellText = [&](int row, int column) {
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(row, column);
+        return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
+    };
+    QCOMPARE(cellText(0, THitListModel::FilenameColumn), QStringLiteral("Pic.png"));
+    QCOMPARE(cellText(1, THitListModel::FilenameColumn), QStringLiteral("A <b> & c.txt"));
+    QCOMPARE(cellText(0, THitListModel::DataColumn), QStringLiteral("*"));
+}
+
+void TestResultsGrid::removedRowPassesTheSelectionOn_data()
+{
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("the selected row: the next one") << 1 << 1 << "/x/three";
+    QTest::newRow("the selected last row: the one before") << 2 << 2 << "/x/two";
+    QTest::newRow("another row: the same file") << 2 << 0 << "/x/three";
+}
+
+void TestResultsGrid::removedRowPassesTheSelectionOn()
+{
+    QFETCH(int, clicked);
+    QFETCH(int, removed);
+    QFETCH(QString, selected);
+    TResultsGrid grid;
+    showGrid(grid);
+    grid.hitModel()->setHits({hitIn(QStringLiteral("/x"), QStringLiteral("one"), 3),
+                              hitIn(QStringLiteral("/x"), QStringLiteral("two"), 2),
+                              hitIn(QStringLiteral("/x"), QStringLiteral("three"), 1)},
+                             QString(), ArchiveNameContext());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.hitModel()->index(clicked, 1)).center());
+    QCOMPARE(grid.selectedRow(), clicked);
+    grid.hitModel()->removeHitRow(grid.hitModel()->hitIndexOfRow(removed));
+    QCOMPARE(grid.selectedPath(), selected);
+    QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
 }
 
 QTEST_MAIN(TestResultsGrid)

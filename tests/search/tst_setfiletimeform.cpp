@@ -3,6 +3,7 @@
 
 #include "search/TSetFileTimeForm.h"
 
+#include <QAccessible>
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void okSetsDateAndTimeOfDay_data();
     void okSetsDateAndTimeOfDay();
     void creationTimeFails();
+    void creationTimeIsShownWithTheReasonAndNoOk();
+    void pickersAreNamedForScreenReaders();
     void missingFileAtOk();
     void modeNotSet();
     void browseChangesTheEditOnly();
@@ -109,7 +112,9 @@ void TestSetFileTimeForm::captions()
     form.FormActivate();
     QCOMPARE(form.windowTitle(), caption);
     // Linux cannot set a creation time; the dialog says so before the user tries.
-    QCOMPARE(form.toolTip().contains(QStringLiteral("creation time")), hint);
+    QCOMPARE(form.reasonlabel->text().contains(QStringLiteral("creation time")), hint);
+    QCOMPARE(form.reasonlabel->isVisibleTo(&form), hint);
+    QCOMPARE(form.okbtn->isVisibleTo(&form), !hint);
 }
 
 void TestSetFileTimeForm::pickersShowTheFileTime_data()
@@ -220,6 +225,55 @@ void TestSetFileTimeForm::creationTimeFails()
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Failed to set file time.")});
     QCOMPARE(timesOf(path), before);
     QCOMPARE(form.result(), int(QDialog::Accepted));
+}
+
+void TestSetFileTimeForm::creationTimeIsShownWithTheReasonAndNoOk()
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("f.txt"), "x");
+    const std::array<qint64, 3> before = timesOf(path);
+    TSetFileTimeForm form(prompter);
+    form.setFilename(path);
+    form.setDisEnableFilename(true);
+    form.setMode(mdcreationtime);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.reasonlabel->isVisible());
+    QVERIFY(form.reasonlabel->text().contains(QStringLiteral("creation time")));
+    QVERIFY(!form.okbtn->isVisible());
+    QCOMPARE(form.cancelbtn->text(), QStringLiteral("&Close"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(&form)->text(QAccessible::Description),
+             form.reasonlabel->text());
+    // The file's own time stays readable but cannot be edited.
+    const QDate shown = form.datepicker->date();
+    form.datepicker->setFocus();
+    QTest::keyClick(form.datepicker, Qt::Key_Up);
+    QCOMPARE(form.datepicker->date(), shown);
+    // Enter closes the window without trying to change the file.
+    QTest::keyClick(form.datepicker, Qt::Key_Return);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QVERIFY(prompter.calls.isEmpty());
+    QCOMPARE(timesOf(path), before);
+
+    // The same window opened for a time that can be set has its Ok back.
+    form.setMode(mdmodifiedtime);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.okbtn->isVisible());
+    QVERIFY(form.okbtn->isDefault());
+    QVERIFY(!form.reasonlabel->isVisible());
+    QCOMPARE(form.cancelbtn->text(), QStringLiteral("&Cancel"));
+    QVERIFY(!form.datepicker->isReadOnly());
+}
+
+void TestSetFileTimeForm::pickersAreNamedForScreenReaders()
+{
+    TSetFileTimeForm form(prompter);
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.datepicker)->text(QAccessible::Name),
+             QStringLiteral("Date"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.timepicker)->text(QAccessible::Name),
+             QStringLiteral("Time"));
 }
 
 void TestSetFileTimeForm::missingFileAtOk()

@@ -8,6 +8,7 @@
 #include "imaging/editor/TPenColorBox.h"
 #include "imaging/editor/Ttextcomposeform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -74,7 +75,8 @@ QToolButton *TEditImageForm::toolButton(const char *name, const QString &hint, b
     b->setToolTip(hint);
     b->setAccessibleName(hint);
     b->setCheckable(checkable);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and pressed with Space; a click leaves the focus where it was.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -113,6 +115,10 @@ void TEditImageForm::buildControls()
     penColorBox->setFixedWidth(130);
     penColorBox->setToolTip(QStringLiteral("Pen color"));
     penColorBox->setAccessibleName(QStringLiteral("Pen color"));
+    penColorBox->view()->setAccessibleName(QStringLiteral("Pen color"));
+    // On the desktop's accessibility bus a combo box is named by its current text
+    // (the colour) and labelled by its buddy, which therefore carries the name.
+    Label2->setAccessibleName(QStringLiteral("Pen color"));
     Label2->setBuddy(penColorBox);
     Label1 = named(new QLabel(QStringLiteral("Width:"), this), "Label1");
     penwidthse = named(new QSpinBox(this), "penwidthse");

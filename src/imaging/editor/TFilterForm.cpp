@@ -135,7 +135,7 @@ void TFilterForm::buildControls()
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     auto *zoom = named(new QLabel(StatusBar1), "zoompanel");
-    zoom->setAccessibleName(QStringLiteral("Zoom"));
+    // Read by its text, which carries the zoom value.
     StatusBar1->addWidget(zoom, 1);
 
     auto *views = new QGridLayout;

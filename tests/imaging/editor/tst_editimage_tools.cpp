@@ -7,6 +7,7 @@
 #include "imaging/editor/Ttextcomposeform.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void pasteImageIntoTheSelection();
     void customPenColour_data();
     void customPenColour();
+    void everyToolIsChosenFromTheKeyboard();
+    void penColourIsReadByNameAndColour();
 };
 
 void TestEditImageTools::toolStates_data()
@@ -546,6 +549,60 @@ void TestEditImageTools::customPenColour()
         return QList<bool>{v[0] >= v[1], v[1] >= v[2], v[0] >= v[2]};
     };
     QCOMPARE(order(drawn), order(pen));
+}
+
+void TestEditImageTools::everyToolIsChosenFromTheKeyboard()
+{
+    EditorFixture f;
+    TEditImageForm *e = f.editor.get();
+    e->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    e->okbtn->setFocus();
+    // Tab walks the window; every tool button is on its way.
+    QList<QWidget *> visited;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    for (QToolButton *b : {e->zoominbtn, e->zoomoutbtn, e->drawbtn, e->arrowbtn, e->selectbtn, e->textbutton,
+                           e->highlightbtn, e->undobtn})
+        QVERIFY2(visited.contains(b), qPrintable(b->objectName()));
+    // Space on a tool button chooses it, as a click does.
+    for (QToolButton *b : {e->arrowbtn, e->highlightbtn, e->selectbtn, e->drawbtn}) {
+        while (QApplication::focusWidget() != b)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(b, Qt::Key_Space);
+        QVERIFY2(b->isChecked(), qPrintable(b->objectName()));
+    }
+    QVERIFY(e->drawbtn->isChecked() && !e->arrowbtn->isChecked() && !e->highlightbtn->isChecked());
+    // A click on a tool leaves the focus where it was.
+    e->okbtn->setFocus();
+    QTest::mouseClick(e->arrowbtn, Qt::LeftButton);
+    QVERIFY(e->arrowbtn->isChecked());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->okbtn));
+}
+
+void TestEditImageTools::penColourIsReadByNameAndColour()
+{
+    EditorFixture f;
+    TPenColorBox *box = f.editor->penColorBox;
+    box->SetSelected(Qt::red);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+    // Named by its label (the relation a screen reader reads), the colour as its value.
+    QStringList labels;
+    for (const auto &relation : a->relations(QAccessible::Label))
+        labels << relation.first->text(QAccessible::Name);
+    QCOMPARE(labels, QStringList{QStringLiteral("Pen color")});
+    QCOMPARE(a->text(QAccessible::Value), QStringLiteral("Red"));
+    f.editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(box->Selected(), QColor(0x00FF00));
+    QCOMPARE(a->text(QAccessible::Value), QStringLiteral("Lime"));
+    // The list that drops down carries the same name.
+    QCOMPARE(QAccessible::queryAccessibleInterface(box->view())->text(QAccessible::Name),
+             QStringLiteral("Pen color"));
 }
 
 QTEST_MAIN(TestEditImageTools)

@@ -7,14 +7,16 @@
 #include "imaging/editor/TFilterForm.h"
 
 #include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -76,6 +78,8 @@ private Q_SLOTS:
     void helpWithAndWithoutTheFilterText_data();
     void helpWithAndWithoutTheFilterText();
     void everyControlHasAName();
+    void zoomIsReadWithItsValue();
+    void numberBoxesAreReadWithTheirValue();
 };
 
 void TestFilterForm::showingRunsTheFilterOnce()
@@ -288,6 +292,35 @@ void TestFilterForm::everyControlHasAName()
     }
     QCOMPARE(QAccessible::queryAccessibleInterface(f.dialog->setting2se)->text(QAccessible::Name),
              QStringLiteral("Y distance"));
+}
+
+void TestFilterForm::zoomIsReadWithItsValue()
+{
+    Form f;
+    QLabel *zoom = f.dialog->StatusBar1->findChild<QLabel *>();
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(zoom);
+    const auto heard = [&] { return a->text(QAccessible::Name).trimmed(); };
+    QCOMPARE(heard(), QStringLiteral("Zoom: %1%").arg(int(f.dialog->image1->ZoomPercent())));
+    const QString before = heard();
+    QWheelEvent wheel(QPointF(40, 40), f.dialog->image1->mapToGlobal(QPointF(40, 40)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.dialog->image1, &wheel);
+    QVERIFY(heard() != before);
+    QCOMPARE(heard(), f.dialog->ZoomText().trimmed());
+}
+
+void TestFilterForm::numberBoxesAreReadWithTheirValue()
+{
+    Form f;
+    f.dialog->setting1se->SetValue(3);
+    TBMDSpinEdit *box = f.dialog->setting1se;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Up);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(a->valueInterface());
+    QCOMPARE(a->valueInterface()->currentValue().toDouble(), box->Value());
+    QVERIFY(box->Value() != 0);
+    QVERIFY(!a->text(QAccessible::Name).isEmpty());
 }
 
 QTEST_MAIN(TestFilterForm)
