@@ -2,9 +2,11 @@
 #include "ScriptedPrompter.h"
 
 #include "app/TForm1.h"
+#include "app/TFormSearch.h"
 #include "base/FileSystemName.h"
 #include "base/TIniSettings.h"
 #include "base/Trash.h"
+#include "search/TFolderWatcher.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
 
@@ -166,7 +168,8 @@ void TestDeleteToTrash::deleteGoesToATrash()
     QFETCH(bool, clash);
     QFETCH(QString, trashDir);
     // A profile without a desktop's folders: the trash has to be made.
-    QDir(home() + QStringLiteral("/.local")).removeRecursively();
+    for (const char *left : {"/.local", "/items", "/old"})
+        QDir(home() + QLatin1String(left)).removeRecursively();
     QVERIFY(!QFileInfo::exists(home() + QStringLiteral("/.local/share")));
     QString top = home();
     if (place != QLatin1String("home")) {
@@ -209,7 +212,7 @@ void TestDeleteToTrash::deleteGoesToATrash()
         QVERIFY(!QFileInfo::exists(home() + QStringLiteral("/.local/share/Trash/files/b.txt")));
         return;
     }
-    const QString trash = top + QLatin1Char('/') + trashDir.arg(::getuid());
+    const QString trash = top + QLatin1Char('/') + QString(trashDir).replace(QLatin1String("%1"), QString::number(::getuid()));
     QFileInfo trashInfo(trash);
     QVERIFY(trashInfo.isDir());
     QVERIFY(!(trashInfo.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther)));
