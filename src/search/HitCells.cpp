@@ -115,9 +115,9 @@ QString RunsToMarkup(const QList<MarkupRun> &runs, bool wrapInHtml)
             markup += run.green ? QStringLiteral("<font color=\"clgreen\">") : QStringLiteral("</font>");
             inGreen = run.green;
         }
-        const QString text =
-            run.raw ? QStringLiteral("<font color=\"clmaroon\">") + run.text + QStringLiteral("</font>")
-                    : run.text;
+        const QString text = run.raw && wrapInHtml ? QStringLiteral("<font color=\"clmaroon\">") + run.text +
+                                                         QStringLiteral("</font>")
+                                                   : run.text;
         markup += run.bold ? QStringLiteral("<b>") + text + QStringLiteral("</b>") : text;
     }
     if (inGreen)

@@ -212,7 +212,8 @@ void TestDeleteToTrash::deleteGoesToATrash()
         QVERIFY(!QFileInfo::exists(home() + QStringLiteral("/.local/share/Trash/files/b.txt")));
         return;
     }
-    const QString trash = top + QLatin1Char('/') + QString(trashDir).replace(QLatin1String("%1"), QString::number(::getuid()));
+    const QString trash =
+        top + QLatin1Char('/') + QString(trashDir).replace(QLatin1String("%1"), QString::number(::getuid()));
     QFileInfo trashInfo(trash);
     QVERIFY(trashInfo.isDir());
     QVERIFY(!(trashInfo.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther)));

@@ -110,9 +110,8 @@ void TestHitListModel::nameCell_data()
     QTest::newRow("name with tags stays text") << "x"
                                                << "<b>x"
                                                << "<html><b><b>x</b></html>";
-    // Bytes that are not text show as "\xNN" in a colour of their own.
-    QTest::newRow("byte not text") << "" << FsDecode("caf\xe9.txt")
-                                   << "Caf<font color=\"clmaroon\">\\xE9</font>.txt";
+    // Bytes that are not text show as "\xNN"; in mark-up, in a colour of their own.
+    QTest::newRow("byte not text") << "" << FsDecode("caf\xe9.txt") << "Caf\\xE9.txt";
     QTest::newRow("byte not text beside a hit") << "caf" << FsDecode("caf\xe8 a\\b")
                                                 << "<html><b>Caf</b><font color=\"clmaroon\">\\xE8</font> "
                                                    "a\\\\b</html>";
