@@ -9,6 +9,7 @@
 #include "base/PathHelpers.h"
 #include "base/Platform.h"
 #include "base/Prompter.h"
+#include "base/SafeRename.h"
 #include "base/THourglass.h"
 #include "base/Trash.h"
 #include "base/WindowPosition.h"
@@ -18,7 +19,6 @@
 #include "itemdata/LocationList.h"
 #include "itemdata/Titemdataform.h"
 #include "search/InfoTag.h"
-#include "search/SafeRename.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
 #include "search/TSetFileTimeForm.h"
@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -180,11 +181,18 @@ void TFileCommands::showinfolderitemClick()
     QString path;
     if (!selectedHit(&hitIndex, &path))
         return;
-    if (!QFileInfo::exists(path)) {
+    if (!FsExists(path)) {
         fileNotFound(path);
         return;
     }
-    f.platform().ShowInFolder(path);
+    // The answer may come after the window closed.
+    const QPointer<TFileCommands> self(this);
+    f.platform().ShowInFolder(path, [self, path](const QString &reason) {
+        if (self)
+            self->f.prompter().ShowInfoMessage(
+                QStringLiteral("No application could show the folder of this file"),
+                FsDisplay(path) + QStringLiteral("\r\n\r\n") + reason);
+    });
 }
 
 void TFileCommands::viewdataitemClick()
@@ -222,11 +230,12 @@ void TFileCommands::renameitemClick()
     QString path;
     if (f.renaming || !selectedExistingHit(&hitIndex, &path))
         return;
-    const QString shownName = FsDisplay(FileNameOf(path));
-    const QString newName = f.prompter().InputText(
-        QStringLiteral("Rename file"), QStringLiteral("File name:"), shownName, -1, -1, -1, QChar(), true);
-    // The name as shown differs from a name that is not valid UTF-8: left as it was, it changes nothing.
-    if (newName.isEmpty() || newName == shownName)
+    // A name that is not valid UTF-8 is edited in its shown form, each such byte as "\xE9", and read back.
+    const QString name = FileNameOf(path);
+    const QString answer = f.prompter().InputText(QStringLiteral("Rename file"), QStringLiteral("File name:"),
+                                                  FsDisplay(name), -1, -1, -1, QChar(), true);
+    const QString newName = HasEscapedBytes(name) ? FsFromDisplay(answer) : answer;
+    if (newName.isEmpty() || newName == name)
         return;
     renameSelected(hitIndex, path, newName);
 }
@@ -271,8 +280,9 @@ void TFileCommands::renameSelected(int hitIndex, const QString &oldPath, const Q
     if (reason.isEmpty() && !RenameFileNoReplace(oldPath, newPath)) {
         const int error = errno;
         if (error == EEXIST)
-            reason = QStringLiteral("A file named \"%1\" already exists in this folder.").arg(newName);
-        else if (error == ENOENT && !QFileInfo::exists(oldPath))
+            reason =
+                QStringLiteral("A file named \"%1\" already exists in this folder.").arg(FsDisplay(newName));
+        else if (error == ENOENT && !FsExists(oldPath))
             reason = QStringLiteral("The file no longer exists.");
         else
             reason = error != 0 ? qt_error_string(error) : QStringLiteral("Is the file currently in use?");
@@ -285,15 +295,14 @@ void TFileCommands::renameSelected(int hitIndex, const QString &oldPath, const Q
     if (hitStillIs(hitIndex, oldPath)) {
         tfileinfotype &hit = model->hits()[size_t(hitIndex)];
         // A tag added to a name that is not valid UTF-8 keeps the rest of its bytes.
-        hit.filename = FsDisplay(newName);
-        hit.filenamebytes = HasEscapedBytes(newName) ? FsEncode(newName) : QByteArray();
+        const QByteArray bytes = FsEncode(newName);
+        hit.filename = QString::fromUtf8(bytes);
+        hit.filenamebytes = HasEscapedBytes(newName) ? bytes : QByteArray();
         model->hitChanged(hitIndex);
     }
     // Lets the folder watcher's notice of this rename arrive while it is ignored.
     PumpMessagesFor(250);
-    // Associated data is named after items by text; a name that is not text has none.
-    if (!HasEscapedBytes(oldPath))
-        RenameItemData(oldPath, newName);
+    RenameItemData(oldPath, newName);
 }
 
 void TFileCommands::deleteitemClick()
@@ -309,8 +318,7 @@ void TFileCommands::deleteitemClick()
     THitListModel *model = f.grid->hitModel();
     const bool hasdata = model->hit(hitIndex)->hasdata;
     // To the desktop's trash; for good only where the file system has none, and the question says so.
-    // The trash keeps names as text, so a name that is not valid UTF-8 cannot go there.
-    const bool toTrash = !HasEscapedBytes(path) && HasTrashFor(path);
+    const bool toTrash = HasTrashFor(path);
     const QString shown = FsDisplay(path);
     const QString detail =
         toTrash ? shown
@@ -318,7 +326,8 @@ void TFileCommands::deleteitemClick()
                                          "deleted for good.");
     if (!f.prompter().AskYesNo(QStringLiteral("Are you sure you want to delete this file?"), detail))
         return;
-    if (!(toTrash ? QFile::moveToTrash(path) : FsRemove(path))) {
+    // A file that cannot go to its trash stays where it is.
+    if (!(toTrash ? MoveToTrash(path) : FsRemove(path))) {
         f.prompter().ShowInfoMessage(QStringLiteral("Could not delete file"), shown);
         return;
     }

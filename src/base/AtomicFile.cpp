@@ -1,11 +1,13 @@
 #include "base/AtomicFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "base/FileSystemName.h"
+
 #include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,15 +16,28 @@ namespace
 {
 std::atomic<int> injectedFailure{0};
 
-// The file a path names: a symbolic link is followed, so that the link stays.
+// The file a path names, as bytes: a symbolic link is followed, so that the link stays.
 QByteArray targetOf(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString canonical = info.canonicalFilePath();
-        return QFile::encodeName(canonical.isEmpty() ? info.symLinkTarget() : canonical);
+    const QByteArray bytes = FsEncode(path);
+    struct stat st;
+    if (::lstat(bytes.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return bytes;
+    if (char *real = ::realpath(bytes.constData(), nullptr)) {
+        const QByteArray resolved(real);
+        ::free(real);
+        return resolved;
     }
-    return QFile::encodeName(path);
+    // A dangling link: the file it names is created.
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t size = ::readlink(bytes.constData(), target.data(), size_t(target.size()));
+    if (size <= 0)
+        return bytes;
+    target.truncate(size);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    if (target.startsWith('/') || slash < 0)
+        return target;
+    return bytes.left(slash + 1) + target;
 }
 
 int writeAll(int fd, const QByteArray &data)

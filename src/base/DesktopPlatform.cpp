@@ -5,6 +5,7 @@
 #include "base/FilePropertiesWindow.h"
 #include "base/FileSystemName.h"
 #include "base/NembrelError.h"
+#include "base/PathHelpers.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -154,11 +155,14 @@ void DesktopPlatform::ShowFileProperties(const QString &file)
     callFileManager(QStringLiteral("ShowItemProperties"), file, [file] { showOwnProperties(file); });
 }
 
-void DesktopPlatform::ShowInFolder(const QString &file)
+void DesktopPlatform::ShowInFolder(const QString &file,
+                                   const std::function<void(const QString &reason)> &failed)
 {
-    callFileManager(QStringLiteral("ShowItems"), file, [this, file] {
+    callFileManager(QStringLiteral("ShowItems"), file, [this, file, failed] {
         // No file manager answers: the folder itself goes to the desktop's default application.
-        ShellOpen(QFileInfo(file).absolutePath(), QString(), QString(), false);
+        const QString error = ShellOpen(FolderOf(file), QString(), QString(), false);
+        if (!error.isEmpty() && failed)
+            failed(error);
     });
 }
 

@@ -14,7 +14,7 @@ public:
     bool StartProgram(const QStringList &command, const QString &folder) override;
     QStringList TerminalCommand() override;
     void ShowFileProperties(const QString &file) override;
-    void ShowInFolder(const QString &file) override;
+    void ShowInFolder(const QString &file, const std::function<void(const QString &reason)> &failed) override;
     void CopyFilesToClipboard(const QStringList &paths) override;
     void CopyTextToClipboard(const QString &text) override;
     void CopyImageToClipboard(const QImage &image) override;

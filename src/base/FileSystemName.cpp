@@ -1,5 +1,10 @@
 #include "base/FileSystemName.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,11 +104,89 @@ bool HasEscapedBytes(const QString &name)
     return false;
 }
 
+namespace
+{
+
+bool isEscapeAt(const QString &name, qsizetype i)
+{
+    return isEscape(name.at(i).unicode()) && !(i > 0 && name.at(i - 1).isHighSurrogate());
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
 QString FsDisplay(const QString &name)
 {
     if (!HasEscapedBytes(name))
         return name;
-    return QString::fromUtf8(FsEncode(name));
+    QString shown;
+    shown.reserve(name.size() + 8);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (isEscapeAt(name, i))
+            shown += QLatin1String("\\x") + QString::number(name.at(i).unicode() - kEscapeBase, 16).toUpper();
+        else if (name.at(i) == QLatin1Char('\\'))
+            shown += QLatin1String("\\\\");
+        else
+            shown += name.at(i);
+    }
+    return shown;
+}
+
+QList<std::pair<qsizetype, qsizetype>> FsDisplayedBytes(const QString &name)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    if (!HasEscapedBytes(name))
+        return spans;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (isEscapeAt(name, i)) {
+            spans.append({at, 4});
+            at += 4;
+        } else {
+            at += name.at(i) == QLatin1Char('\\') ? 2 : 1;
+        }
+    }
+    return spans;
+}
+
+QString FsFromDisplay(const QString &text)
+{
+    if (!text.contains(QLatin1String("\\x")) && !text.contains(QLatin1String("\\X")))
+        return text;
+    QString name;
+    name.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\\')) {
+            name += c;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('\\') && i + 3 < text.size() &&
+            (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
+            const int high = hexValue(text.at(i + 2));
+            const int low = hexValue(text.at(i + 3));
+            if (high >= 8 && low >= 0) {
+                name += QChar(char16_t(kEscapeBase + high * 16 + low));
+                i += 3;
+                continue;
+            }
+        }
+        name += c;
+    }
+    // Escapes that spell valid UTF-8 are that text.
+    return FsDecode(FsEncode(name));
 }
 
 QUrl LocalFileUrl(const QString &path)
@@ -134,4 +217,97 @@ bool FsExists(const QString &path)
 bool FsRemove(const QString &path)
 {
     return !path.isEmpty() && ::unlink(FsEncode(path).constData()) == 0;
+}
+
+bool FsIsDir(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(FsEncode(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FsIsFile(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(FsEncode(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FsMakePath(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QByteArray bytes = FsEncode(path);
+    while (bytes.size() > 1 && bytes.endsWith('/'))
+        bytes.chop(1);
+    struct stat st;
+    if (::stat(bytes.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    if (slash > 0 && !FsMakePath(FsDecode(bytes.left(slash))))
+        return false;
+    return ::mkdir(bytes.constData(), 0777) == 0 || (errno == EEXIST && FsIsDir(path));
+}
+
+bool FsReadFile(const QString &path, QByteArray *bytes, QString *error)
+{
+    bytes->clear();
+    const int fd = path.isEmpty() ? -1 : ::open(FsEncode(path).constData(), O_RDONLY | O_CLOEXEC);
+    int problem = fd < 0 ? (path.isEmpty() ? ENOENT : errno) : 0;
+    if (fd >= 0) {
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            problem = EIO;
+        } else {
+            *bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                problem = EIO;
+        }
+    }
+    if (error)
+        *error = problem ? qt_error_string(problem) : QString();
+    if (problem)
+        bytes->clear();
+    return problem == 0;
+}
+
+namespace
+{
+
+// Entries of a folder by kind: folders (never through a link) or everything else.
+QStringList entryNames(const QString &folder, bool folders)
+{
+    QStringList names;
+    const QByteArray path = FsEncode(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return names;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat st;
+        if (type == DT_UNKNOWN && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            type = IFTODT(st.st_mode);
+        bool isFolder = type == DT_DIR;
+        if (!folders && type == DT_LNK)
+            isFolder = ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        if (isFolder == folders)
+            names.append(FsDecode(QByteArray(name)));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
+
+QStringList FsFileNames(const QString &folder)
+{
+    return entryNames(folder, false);
+}
+
+QStringList FsFolderNames(const QString &folder)
+{
+    return entryNames(folder, true);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
+
+#include <utility>
 
 // File names on Linux are bytes, not text. A name that is not valid UTF-8
 // travels through QString without loss as "escaped" text: each byte that is
@@ -14,8 +18,15 @@ QString FsDecode(const QByteArray &bytes);
 QByteArray FsEncode(const QString &name);
 // True when the text holds escaped bytes, i.e. the name is not valid UTF-8.
 bool HasEscapedBytes(const QString &name);
-// For people: escaped bytes shown as replacement characters.
+// For people: each escaped byte shown as "\xE9", so that names differing only
+// there still look different; in such a name a backslash shows doubled.
+// A valid name is shown as it is.
 QString FsDisplay(const QString &name);
+// The name a person typed in FsDisplay's form: "\x80" to "\xFF" and "\\" are
+// read back when the text holds any "\x" escape, else the text is the name.
+QString FsFromDisplay(const QString &text);
+// Where in FsDisplay's text the escaped bytes stand: (start, length) pairs.
+QList<std::pair<qsizetype, qsizetype>> FsDisplayedBytes(const QString &name);
 // The file: URL of a path, percent-encoding its bytes, so that the desktop
 // reaches the very file whatever its name's encoding.
 QUrl LocalFileUrl(const QString &path);
@@ -27,3 +38,15 @@ QString PathAsText(const QString &path);
 bool FsExists(const QString &path);
 // Removes the file; false with errno set when it could not.
 bool FsRemove(const QString &path);
+bool FsIsDir(const QString &path);
+// A regular file, or a link to one.
+bool FsIsFile(const QString &path);
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool FsMakePath(const QString &path);
+// The whole file; false, with the system's reason, when it cannot be read.
+bool FsReadFile(const QString &path, QByteArray *bytes, QString *error = nullptr);
+// The names of a folder's entries that are not folders (links to folders
+// neither), hidden and special files included.
+QStringList FsFileNames(const QString &folder);
+// The names of a folder's subfolders (not links to folders).
+QStringList FsFolderNames(const QString &folder);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 class QProcess;
 
@@ -36,8 +38,10 @@ public:
     virtual QStringList TerminalCommand() = 0;
     virtual void ShowFileProperties(const QString &file) = 0;
     // Opens the file's folder in the file manager with the file selected, or
-    // just the folder when no file manager takes the request.
-    virtual void ShowInFolder(const QString &file) = 0;
+    // just the folder when no file manager takes the request. When neither
+    // can be done, failed gets the reason (possibly later, from the event loop).
+    virtual void ShowInFolder(const QString &file,
+                              const std::function<void(const QString &reason)> &failed) = 0;
     // Throws NembrelError("Could not complete clipboard operation.") when there is no clipboard.
     virtual void CopyFilesToClipboard(const QStringList &paths) = 0;
     virtual void CopyTextToClipboard(const QString &text) = 0;

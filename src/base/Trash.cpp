@@ -1,66 +1,48 @@
+// GIO first: its headers name struct members "signals", which Qt's keywords would replace.
+#include <gio/gio.h>
+
 #include "base/Trash.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QStorageInfo>
+#include "base/FileSystemName.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 namespace
 {
-bool deviceOf(const QString &path, dev_t *device)
+
+struct Unref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using FileRef = std::unique_ptr<GFile, Unref>;
+using InfoRef = std::unique_ptr<GFileInfo, Unref>;
+
+FileRef fileOf(const QString &path)
 {
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    *device = info.st_dev;
-    return true;
+    return FileRef(g_file_new_for_path(FsEncode(path).constData()));
 }
 
-// The nearest folder of the path that exists.
-QString existingAncestor(QString path)
-{
-    while (!path.isEmpty() && !QFileInfo::exists(path)) {
-        const QString parent = QFileInfo(path).path();
-        if (parent == path)
-            break;
-        path = parent;
-    }
-    return path;
-}
-
-bool isUsableFolder(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink() && info.isWritable();
-}
 } // namespace
 
 bool HasTrashFor(const QString &path)
 {
-    dev_t fileDevice = 0;
-    if (!deviceOf(path, &fileDevice))
+    if (path.isEmpty() || !FsExists(path))
         return false;
-    // The home trash, where the file system is the one the user's data lives on.
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    dev_t homeDevice = 0;
-    const QString homeTrash = existingAncestor(dataHome + QStringLiteral("/Trash"));
-    if (!dataHome.isEmpty() && deviceOf(homeTrash, &homeDevice) && homeDevice == fileDevice &&
-        isUsableFolder(homeTrash))
-        return true;
-    // A trash at the top of the file system: a shared .Trash (sticky, not a link) or the user's own.
-    const QString top = QStorageInfo(path).rootPath();
-    if (top.isEmpty())
+    const FileRef file = fileOf(path);
+    const InfoRef info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH,
+                                         G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
+    return info && g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH);
+}
+
+bool MoveToTrash(const QString &path, QString *error)
+{
+    if (path.isEmpty())
         return false;
-    const QString uid = QString::number(::getuid());
-    struct stat shared;
-    const QByteArray sharedPath = QFile::encodeName(top + QStringLiteral("/.Trash"));
-    if (::lstat(sharedPath.constData(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
-        (shared.st_mode & S_ISVTX))
-        return true;
-    const QString own = top + QStringLiteral("/.Trash-") + uid;
-    return QFileInfo::exists(own) ? isUsableFolder(own) : QFileInfo(top).isWritable();
+    const FileRef file = fileOf(path);
+    GError *failure = nullptr;
+    const bool moved = g_file_trash(file.get(), nullptr, &failure);
+    if (error)
+        *error = failure ? QString::fromUtf8(failure->message) : QString();
+    if (failure)
+        g_error_free(failure);
+    return moved;
 }

@@ -1,6 +1,7 @@
 #include "help/Tnotesform.h"
 
 #include "base/AtomicFile.h"
+#include "base/FileSystemName.h"
 #include "base/NembrelError.h"
 #include "base/Platform.h"
 #include "base/Prompter.h"
@@ -165,7 +166,7 @@ void Tnotesform::showEvent(QShowEvent *event)
 // (after a message or the find dialog) would throw away what was typed.
 void Tnotesform::FormActivate()
 {
-    if (!FFileName.isEmpty() && QFileInfo::exists(FFileName))
+    if (!FFileName.isEmpty() && FsExists(FFileName))
         loadFile();
     notesed->document()->setModified(false);
     searchpromptlabel->setVisible(ShowSearchPrompt);
@@ -175,16 +176,11 @@ void Tnotesform::FormActivate()
 
 bool Tnotesform::loadFile()
 {
-    QFile file(FFileName);
     QByteArray bytes;
-    bool ok = file.open(QIODevice::ReadOnly);
-    if (ok) {
-        bytes = file.readAll();
-        ok = file.error() == QFileDevice::NoError;
-    }
-    if (!ok) {
+    QString error;
+    if (!FsReadFile(FFileName, &bytes, &error)) {
         m_prompter.ShowInfoMessage(QStringLiteral("Could not read file"),
-                                   FFileName + QStringLiteral("\n\n") + file.errorString());
+                                   FsDisplay(FFileName) + QStringLiteral("\n\n") + error);
         return false;
     }
     const TDecodedText decoded = DecodeTextFile(bytes);
@@ -215,20 +211,20 @@ void Tnotesform::okbuttonClick()
 {
     if (!FFileName.isEmpty() && Modified()) {
         const QString folder = QFileInfo(FFileName).absolutePath();
-        if (!QFileInfo(folder).isDir()) {
+        if (!FsIsDir(folder)) {
             // The window stays open so that the text is not lost.
             m_prompter.ShowPlainMessage(QStringLiteral("Cannot save file\n\nFolder does not exist.\n\n") +
-                                        folder);
+                                        FsDisplay(folder));
             return;
         }
-        if (VerifyOverwrite && QFileInfo::exists(FFileName) &&
+        if (VerifyOverwrite && FsExists(FFileName) &&
             !m_prompter.AskYesNo(QStringLiteral("File exists. Are you sure you want to overwrite it?"),
-                                 FFileName))
+                                 FsDisplay(FFileName)))
             return;
         QString error;
         if (!writeFile(&error)) {
             m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
-                                       FFileName + QStringLiteral("\n\n") + error);
+                                       FsDisplay(FFileName) + QStringLiteral("\n\n") + error);
             return;
         }
         notesed->document()->setModified(false);

@@ -2,6 +2,7 @@
 #include "imaging/TMyImageScrollBox.h"
 
 #include "base/AtomicFile.h"
+#include "base/FileSystemName.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
 #include "base/Platform.h"
@@ -104,8 +105,8 @@ void TMyImageScrollBox::ReloadImage()
 
 void TMyImageScrollBox::LoadFile(const QString &name)
 {
-    if (!QFileInfo::exists(name)) {
-        Info(QStringLiteral("File not found"), name);
+    if (!FsExists(name)) {
+        Info(QStringLiteral("File not found"), FsDisplay(name));
         return;
     }
     QString error;

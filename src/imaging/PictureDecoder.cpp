@@ -1,11 +1,14 @@
 #include "imaging/PictureDecoder.h"
 
+#include "base/FileSystemName.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtEndian>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -80,7 +83,23 @@ bool DecodePicture(const QString &name, QImage &picture, QString &error, const P
 {
     error.clear();
     QImageReader::setAllocationLimit(limits.allocationLimitMB);
-    QImageReader reader(name);
+    // A name that is not valid UTF-8 is opened by its bytes; the reader then knows the type by content.
+    QFile byBytes;
+    const bool rawName = HasEscapedBytes(name);
+    if (rawName) {
+        const int fd = ::open(FsEncode(name).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || !byBytes.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
+            error = QStringLiteral("File not found");
+            return false;
+        }
+    }
+    QImageReader reader;
+    if (rawName)
+        reader.setDevice(&byBytes);
+    else
+        reader.setFileName(name);
     reader.setAutoTransform(true); // camera pictures show upright
     const QSize declared = reader.size();
     const QByteArray format = reader.format();
@@ -92,7 +111,7 @@ bool DecodePicture(const QString &name, QImage &picture, QString &error, const P
                         .arg(limits.maxPixels / (1024 * 1024));
             return false;
         }
-        const qint64 fileSize = QFileInfo(name).size();
+        const qint64 fileSize = rawName ? byBytes.size() : QFileInfo(name).size();
         if (pixels > kAlwaysPlausiblePixels && pixels > fileSize * MaxPixelsPerByte(format)) {
             error = QStringLiteral("The file is damaged: %1 bytes cannot hold the %2 pixels it declares")
                         .arg(fileSize)

@@ -1,9 +1,7 @@
 #include "itemdata/FileNameList.h"
 
+#include "base/FileSystemName.h"
 #include "base/TextHelpers.h"
-
-#include <QDir>
-#include <QDirIterator>
 
 #include <algorithm>
 
@@ -11,10 +9,8 @@ TFileNameList::TFileNameList(const QString &folder)
 {
     if (folder.isEmpty())
         return;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
+    // Listed by their bytes: names that differ only in bytes that are not text stay apart.
+    for (const QString &name : FsFileNames(folder)) {
         m_entries.append(Entry{AsciiUpper(name), name});
         m_names.insert(name);
     }
@@ -71,6 +67,16 @@ QStringList TFileNameList::matchesOfBase(const QString &base) const
         return true;
     });
     return result;
+}
+
+QString TFileNameList::find(const QString &name) const
+{
+    if (m_names.contains(name))
+        return name;
+    const QString folded = AsciiUpper(name);
+    for (qsizetype i = lowerBound(folded); i < m_entries.size() && m_entries.at(i).folded == folded; ++i)
+        return m_entries.at(i).name;
+    return QString();
 }
 
 QStringList TFileNameList::names() const

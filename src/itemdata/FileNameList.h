@@ -21,6 +21,9 @@ public:
     qsizetype size() const { return m_entries.size(); }
     // Whether a file of exactly this name is listed.
     bool contains(const QString &name) const { return m_names.contains(name); }
+    // The listed name: exactly this one, else one that differs only in ASCII
+    // case (the first in name order); empty when there is none.
+    QString find(const QString &name) const;
     // Whether any name matches base + ".*".
     bool anyMatchesBase(const QString &base) const;
     // The names that match base + ".*", in ASCII-case-blind order.

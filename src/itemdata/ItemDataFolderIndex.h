@@ -22,8 +22,10 @@ QString FindItemDataFolder(const QString &folder);
 // Data files of an item are the files whose name matches base + ".*" without
 // regard to ASCII case (base: the item's name without its last extension; the
 // matching is TFileNameList's). The note is base + ".txt", the image
-// base + ".jpg", each a file of exactly that name, as it is opened by that
-// name. Folders never count, hidden and special files do.
+// base + ".jpg": the file of exactly that name, else one whose name differs
+// only in ASCII case, so that the mark, the dialog and the store always mean
+// the same file. Names are compared as their bytes. Folders never count,
+// hidden and special files do.
 //
 // Uses QtCore only and is immutable after construction, so one index may be
 // built and queried from a worker thread.
@@ -44,6 +46,9 @@ public:
     bool hasData(const QString &fileName) const;
     bool hasText(const QString &fileName) const;
     bool hasImage(const QString &fileName) const;
+    // The name on disk of the item's note or image; empty when it has none.
+    QString noteFileOf(const QString &fileName) const;
+    QString imageFileOf(const QString &fileName) const;
     // Names of the item's data files as they are on disk, in ASCII-case-blind name order.
     QStringList dataFilesOf(const QString &fileName) const;
     // Names of all files in the data folder.

@@ -1,14 +1,14 @@
 #include "itemdata/ItemDataStore.h"
 
+#include "base/FileSystemName.h"
 #include "base/PathHelpers.h"
 #include "base/Prompter.h"
+#include "base/SafeRename.h"
 #include "base/TextHelpers.h"
+#include "base/Trash.h"
 #include "itemdata/FileNameList.h"
 #include "itemdata/ItemDataFolderIndex.h"
 #include "itemdata/NoteFile.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace
 {
@@ -54,12 +54,18 @@ QString GetItemDataFolder(const QString &itemPath)
 
 QString GetItemTextFileName(const QString &itemPath)
 {
-    return JoinPath(GetItemDataFolder(itemPath), BaseNameOf(itemPath) + QStringLiteral(".txt"));
+    const TItemDataFolderIndex index(FolderOf(itemPath));
+    const QString found = index.noteFileOf(FileNameOf(itemPath));
+    return JoinPath(index.dataFolder(),
+                    found.isEmpty() ? BaseNameOf(itemPath) + QStringLiteral(".txt") : found);
 }
 
 QString GetItemImageFileName(const QString &itemPath)
 {
-    return JoinPath(GetItemDataFolder(itemPath), BaseNameOf(itemPath) + QStringLiteral(".jpg"));
+    const TItemDataFolderIndex index(FolderOf(itemPath));
+    const QString found = index.imageFileOf(FileNameOf(itemPath));
+    return JoinPath(index.dataFolder(),
+                    found.isEmpty() ? BaseNameOf(itemPath) + QStringLiteral(".jpg") : found);
 }
 
 bool ItemHasData(const QString &folder, const QString &name)
@@ -80,10 +86,10 @@ bool ItemHasText(const QString &itemPath)
 bool ReadItemLocation(const QString &itemPath, QString &location)
 {
     location.clear();
-    if (!QFileInfo::exists(itemPath) || !QFileInfo(GetItemDataFolder(itemPath)).isDir())
+    if (!FsExists(itemPath) || !FsIsDir(GetItemDataFolder(itemPath)))
         return false;
     const QString noteFile = GetItemTextFileName(itemPath);
-    if (!QFileInfo(noteFile).isFile())
+    if (!FsIsFile(noteFile))
         return false;
     TNoteFile note;
     if (!note.load(noteFile) || !note.hasLocation())
@@ -100,8 +106,8 @@ void RenameItemData(const QString &oldItemPath, const QString &newName)
         const QString target = newBase + extensionOf(name);
         if (target == name)
             continue;
-        // QFile::rename never replaces an existing file; a failed move is skipped.
-        QFile::rename(JoinPath(index.dataFolder(), name), JoinPath(index.dataFolder(), target));
+        // A move never replaces an existing file; a failed one is skipped.
+        RenameFileNoReplace(JoinPath(index.dataFolder(), name), JoinPath(index.dataFolder(), target));
     }
 }
 
@@ -110,8 +116,8 @@ void DeleteItemData(const QString &itemPath, Prompter &prompter, bool toTrash)
     const TItemDataFolderIndex index(FolderOf(itemPath));
     for (const QString &name : ownedDataFiles(itemPath, index)) {
         const QString path = JoinPath(index.dataFolder(), name);
-        if (!(toTrash ? QFile::moveToTrash(path) : QFile::remove(path)))
-            prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), path);
+        if (!(toTrash ? MoveToTrash(path) : FsRemove(path)))
+            prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(path));
     }
 }
 
@@ -130,7 +136,7 @@ int CleanUpOrphanData(const QString &itemPath, Prompter &prompter)
     for (const QString &name : index.fileNames()) {
         if (items.anyMatchesBase(BaseNameOf(name)))
             continue;
-        if (QFile::remove(JoinPath(index.dataFolder(), name)))
+        if (FsRemove(JoinPath(index.dataFolder(), name)))
             ++count;
     }
 

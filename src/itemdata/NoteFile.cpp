@@ -1,8 +1,8 @@
 #include "itemdata/NoteFile.h"
 
 #include "base/AtomicFile.h"
+#include "base/FileSystemName.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace
@@ -39,15 +39,9 @@ bool TNoteFile::ParseLocationLine(const QString &line, QString *name)
 
 bool TNoteFile::load(const QString &path)
 {
-    QFile file(path);
     QByteArray bytes;
-    bool ok = file.open(QIODevice::ReadOnly);
-    if (ok) {
-        bytes = file.readAll();
-        ok = file.error() == QFileDevice::NoError;
-    }
-    m_error = ok ? QString() : file.errorString();
-    decode(ok ? bytes : QByteArray());
+    const bool ok = FsReadFile(path, &bytes, &m_error);
+    decode(bytes);
     return ok;
 }
 

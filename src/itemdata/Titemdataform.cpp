@@ -1,6 +1,7 @@
 #include "itemdata/Titemdataform.h"
 
 #include "base/AtomicFile.h"
+#include "base/FileSystemName.h"
 #include "base/PathHelpers.h"
 #include "base/Prompter.h"
 #include "base/StatusBarText.h"
@@ -327,15 +328,16 @@ void Titemdataform::FormActivate()
     sb->clearMessage();
 
     const QString baseFolder = QFileInfo(filename).absolutePath();
-    if (filename.isEmpty() || !QFileInfo(baseFolder).isDir()) {
-        m_prompter.ShowInfoMessage(QStringLiteral("Base folder not found"), baseFolder, QString(), true);
+    if (filename.isEmpty() || !FsIsDir(baseFolder)) {
+        m_prompter.ShowInfoMessage(QStringLiteral("Base folder not found"), FsDisplay(baseFolder), QString(),
+                                   true);
         abandon();
         return;
     }
     ItemDatafolder = GetItemDataFolder(filename);
-    if (!QFileInfo(ItemDatafolder).isDir() && !QDir().mkpath(ItemDatafolder)) {
-        m_prompter.ShowInfoMessage(QStringLiteral("Cannot create data folder"), ItemDatafolder, QString(),
-                                   true);
+    if (!FsMakePath(ItemDatafolder)) {
+        m_prompter.ShowInfoMessage(QStringLiteral("Cannot create data folder"), FsDisplay(ItemDatafolder),
+                                   QString(), true);
         abandon();
         return;
     }
@@ -352,7 +354,7 @@ void Titemdataform::loadNote()
 {
     TextFileName = GetItemTextFileName(filename);
     m_note = TNoteFile();
-    if (!QFileInfo::exists(TextFileName))
+    if (!FsExists(TextFileName))
         return;
     QString problem;
     if (!m_note.load(TextFileName))
@@ -365,8 +367,8 @@ void Titemdataform::loadNote()
         memo->setPlainText(m_note.noteText());
         memo->setReadOnly(true);
         locationcb->setEnabled(false);
-        m_prompter.ShowInfoMessage(problem, TextFileName + QStringLiteral("\n\nIt is left as it is."),
-                                   QString(), true);
+        m_prompter.ShowInfoMessage(
+            problem, FsDisplay(TextFileName) + QStringLiteral("\n\nIt is left as it is."), QString(), true);
         return;
     }
     memo->setPlainText(m_note.noteText());
@@ -383,7 +385,7 @@ void Titemdataform::loadImage()
     image->SetFileNameOnly(QString());
     imagelabel->setText(kNoImage);
     image->clearimage();
-    if (QFileInfo::exists(ImageFileName)) {
+    if (FsExists(ImageFileName)) {
         image->LoadFile(ImageFileName);
         if (!image->Empty())
             pictureShown();
@@ -404,8 +406,8 @@ bool Titemdataform::Save()
 {
     const bool noteSaved = saveNote();
     const bool imageSaved = saveImage();
-    DataTextFileExists = QFileInfo::exists(TextFileName);
-    DataImageExists = QFileInfo::exists(ImageFileName);
+    DataTextFileExists = FsExists(TextFileName);
+    DataImageExists = FsExists(ImageFileName);
     DataExists = DataTextFileExists || DataImageExists;
     return noteSaved && imageSaved;
 }
@@ -416,9 +418,9 @@ bool Titemdataform::saveNote()
         return true;
     const QString text = memo->toPlainText();
     const bool noteEmpty = text.trimmed().isEmpty();
-    if (noteEmpty && QFileInfo::exists(TextFileName)) {
-        if (!QFile::remove(TextFileName)) {
-            m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), TextFileName);
+    if (noteEmpty && FsExists(TextFileName)) {
+        if (!FsRemove(TextFileName)) {
+            m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(TextFileName));
             return false;
         }
         memo->document()->setModified(false);
@@ -436,7 +438,7 @@ bool Titemdataform::saveNote()
     }
     if (!note.save(TextFileName)) {
         m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
-                                   TextFileName + QStringLiteral("\n\n") + note.errorString());
+                                   FsDisplay(TextFileName) + QStringLiteral("\n\n") + note.errorString());
         return false;
     }
     m_note = note;
@@ -451,20 +453,19 @@ bool Titemdataform::saveImage()
         return true;
     if (image->Empty()) {
         // A picture that could not be shown is deleted only when the user cleared it.
-        if ((image->Modified() || !m_imageUnreadable) && QFileInfo::exists(ImageFileName) &&
-            !QFile::remove(ImageFileName))
-            m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), ImageFileName);
+        if ((image->Modified() || !m_imageUnreadable) && FsExists(ImageFileName) && !FsRemove(ImageFileName))
+            m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(ImageFileName));
     } else if (image->Modified() && image->Bitmap().width() >= 1) {
-        if (!QFileInfo::exists(ImageFileName) ||
+        if (!FsExists(ImageFileName) ||
             m_prompter.AskYesNo(
                 QStringLiteral("Image already exists. Are you sure you want to overwrite it?"),
-                ImageFileName)) {
+                FsDisplay(ImageFileName))) {
             // Encoded completely before the file is touched; the old file stays if anything fails.
             QString error;
             const QByteArray bytes = EncodeOffTheUiThread(image->Bitmap(), &error);
             if (bytes.isEmpty() || !WriteItemImageBytes(ImageFileName, bytes, &error)) {
                 m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
-                                           ImageFileName + QStringLiteral("\n\n") + error);
+                                           FsDisplay(ImageFileName) + QStringLiteral("\n\n") + error);
                 return false;
             }
             m_imageUnreadable = false;
@@ -523,8 +524,8 @@ void Titemdataform::loadbtnClick()
         m_prompter.ShowInfoMessage(QStringLiteral("Image must be of type JPG/JPEG or PNG"));
         return;
     }
-    if (!QFileInfo(path).isFile()) {
-        m_prompter.ShowInfoMessage(QStringLiteral("File not found"), path);
+    if (!FsIsFile(path)) {
+        m_prompter.ShowInfoMessage(QStringLiteral("File not found"), FsDisplay(path));
         return;
     }
     DropFiles({path});
@@ -535,13 +536,12 @@ void Titemdataform::DropFiles(const QStringList &paths)
     if (paths.isEmpty())
         return;
     const QString path = paths.first();
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        m_prompter.ShowInfoMessage(QStringLiteral("File not found"), path);
+    if (!FsExists(path)) {
+        m_prompter.ShowInfoMessage(QStringLiteral("File not found"), FsDisplay(path));
         return;
     }
-    if (info.isDir()) {
-        m_prompter.ShowInfoMessage(QStringLiteral("A folder cannot be shown as an image"), path);
+    if (FsIsDir(path)) {
+        m_prompter.ShowInfoMessage(QStringLiteral("A folder cannot be shown as an image"), FsDisplay(path));
         return;
     }
     // A picture that cannot be read leaves the shown one, and whether it changed, as they were.
@@ -579,7 +579,7 @@ void Titemdataform::dropEvent(QDropEvent *event)
         return;
     event->setDropAction(event->proposedAction() == Qt::LinkAction ? Qt::LinkAction : Qt::CopyAction);
     event->accept();
-    DropFiles({urls.first().toLocalFile()});
+    DropFiles({LocalFileOfUrl(urls.first())});
 }
 
 bool Titemdataform::eventFilter(QObject *watched, QEvent *event)

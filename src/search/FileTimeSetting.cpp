@@ -1,6 +1,6 @@
 #include "search/FileTimeSetting.h"
 
-#include <QFile>
+#include "base/FileSystemName.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +21,7 @@ QDateTime ReadFileTimeOf(const QString &path, tchangetimemode mode)
         return QDateTime();
     struct statx st;
     const unsigned mask = STATX_BTIME | STATX_MTIME | STATX_ATIME;
-    if (statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, mask, &st) != 0)
+    if (statx(AT_FDCWD, FsEncode(path).constData(), 0, mask, &st) != 0)
         return QDateTime();
     switch (mode) {
     case mdcreationtime:
@@ -64,5 +64,5 @@ bool SetFileTimeOf(const QString &path, tchangetimemode mode, const QDateTime &w
         chosen.tv_sec -= 1;
         chosen.tv_nsec += 1000000000;
     }
-    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    return utimensat(AT_FDCWD, FsEncode(path).constData(), times, 0) == 0;
 }

@@ -1,5 +1,6 @@
 #include "search/HitCells.h"
 
+#include "base/FileSystemName.h"
 #include "base/TextHelpers.h"
 #include "search/MarketplaceFilter.h"
 #include "search/SearchArchiveIndex.h"
@@ -38,7 +39,44 @@ QList<MarkupRun> archiveRuns(const QString &excerpt, const QString &searchtext)
     return runs;
 }
 
+// The runs with each escaped byte of a name that is not valid UTF-8 split off
+// as a raw run in FsDisplay's form, a backslash doubled as FsDisplay shows it.
+QList<MarkupRun> withRawBytes(const QList<MarkupRun> &runs, const QString &fileName)
+{
+    if (!HasEscapedBytes(fileName))
+        return runs;
+    QList<MarkupRun> result;
+    for (const MarkupRun &run : runs) {
+        QString text;
+        for (qsizetype i = 0; i < run.text.size(); ++i) {
+            const QChar c = run.text.at(i);
+            // Half of a valid pair is text; a lone low surrogate is an escaped byte.
+            const bool paired = i > 0 && run.text.at(i - 1).isHighSurrogate();
+            const QString shown = paired ? QString(c) : FsDisplay(QString(c));
+            const bool escape = c.isLowSurrogate() && shown != QString(c);
+            if (!escape) {
+                text += c == QLatin1Char('\\') ? QStringLiteral("\\\\") : QString(c);
+                continue;
+            }
+            appendRun(result, text, run.bold, run.green);
+            text.clear();
+            result.append(MarkupRun{shown, run.bold, run.green, true});
+        }
+        appendRun(result, text, run.bold, run.green);
+    }
+    return result;
+}
+
 } // namespace
+
+QString RawNameHint(const QString &fileName)
+{
+    if (!HasEscapedBytes(fileName))
+        return QString();
+    return FsDisplay(fileName) +
+           QStringLiteral("\n\\xNN stands for a byte of the name that is not UTF-8 text (%1)")
+               .arg(QString::fromLatin1(FsEncode(fileName).toPercentEncoding("/ ")));
+}
 
 QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext,
                               const ArchiveNameContext &archive)
@@ -47,7 +85,7 @@ QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext
     QList<MarkupRun> runs;
     if (searchtext.isEmpty()) {
         appendRun(runs, display, false, false);
-        return runs;
+        return withRawBytes(runs, fileName);
     }
     const QString upper = AsciiUpper(fileName);
     int done = 0; // characters of the name already placed in runs
@@ -59,6 +97,7 @@ QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext
         start = done + 1;
     }
     appendRun(runs, display.mid(done), false, false);
+    runs = withRawBytes(runs, fileName);
     if (archive.developerMode && archive.searchingEbayArchive && !archive.savedsearchresult.isEmpty() &&
         upper.startsWith(AsciiUpper(ArchiveDocumentName())))
         runs.append(archiveRuns(archive.savedsearchresult, searchtext));
@@ -76,7 +115,10 @@ QString RunsToMarkup(const QList<MarkupRun> &runs, bool wrapInHtml)
             markup += run.green ? QStringLiteral("<font color=\"clgreen\">") : QStringLiteral("</font>");
             inGreen = run.green;
         }
-        markup += run.bold ? QStringLiteral("<b>") + run.text + QStringLiteral("</b>") : run.text;
+        const QString text = run.raw && wrapInHtml ? QStringLiteral("<font color=\"clmaroon\">") + run.text +
+                                                         QStringLiteral("</font>")
+                                                   : run.text;
+        markup += run.bold ? QStringLiteral("<b>") + text + QStringLiteral("</b>") : text;
     }
     if (inGreen)
         markup += QStringLiteral("</font>");

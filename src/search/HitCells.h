@@ -12,6 +12,8 @@ struct MarkupRun {
     QString text;
     bool bold = false;
     bool green = false;
+    // A byte of the name that is not UTF-8 text, shown as "\xE9"; drawn apart from the text.
+    bool raw = false;
     bool operator==(const MarkupRun &) const = default;
 };
 
@@ -26,6 +28,8 @@ struct ArchiveNameContext {
 QString DisplayNameOf(const QString &fileName);
 // The pieces of the Filename cell: every occurrence of the (upper-cased)
 // search text in bold, plus the archive excerpt in green where it applies.
+// fileName is the name without loss (escaped bytes, base/FileSystemName.h):
+// each byte that is not text becomes a raw run "\xE9".
 QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext,
                               const ArchiveNameContext &archive);
 // The Filename cell's stored text, e.g. "<html>B<b>a</b>n<b>a</b>n<b>a</b></html>";
@@ -40,5 +44,8 @@ QString RunsToPlainText(const QList<MarkupRun> &runs);
 QString TypeCellOf(const QString &fileName);
 // The locale's short date, a blank and its long time (left out at exactly midnight).
 QString FormatHitDateTime(const QDateTime &dateTime, const QLocale &locale = QLocale());
+// For a name that holds bytes that are not text: the whole name as shown and
+// how to read it; empty for any other name.
+QString RawNameHint(const QString &fileName);
 // "", "*" (data) or "**" (data and image).
 QString DataMarkOf(const tfileinfotype &hit);

@@ -1,16 +1,15 @@
 #include "search/LocationHint.h"
 
+#include "base/FileSystemName.h"
 #include "itemdata/ItemDataStore.h"
 #include "itemdata/NoteFile.h"
 
-#include <QFileInfo>
-
 QString LocationHint(const QString &itemPath)
 {
-    if (itemPath.isEmpty() || !QFileInfo::exists(itemPath))
+    if (itemPath.isEmpty() || !FsExists(itemPath))
         return QString();
     const QString notePath = GetItemTextFileName(itemPath);
-    if (!QFileInfo::exists(notePath))
+    if (!FsExists(notePath))
         return QString();
     TNoteFile note;
     if (!note.load(notePath) || note.lines().isEmpty())

@@ -392,7 +392,7 @@ private:
         if (stopped())
             return;
         if (!flagsFromCache)
-            markItemData(node, QString::fromUtf8(node.path), listing->dataFolderName);
+            markItemData(node, FsDecode(node.path), listing->dataFolderName);
         if (m_request.developerMode && m_request.searchingEbayArchive)
             lookUpArchive(node, QString::fromUtf8(node.path));
     }
@@ -546,12 +546,12 @@ private:
         const bool known = changeTimeOf(fd, listing.dataFolderName.constData(), 0, &changed);
         if (!relisted && known && !cached.dataRecheck && changed == cached.dataChanged)
             return;
-        const TItemDataFolderIndex index(QString::fromUtf8(path), QString::fromUtf8(listing.dataFolderName));
+        const TItemDataFolderIndex index(FsDecode(path), FsDecode(listing.dataFolderName));
         for (WalkCacheEntry &entry : listing.files) {
             entry.flags &= ~(WalkCacheEntry::HasData | WalkCacheEntry::HasImage);
             if (index.isEmpty())
                 continue;
-            const QString name = QString::fromUtf8(listing.nameOf(entry), qsizetype(entry.nameLength));
+            const QString name = FsDecode(QByteArray(listing.nameOf(entry), qsizetype(entry.nameLength)));
             if (index.hasData(name)) {
                 entry.flags |= WalkCacheEntry::HasData;
                 if (index.hasImage(name))
@@ -659,12 +659,13 @@ private:
         // The data folder is listed once per folder, and only when the listing showed one.
         if (dataFolderName.isEmpty() || node.hits.empty())
             return;
-        const TItemDataFolderIndex index(folder, QString::fromUtf8(dataFolderName));
+        const TItemDataFolderIndex index(folder, FsDecode(dataFolderName));
         if (index.isEmpty())
             return;
         for (tfileinfotype &hit : node.hits) {
-            hit.hasdata = index.hasData(hit.filename);
-            hit.hasimage = hit.hasdata && index.hasImage(hit.filename);
+            const QString name = HitFileName(hit);
+            hit.hasdata = index.hasData(name);
+            hit.hasimage = hit.hasdata && index.hasImage(name);
         }
     }
 

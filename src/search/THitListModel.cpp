@@ -172,7 +172,7 @@ QString THitListModel::cellText(const tfileinfotype &hit, int column) const
     case TypeColumn:
         return TypeCellOf(hit.filename);
     case FilenameColumn:
-        return BuildNameCells(hit.filename, m_searchtext, m_archive);
+        return BuildNameCells(HitFileName(hit), m_searchtext, m_archive);
     case DateColumn:
         return FormatHitDateTime(hit.datetime);
     case DataColumn:
@@ -193,11 +193,11 @@ QVariant THitListModel::data(const QModelIndex &index, int role) const
     case PlainTextRole:
     case Qt::AccessibleTextRole: // a screen reader reads the name, not its mark-up
         if (index.column() == FilenameColumn)
-            return RunsToPlainText(NameCellRuns(h.filename, m_searchtext, m_archive));
+            return RunsToPlainText(NameCellRuns(HitFileName(h), m_searchtext, m_archive));
         return cellText(h, index.column());
     case NameRunsRole:
         if (index.column() == FilenameColumn)
-            return QVariant::fromValue(NameCellRuns(h.filename, m_searchtext, m_archive));
+            return QVariant::fromValue(NameCellRuns(HitFileName(h), m_searchtext, m_archive));
         return QVariant();
     case HitIndexRole:
         return hitIndex;

@@ -10,12 +10,17 @@ namespace
 {
 
 const QColor kGreen(0x00, 0x80, 0x00);
+// Bytes that are not text: a colour of their own, and italic so that they
+// stand apart on a selected row too.
+const QColor kRawByte(0xB0, 0x30, 0x00);
 
 QFont runFont(const QFont &font, const MarkupRun &run)
 {
     QFont f = font;
     if (run.bold)
         f.setBold(true);
+    if (run.raw)
+        f.setItalic(true);
     return f;
 }
 
@@ -65,7 +70,8 @@ void TMarkupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             width = metrics.horizontalAdvance(text);
         }
         painter->setFont(font);
-        painter->setPen(run.green ? kGreen : normal);
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->setPen(run.green ? kGreen : run.raw && !selected ? kRawByte : normal);
         painter->drawText(QRect(x, area.top(), width, area.height()), int(Qt::AlignLeft | Qt::AlignVCenter),
                           text);
         x += width;

@@ -1,6 +1,8 @@
 #include "search/TResultsGrid.h"
 
 #include "base/FileDropMimeData.h"
+#include "base/FileSystemName.h"
+#include "search/HitCells.h"
 #include "search/LocationHint.h"
 #include "search/THitListModel.h"
 #include "search/TMarkupDelegate.h"
@@ -164,6 +166,13 @@ QString TResultsGrid::hintAt(const QPoint &viewportPos) const
         return QString();
     if (m_model->columnKind(index.column()) == THitListModel::DataColumn)
         return LocationHint(m_model->GetHitPath(index.row()));
+    if (index.column() == THitListModel::FilenameColumn) {
+        // A name with bytes that are not text always explains how it is shown.
+        const tfileinfotype *hit = m_model->hit(m_model->hitIndexOfRow(index.row()));
+        const QString raw = hit ? RawNameHint(HitFileName(*hit)) : QString();
+        if (!raw.isEmpty())
+            return raw;
+    }
     int width = 0;
     if (index.column() == THitListModel::FilenameColumn)
         width = TMarkupDelegate::RunsWidth(index.data(THitListModel::NameRunsRole).value<QList<MarkupRun>>(),
@@ -228,7 +237,7 @@ void TResultsGrid::scrollContentsBy(int dx, int dy)
 QMimeData *TResultsGrid::dragData() const
 {
     const QString path = selectedPath();
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty() || !FsExists(path))
         return nullptr;
     return MakeFileDropMimeData({path});
 }

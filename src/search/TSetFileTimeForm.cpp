@@ -1,5 +1,6 @@
 #include "search/TSetFileTimeForm.h"
 
+#include "base/FileSystemName.h"
 #include "base/Prompter.h"
 #include "base/WindowPosition.h"
 
@@ -104,12 +105,12 @@ void TSetFileTimeForm::FormActivate()
 {
     QDateTime time = QDateTime::currentDateTime();
     setWindowTitle(CaptionFor(Fmode));
-    if (Fmode != mdnone && QFileInfo::exists(FFilename)) {
+    if (Fmode != mdnone && FsExists(FFilename)) {
         const QDateTime fileTime = ReadFileTimeOf(FFilename, Fmode);
         if (fileTime.isValid())
             time = fileTime;
     }
-    Edit1->setText(FFilename);
+    Edit1->setText(FsDisplay(FFilename));
     datepicker->setDate(time.date());
     timepicker->setTime(time.time());
 
@@ -138,8 +139,10 @@ void TSetFileTimeForm::okbtnClick()
     if (Fmode != mdnone) {
         // The date picker's day with the time picker's time of day, whatever date each also carries.
         const QDateTime value(datepicker->date(), timepicker->time(), Qt::LocalTime);
-        const QString file = Edit1->text();
-        if (!QFileInfo::exists(file))
+        // The box shows a name that is not valid UTF-8 with its bytes as "\xE9"; unchanged, it is that file.
+        const QString shown = Edit1->text();
+        const QString file = shown == FsDisplay(FFilename) ? FFilename : FsFromDisplay(shown);
+        if (!FsExists(file))
             m_prompter.ShowInfoMessage(QStringLiteral("File not found"));
         else if (!SetFileTimeOf(file, Fmode, value))
             m_prompter.ShowInfoMessage(QStringLiteral("Failed to set file time."));

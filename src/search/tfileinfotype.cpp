@@ -19,3 +19,8 @@ QByteArray HitPathBytes(const tfileinfotype &hit)
         folder += '/';
     return folder + (hit.filenamebytes.isEmpty() ? hit.filename.toUtf8() : hit.filenamebytes);
 }
+
+QString HitFileName(const tfileinfotype &hit)
+{
+    return hit.filenamebytes.isEmpty() ? hit.filename : FsDecode(hit.filenamebytes);
+}

@@ -28,6 +28,8 @@ struct tfileinfotype {
 // valid UTF-8 the escaped text of its bytes (base/FileSystemName.h). Every file
 // operation on a hit starts from this path.
 QString HitPath(const tfileinfotype &hit);
+// The file's name without loss, escaped as HitPath is.
+QString HitFileName(const tfileinfotype &hit);
 // The full path as the file system's bytes.
 QByteArray HitPathBytes(const tfileinfotype &hit);
 

@@ -11,6 +11,8 @@
 #include "base/TIniSettings.h"
 #include "itemdata/ItemDataStore.h"
 #include "itemdata/Titemdataform.h"
+#include "search/FileTimeSetting.h"
+#include "search/HitCells.h"
 #include "search/TFolderWatcher.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -88,6 +91,9 @@ private Q_SLOTS:
     void nonUtf8NameRenamedAndDeleted();
     void nonUtf8NameOpenedCopiedAndShown();
     void nonUtf8NameTaggedKeepsItsBytes();
+    void nonUtf8NameEveryCommand_data();
+    void nonUtf8NameEveryCommand();
+    void showInFolderFailureIsReported();
 
 private:
     void makeForm(const QString &folder);
@@ -990,7 +996,7 @@ bool rawExists(const QByteArray &path)
     return ::access(path.constData(), F_OK) == 0;
 }
 
-// Clicks the row that shows the name (as displayed, with replacement characters).
+// Clicks the row that shows the name (as displayed, bytes that are not text as "\xNN").
 int clickRowShowing(TForm1 &form, const QString &shown)
 {
     TResultsGrid *grid = form.grid;
@@ -1018,24 +1024,24 @@ void TestFileCommands::nonUtf8NameRenamedAndDeleted()
     form->singleclick = false; // a click only selects
     form->grid->setFocus();
 
-    // The grid shows the names with replacement characters.
-    QVERIFY(clickRowShowing(*form, QStringLiteral("First\uFFFD.txt")) >= 0);
+    // The grid shows each byte that is not text as "\xNN".
+    QVERIFY(clickRowShowing(*form, QStringLiteral("First\\xFF.txt")) >= 0);
     prompter.answer(QStringLiteral("renamed.txt"));
     QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+R")));
     QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("input")});
-    QCOMPARE(prompter.last().detail, QStringLiteral("first\uFFFD.txt"));
+    QCOMPARE(prompter.last().detail, QStringLiteral("first\\xFF.txt"));
     QVERIFY(!rawExists(first));
     QCOMPARE(TempTree::contents(tree->file(QStringLiteral("renamed.txt"))), QByteArray("one"));
     QStringList shown;
     for (const QString &name : names())
         shown << FsDisplay(name);
     QCOMPARE(shown, (QStringList{QStringLiteral("other.txt"), QStringLiteral("renamed.txt"),
-                                 QStringLiteral("second\uFFFD.txt")}));
+                                 QStringLiteral("second\\xFE.txt")}));
 
-    // Confirming the name as shown changes nothing: it is not the file's name.
+    // Confirming the name as shown changes nothing: it reads back as the file's own name.
     prompter.clear();
-    QVERIFY(clickRowShowing(*form, QStringLiteral("Second\uFFFD.txt")) >= 0);
-    prompter.answer(QStringLiteral("second\uFFFD.txt"));
+    QVERIFY(clickRowShowing(*form, QStringLiteral("Second\\xFE.txt")) >= 0);
+    prompter.answer(QStringLiteral("second\\xFE.txt"));
     QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+R")));
     QVERIFY(rawExists(second));
 
@@ -1044,11 +1050,8 @@ void TestFileCommands::nonUtf8NameRenamedAndDeleted()
     prompter.answer(true);
     QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Ctrl+D")));
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Are you sure you want to delete this file?")});
-    // The trash keeps names as text: a name that is not valid UTF-8 is deleted for good, and the question
-    // says so.
-    QCOMPARE(prompter.last().detail, tree->path() + QStringLiteral("/second\uFFFD.txt") +
-                                         QStringLiteral("\r\n\r\nThere is no trash for this location: the "
-                                                        "file will be deleted for good."));
+    // The trash takes the name as its bytes.
+    QCOMPARE(prompter.last().detail, tree->path() + QStringLiteral("/second\\xFE.txt"));
     QVERIFY(!rawExists(second));
     QCOMPARE(names(), (QStringList{QStringLiteral("other.txt"), QStringLiteral("renamed.txt")}));
     form->renaming = false;
@@ -1061,7 +1064,7 @@ void TestFileCommands::nonUtf8NameOpenedCopiedAndShown()
     makeForm(tree->path());
     form->singleclick = false;
     form->grid->setFocus();
-    QVERIFY(clickRowShowing(*form, QStringLiteral("Caf\uFFFD menu.txt")) >= 0);
+    QVERIFY(clickRowShowing(*form, QStringLiteral("Caf\\xE9 menu.txt")) >= 0);
     platform.associatedProgram = QStringLiteral("/usr/bin/editor");
     const QString url = QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
 
@@ -1088,7 +1091,7 @@ void TestFileCommands::nonUtf8NameTaggedKeepsItsBytes()
     QVERIFY(!path.isEmpty());
     makeForm(tree->path());
     form->singleclick = false;
-    const int row = clickRowShowing(*form, QStringLiteral("Caf\uFFFD.pdf"));
+    const int row = clickRowShowing(*form, QStringLiteral("Caf\\xE9.pdf"));
     QVERIFY(row >= 0);
     form->infopui->trigger();
     QVERIFY(prompter.calls.isEmpty());
@@ -1098,8 +1101,157 @@ void TestFileCommands::nonUtf8NameTaggedKeepsItsBytes()
     const THitListModel *model = form->grid->hitModel();
     QCOMPARE(FsEncode(model->GetHitPath(row)), tagged);
     QCOMPARE(model->index(row, THitListModel::FilenameColumn).data(THitListModel::PlainTextRole).toString(),
-             QStringLiteral("Caf\uFFFD [Info].pdf"));
+             QStringLiteral("Caf\\xE9 [Info].pdf"));
     QCOMPARE(model->index(row, THitListModel::TypeColumn).data().toString(), QStringLiteral("-Info-"));
+}
+
+void TestFileCommands::nonUtf8NameEveryCommand_data()
+{
+    // Each command on the file 'caf\xe9 menu.txt' reaches that file and its data, never its
+    // neighbour 'caf\xe8 menu.txt', whose name reads the same as text.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("name");    // the selected file
+    QTest::addColumn<QByteArray>("renamed"); // its name afterwards; empty: gone
+    QTest::newRow("rename") << "rename" << QByteArray("caf\xe9 menu.txt") << QByteArray("caf\xe9 menu 2.txt");
+    QTest::newRow("mark [Info]") << "mark" << QByteArray("caf\xe9 menu.txt")
+                                 << QByteArray("caf\xe9 menu [Info].txt");
+    QTest::newRow("remove [Info]") << "unmark" << QByteArray("caf\xe9 menu [Info].txt")
+                                   << QByteArray("caf\xe9 menu.txt");
+    QTest::newRow("set time") << "settime" << QByteArray("caf\xe9 menu.txt")
+                              << QByteArray("caf\xe9 menu.txt");
+    QTest::newRow("delete") << "delete" << QByteArray("caf\xe9 menu.txt") << QByteArray();
+    QTest::newRow("copy") << "copy" << QByteArray("caf\xe9 menu.txt") << QByteArray("caf\xe9 menu.txt");
+    QTest::newRow("properties") << "properties" << QByteArray("caf\xe9 menu.txt")
+                                << QByteArray("caf\xe9 menu.txt");
+    QTest::newRow("associated data") << "data" << QByteArray("caf\xe9 menu.txt")
+                                     << QByteArray("caf\xe9 menu.txt");
+}
+
+void TestFileCommands::nonUtf8NameEveryCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, renamed);
+    const QDateTime old(QDate(2011, 2, 3), QTime(4, 5, 6));
+    const QString path = tree->write(FsDecode(name), "mine", old);
+    const QString neighbour = tree->write(FsDecode("caf\xe8 menu.txt"), "other", old);
+    const QString base = FsDecode(name.left(name.lastIndexOf('.')));
+    const QString note =
+        tree->write(QStringLiteral("___itemdata___/") + base + QStringLiteral(".txt"), "my note\r\n");
+    const QString otherNote = tree->write(FsDecode("___itemdata___/caf\xe8 menu.txt"), "other note\r\n");
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    // Emptied by its bytes: names that are not text would stay behind QDir.
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), trash}), 0);
+    makeForm(tree->path());
+    form->singleclick = false;
+    const QString shownName = DisplayNameOf(FsDisplay(FsDecode(name)));
+    const int row = clickRowShowing(*form, shownName);
+    QVERIFY2(row >= 0, qPrintable(shownName));
+    // The two rows look different.
+    QVERIFY(clickRowShowing(*form, QStringLiteral("Caf\\xE8 menu.txt")) >= 0);
+    QCOMPARE(clickRowShowing(*form, shownName), row);
+    const QString newPath = renamed.isEmpty() ? QString() : tree->file(FsDecode(renamed));
+    const QString newNote = renamed.isEmpty() ? QString()
+                                              : tree->file(QStringLiteral("___itemdata___/") +
+                                                           FsDecode(renamed.left(renamed.lastIndexOf('.'))) +
+                                                           QStringLiteral(".txt"));
+    form->renaming = command != QLatin1String("rename") && command != QLatin1String("mark") &&
+                     command != QLatin1String("unmark"); // no new search while the result is checked
+    QString shownInDialog;
+    form->ExecModal = [&](QDialog &dialog) {
+        dialog.show();
+        if (auto *setTime = qobject_cast<TSetFileTimeForm *>(&dialog)) {
+            shownInDialog = setTime->Edit1->text();
+            setTime->datepicker->setDate(QDate(2020, 3, 2));
+            setTime->timepicker->setTime(QTime(14, 30));
+            setTime->okbtn->click();
+            return setTime->result();
+        }
+        if (auto *item = qobject_cast<Titemdataform *>(&dialog)) {
+            shownInDialog = item->memo->toPlainText();
+            item->memo->setFocus();
+            QTest::keyClick(item->memo, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(item->memo, QStringLiteral(" changed"));
+            QTest::mouseClick(item->savebtn, Qt::LeftButton);
+            return item->result();
+        }
+        return int(QDialog::Rejected);
+    };
+    if (command == QLatin1String("rename")) {
+        prompter.answer(QStringLiteral("caf\\xE9 menu 2.txt"));
+        form->renameitem->trigger();
+        QCOMPARE(prompter.calls.first().detail, QStringLiteral("caf\\xE9 menu.txt"));
+    } else if (command == QLatin1String("mark")) {
+        form->infopui->trigger();
+    } else if (command == QLatin1String("unmark")) {
+        form->removeinfopi->trigger();
+    } else if (command == QLatin1String("settime")) {
+        form->setmodifieditem->trigger();
+        QCOMPARE(shownInDialog, tree->path() + QStringLiteral("/caf\\xE9 menu.txt"));
+    } else if (command == QLatin1String("delete")) {
+        prompter.answer(true);
+        prompter.answer(true);
+        form->deleteitem->trigger();
+        QCOMPARE(prompter.calls.first().detail, tree->path() + QStringLiteral("/caf\\xE9 menu.txt"));
+        QCOMPARE(prompter.calls.size(), 2);
+    } else if (command == QLatin1String("copy")) {
+        form->copyitem->trigger();
+        QCOMPARE(platform.clipboardFiles, QStringList{path});
+    } else if (command == QLatin1String("properties")) {
+        form->propertiesitem->trigger();
+        QCOMPARE(platform.calls.last().args, QStringList{path});
+    } else if (command == QLatin1String("data")) {
+        form->viewdataitem->trigger();
+        QCOMPARE(shownInDialog, QStringLiteral("my note"));
+    }
+    QVERIFY2(command == QLatin1String("delete") || prompter.calls.size() <= 1,
+             qPrintable(prompter.texts().join(QLatin1Char('|'))));
+
+    // The file and its note went together, byte for byte.
+    if (renamed.isEmpty()) {
+        QVERIFY(!FsExists(path));
+        QVERIFY(!FsExists(note));
+        // Both to the trash, where the note's name clashes with the file's and gets a name of its own.
+        QCOMPARE(TempTree::contents(trash + QStringLiteral("/files/") + FsDecode(name)), QByteArray("mine"));
+        QList<QByteArray> trashed;
+        for (const QString &file : FsFileNames(trash + QStringLiteral("/files")))
+            trashed << TempTree::contents(trash + QStringLiteral("/files/") + file);
+        std::sort(trashed.begin(), trashed.end());
+        QCOMPARE(trashed, (QList<QByteArray>{"mine", "my note\r\n"}));
+    } else {
+        QCOMPARE(TempTree::contents(newPath), QByteArray("mine"));
+        QCOMPARE(TempTree::contents(newNote),
+                 QByteArray(command == QLatin1String("data") ? "my note changed\r\n" : "my note\r\n"));
+        if (newPath != path) {
+            QVERIFY(!FsExists(path));
+            QVERIFY(!FsExists(note));
+        }
+    }
+    const QDateTime expectedTime =
+        command == QLatin1String("settime") ? QDateTime(QDate(2020, 3, 2), QTime(14, 30)) : old;
+    if (!newPath.isEmpty())
+        QCOMPARE(ReadFileTimeOf(newPath, mdmodifiedtime), expectedTime);
+    // The neighbour is untouched.
+    QCOMPARE(TempTree::contents(neighbour), QByteArray("other"));
+    QCOMPARE(TempTree::contents(otherNote), QByteArray("other note\r\n"));
+    QCOMPARE(ReadFileTimeOf(neighbour, mdmodifiedtime), old);
+    form->renaming = false;
+}
+
+void TestFileCommands::showInFolderFailureIsReported()
+{
+    const QString path = tree->write(QStringLiteral("b.txt"));
+    makeForm(tree->path());
+    QVERIFY(select(QStringLiteral("b.txt")) >= 0);
+    platform.showInFolderError = QStringLiteral("No application is associated with this file.");
+    form->showinfolderitem->trigger();
+    QCOMPARE(platform.kinds(), QStringList{QStringLiteral("showinfolder")});
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("No application could show the folder of this file")});
+    QCOMPARE(prompter.last().detail,
+             path + QStringLiteral("\r\n\r\nNo application is associated with this file."));
+    platform.showInFolderError.clear();
 }
 
 QTEST_MAIN(TestFileCommands)

@@ -333,19 +333,26 @@ void TestHelpers::fileSystemNames_data()
                            << QByteArray("file:///caf%C3%A9");
     QTest::newRow("Latin-1") << QByteArray("/B\xfc"
                                            "cher")
-                             << true << QStringLiteral("/B\uFFFDcher") << QByteArray("file:///B%FCcher");
-    QTest::newRow("cut sequence") << QByteArray("/a\xc3") << true << QStringLiteral("/a\uFFFD")
+                             << true << QStringLiteral("/B\\xFCcher") << QByteArray("file:///B%FCcher");
+    QTest::newRow("cut sequence") << QByteArray("/a\xc3") << true << QStringLiteral("/a\\xC3")
                                   << QByteArray("file:///a%C3");
-    QTest::newRow("overlong slash") << QByteArray("/a\xc0\xaf") << true << QStringLiteral("/a\uFFFD\uFFFD")
+    QTest::newRow("overlong slash") << QByteArray("/a\xc0\xaf") << true << QStringLiteral("/a\\xC0\\xAF")
                                     << QByteArray("file:///a%C0%AF");
     QTest::newRow("encoded surrogate")
-        << QByteArray("/\xed\xb3\xbf") << true << QStringLiteral("/\uFFFD\uFFFD\uFFFD")
+        << QByteArray("/\xed\xb3\xbf") << true << QStringLiteral("/\\xED\\xB3\\xBF")
         << QByteArray("file:///%ED%B3%BF");
     QTest::newRow("emoji and bad byte")
-        << QByteArray("/\xf0\x9f\x98\x80\xff") << true << QStringLiteral("/\U0001F600\uFFFD")
+        << QByteArray("/\xf0\x9f\x98\x80\xff") << true << QStringLiteral("/\U0001F600\\xFF")
         << QByteArray("file:///%F0%9F%98%80%FF");
-    QTest::newRow("URL characters") << QByteArray("/x#y?z%\xff") << true << QStringLiteral("/x#y?z%\uFFFD")
+    QTest::newRow("URL characters") << QByteArray("/x#y?z%\xff") << true << QStringLiteral("/x#y?z%\\xFF")
                                     << QByteArray("file:///x%23y%3Fz%25%FF");
+    // A backslash shows doubled where bytes show as "\xNN", so that the two never mix up.
+    QTest::newRow("backslash and bad byte")
+        << QByteArray("/a\\x41\xe9") << true << QStringLiteral("/a\\\\x41\\xE9")
+        << QByteArray("file:///a%5Cx41%E9");
+    QTest::newRow("low surrogate of a pair")
+        << QByteArray("/\xf0\x9f\x92\x80\xe8") << true << QStringLiteral("/\U0001F480\\xE8")
+        << QByteArray("file:///%F0%9F%92%80%E8");
 }
 
 void TestHelpers::fileSystemNames()
@@ -361,6 +368,10 @@ void TestHelpers::fileSystemNames()
     QCOMPARE(LocalFileUrl(name).toEncoded(), url);
     QCOMPARE(FsEncode(LocalFileOfUrl(LocalFileUrl(name))), bytes);
     QCOMPARE(PathAsText(name), escaped ? QString::fromLatin1(url) : name);
+    // What is shown reads back as the same bytes.
+    QCOMPARE(FsEncode(escaped ? FsFromDisplay(shown) : shown), bytes);
+    QCOMPARE(FsDisplayedBytes(name).size(),
+             qsizetype(shown.count(QLatin1String("\\x")) - shown.count(QLatin1String("\\\\x"))));
 }
 
 void TestHelpers::fileDropKeepsBytes()

@@ -36,10 +36,11 @@ void TestItemDataFolderIndex::presence_data()
                                     << true;
     QTest::newRow("other extension is data")
         << QStringList{"photo.bak"} << "photo.png" << true << false << false;
+    // A note or image whose name differs only in case is the item's own: the dialog opens it.
     QTest::newRow("case ignored for data")
-        << QStringList{"PHOTO.TXT"} << "photo.png" << true << false << false;
+        << QStringList{"PHOTO.TXT"} << "photo.png" << true << true << false;
     QTest::newRow("case ignored, item upper")
-        << QStringList{"photo.txt"} << "Photo.PNG" << true << false << false;
+        << QStringList{"photo.txt", "photo.JPG"} << "Photo.PNG" << true << true << true;
     QTest::newRow("no extension") << QStringList{"report.txt", "report.jpg"} << "report" << true << true
                                   << true;
     QTest::newRow("last extension only")
@@ -124,9 +125,11 @@ void TestItemDataFolderIndex::dataFilesOfItem()
     found.sort();
     QCOMPARE(found, QStringList({"Photo.jpg", "photo.2019.txt", "photo.txt"}));
     QCOMPARE(index.fileNames().size(), 5);
-    // The image's name differs in case, so it is not the image file of 'photo'.
-    QVERIFY(!index.hasImage("photo.png"));
-    QVERIFY(index.hasImage("Photo.png"));
+    // The image's name differs in case only: it is the image of 'photo' all the same.
+    QVERIFY(index.hasImage("photo.png"));
+    QCOMPARE(index.imageFileOf("photo.png"), QStringLiteral("Photo.jpg"));
+    QCOMPARE(index.noteFileOf("PHOTO.png"), QStringLiteral("photo.txt"));
+    QVERIFY(index.imageFileOf("phot.png").isEmpty());
 }
 
 void TestItemDataFolderIndex::trailingSeparatorMakesNoDifference()

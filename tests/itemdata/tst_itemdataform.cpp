@@ -4,6 +4,7 @@
 #include "TempTree.h"
 #include "TypeText.h"
 
+#include "base/FileSystemName.h"
 #include "help/TbwMemoDialog.h"
 #include "help/Tnotesform.h"
 #include "imaging/ImageViewSurface.h"
@@ -65,6 +66,9 @@ private Q_SLOTS:
     void clearAll();
     void cleanUpOrphans();
     void copyPasteAndZoom();
+    void itemsApartByTheirBytes();
+    void noteInOtherCaseIsTheNote_data();
+    void noteInOtherCaseIsTheNote();
 
 private:
     void open(const QString &item, const QStringList &locations = DefaultLocations());
@@ -810,6 +814,66 @@ void TestItemDataForm::copyPasteAndZoom()
     QVERIFY(zoomedIn > zoom);
     QTest::mouseClick(form->zoomoutbtn, Qt::LeftButton);
     QVERIFY(form->image->ZoomPercent() < zoomedIn);
+}
+
+void TestItemDataForm::itemsApartByTheirBytes()
+{
+    // 'caf\xe9.pdf' and 'caf\xe8.pdf' read the same as text; each keeps its own note and picture.
+    const QString e9 = tree->write(FsDecode("caf\xe9.pdf"));
+    const QString e8 = tree->write(FsDecode("caf\xe8.pdf"));
+    tree->write(FsDecode("___itemdata___/caf\xe9.txt"), "e9 note\r\nLoc:Garage\r\n");
+    tree->write(FsDecode("___itemdata___/caf\xe9.jpg"), pictureBytes(filled(8, 6, Qt::red), "jpg"));
+    open(e8);
+    QVERIFY(form->memo->toPlainText().isEmpty());
+    QCOMPARE(form->locationcb->currentText(), QStringLiteral("None"));
+    QVERIFY(form->image->Empty());
+    form->memo->setFocus();
+    QTest::keyClicks(form->memo, QStringLiteral("e8 note"));
+    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    QCOMPARE(form->result(), int(QDialog::Accepted));
+    QVERIFY(form->DataExists && !form->DataImageExists);
+    QCOMPARE(TempTree::contents(tree->file(FsDecode("___itemdata___/caf\xe8.txt"))),
+             QByteArray("e8 note\r\n"));
+    QCOMPARE(TempTree::contents(tree->file(FsDecode("___itemdata___/caf\xe9.txt"))),
+             QByteArray("e9 note\r\nLoc:Garage\r\n"));
+
+    open(e9);
+    QCOMPARE(form->memo->toPlainText(), QStringLiteral("e9 note"));
+    QCOMPARE(form->locationcb->currentText(), QStringLiteral("Garage"));
+    QVERIFY(!form->image->Empty());
+    QCOMPARE(form->image->Bitmap().size(), QSize(8, 6));
+    QVERIFY(prompter.calls.isEmpty());
+    form->reject();
+}
+
+void TestItemDataForm::noteInOtherCaseIsTheNote_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("item in capitals") << "Photo.jpg"
+                                      << "photo.txt";
+    QTest::newRow("note in capitals") << "photo.jpg"
+                                      << "PHOTO.TXT";
+}
+
+void TestItemDataForm::noteInOtherCaseIsTheNote()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, note);
+    // The mark counts a note whose name differs in case only: the dialog shows it and saves into it.
+    const QString path = tree->write(item);
+    const QString notePath = tree->write(QStringLiteral("___itemdata___/") + note, "old\r\nLoc:Shed\r\n");
+    open(path);
+    QCOMPARE(form->memo->toPlainText(), QStringLiteral("old"));
+    QCOMPARE(form->locationcb->currentText(), QStringLiteral("Shed"));
+    form->memo->setFocus();
+    QTest::keyClick(form->memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->memo, QStringLiteral(" new"));
+    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    QVERIFY(form->DataTextFileExists);
+    QCOMPARE(TempTree::contents(notePath), QByteArray("old new\r\nLoc:Shed\r\n"));
+    // No second note that differs from the first in case only.
+    QCOMPARE(QDir(tree->file(QStringLiteral("___itemdata___"))).entryList(QDir::Files), QStringList{note});
 }
 
 QTEST_MAIN(TestItemDataForm)

@@ -1,5 +1,8 @@
 #include "itemdata/ItemDataStore.h"
 
+#include "base/FileSystemName.h"
+#include "base/PathHelpers.h"
+
 #include "FolderRights.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
@@ -41,6 +44,9 @@ private Q_SLOTS:
     void cleanUpAsksFirst();
     void cleanUp_data();
     void cleanUp();
+    void dataFilesInOtherCase_data();
+    void dataFilesInOtherCase();
+    void namesAreTheirBytes();
 };
 
 void TestItemDataStore::fileNames_data()
@@ -371,6 +377,79 @@ void TestItemDataStore::cleanUp()
     QCOMPARE(prompter.last().text, message);
     QCOMPARE(prompter.last().caption, caption);
     QCOMPARE(dataFolderFiles(tree), remaining);
+}
+
+void TestItemDataStore::dataFilesInOtherCase_data()
+{
+    QTest::addColumn<QStringList>("dataFiles");
+    QTest::addColumn<QString>("note");  // expected name of the note; empty: none
+    QTest::addColumn<QString>("image"); // expected name of the image; empty: none
+    QTest::newRow("exact") << QStringList{"Photo.txt", "Photo.jpg"} << "Photo.txt"
+                           << "Photo.jpg";
+    QTest::newRow("other case") << QStringList{"photo.txt", "PHOTO.JPG"} << "photo.txt"
+                                << "PHOTO.JPG";
+    QTest::newRow("exact wins") << QStringList{"photo.txt", "Photo.txt"} << "Photo.txt"
+                                << "";
+    QTest::newRow("none") << QStringList{"photograph.txt"} << ""
+                          << "";
+}
+
+void TestItemDataStore::dataFilesInOtherCase()
+{
+    QFETCH(QStringList, dataFiles);
+    QFETCH(QString, note);
+    QFETCH(QString, image);
+    TempTree tree;
+    const QString item = tree.write("Photo.jpg");
+    for (const QString &name : std::as_const(dataFiles))
+        tree.write("___itemdata___/" + name, "Loc:Garage\r\n");
+    // The mark, the note and the image all name the same files; a missing one gets the item's own case.
+    QCOMPARE(ItemHasText(item), !note.isEmpty());
+    QCOMPARE(ItemHasImage(tree.path(), "Photo.jpg"), !image.isEmpty());
+    QCOMPARE(GetItemTextFileName(item), tree.file("___itemdata___/" + (note.isEmpty() ? "Photo.txt" : note)));
+    QCOMPARE(GetItemImageFileName(item),
+             tree.file("___itemdata___/" + (image.isEmpty() ? "Photo.jpg" : image)));
+    QString location;
+    QCOMPARE(ReadItemLocation(item, location), !note.isEmpty());
+}
+
+void TestItemDataStore::namesAreTheirBytes()
+{
+    // Two items whose names differ only in a byte that is not text keep their own data.
+    TempTree tree;
+    const QString e9 = tree.write(FsDecode("caf\xe9.pdf"), "e9");
+    const QString e8 = tree.write(FsDecode("caf\xe8.pdf"), "e8");
+    tree.write(FsDecode("___itemdata___/caf\xe9.txt"), "Loc:Garage\r\n");
+    tree.write(FsDecode("___itemdata___/caf\xe9.jpg"), "jpeg");
+    QVERIFY(ItemHasData(tree.path(), FileNameOf(e9)));
+    QVERIFY(ItemHasImage(tree.path(), FileNameOf(e9)));
+    QVERIFY(!ItemHasData(tree.path(), FileNameOf(e8)));
+    QCOMPARE(FsEncode(GetItemTextFileName(e9)), FsEncode(tree.path()) + "/___itemdata___/caf\xe9.txt");
+    QCOMPARE(FsEncode(GetItemTextFileName(e8)), FsEncode(tree.path()) + "/___itemdata___/caf\xe8.txt");
+    QString location;
+    QVERIFY(ReadItemLocation(e9, location));
+    QCOMPARE(location, QStringLiteral("Garage"));
+    QVERIFY(!ReadItemLocation(e8, location));
+
+    // Renamed with the item, byte for byte; the other item's name is not touched.
+    tree.write(FsDecode("___itemdata___/caf\xe8.txt"), "other");
+    QVERIFY(FsRemove(e9));
+    const QString renamed = tree.write(FsDecode("caf\xe9 2.pdf"), "e9");
+    RenameItemData(e9, FileNameOf(renamed));
+    QCOMPARE(TempTree::contents(tree.file(FsDecode("___itemdata___/caf\xe9 2.txt"))),
+             QByteArray("Loc:Garage\r\n"));
+    QCOMPARE(TempTree::contents(tree.file(FsDecode("___itemdata___/caf\xe9 2.jpg"))), QByteArray("jpeg"));
+    QVERIFY(!FsExists(tree.file(FsDecode("___itemdata___/caf\xe9.txt"))));
+    QCOMPARE(TempTree::contents(tree.file(FsDecode("___itemdata___/caf\xe8.txt"))), QByteArray("other"));
+
+    // Deleted with its own item only, and the clean-up sees both items.
+    ScriptedPrompter prompter;
+    DeleteItemData(renamed, prompter);
+    QVERIFY2(prompter.calls.isEmpty(), qPrintable(prompter.texts().join('|')));
+    QVERIFY(!FsExists(tree.file(FsDecode("___itemdata___/caf\xe9 2.txt"))));
+    prompter.answer(true);
+    QCOMPARE(CleanUpOrphanData(e8, prompter), 0);
+    QCOMPARE(TempTree::contents(tree.file(FsDecode("___itemdata___/caf\xe8.txt"))), QByteArray("other"));
 }
 
 QTEST_GUILESS_MAIN(TestItemDataStore)

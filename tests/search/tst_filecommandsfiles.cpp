@@ -1,8 +1,8 @@
 #include "TempTree.h"
 
+#include "base/SafeRename.h"
 #include "search/FileTimeSetting.h"
 #include "search/InfoTag.h"
-#include "search/SafeRename.h"
 
 #include <QDir>
 #include <QFile>

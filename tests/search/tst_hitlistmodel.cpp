@@ -1,3 +1,4 @@
+#include "base/FileSystemName.h"
 #include "base/TextHelpers.h"
 #include "search/HitCells.h"
 #include "search/SearchArchiveIndex.h"
@@ -19,6 +20,7 @@ class TestHitListModel : public QObject
 private Q_SLOTS:
     void nameCell_data();
     void nameCell();
+    void rawBytesKeepRowsApart();
     void archiveExcerptCell();
     void typeCell_data();
     void typeCell();
@@ -108,6 +110,11 @@ void TestHitListModel::nameCell_data()
     QTest::newRow("name with tags stays text") << "x"
                                                << "<b>x"
                                                << "<html><b><b>x</b></html>";
+    // Bytes that are not text show as "\xNN"; in mark-up, in a colour of their own.
+    QTest::newRow("byte not text") << "" << FsDecode("caf\xe9.txt") << "Caf\\xE9.txt";
+    QTest::newRow("byte not text beside a hit") << "caf" << FsDecode("caf\xe8 a\\b")
+                                                << "<html><b>Caf</b><font color=\"clmaroon\">\\xE8</font> "
+                                                   "a\\\\b</html>";
 }
 
 void TestHitListModel::nameCell()
@@ -116,6 +123,30 @@ void TestHitListModel::nameCell()
     QFETCH(QString, name);
     QFETCH(QString, cell);
     QCOMPARE(BuildNameCells(name, AsciiUpper(text), ArchiveNameContext()), cell);
+}
+
+void TestHitListModel::rawBytesKeepRowsApart()
+{
+    // Two names that differ only in bytes that are not text look different and say why.
+    fileinfolist hits{makeHit(QStringLiteral("caf\uFFFD.txt"), day(2020, 1, 2)),
+                      makeHit(QStringLiteral("caf\uFFFD.txt"), day(2020, 1, 3))};
+    hits[0].filenamebytes = "caf\xe9.txt";
+    hits[1].filenamebytes = "caf\xe8.txt";
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setHits(std::move(hits), QString(), ArchiveNameContext());
+    QStringList shown = column(model, THitListModel::FilenameColumn);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{QStringLiteral("Caf\\xE8.txt"), QStringLiteral("Caf\\xE9.txt")}));
+    const auto runs = model.index(0, THitListModel::FilenameColumn)
+                          .data(THitListModel::NameRunsRole)
+                          .value<QList<MarkupRun>>();
+    QCOMPARE(runs.size(), 3);
+    QVERIFY(runs.at(1).raw && !runs.at(0).raw && !runs.at(2).raw);
+    QCOMPARE(RawNameHint(FsDecode("caf\xe9.txt")),
+             QStringLiteral(
+                 "caf\\xE9.txt\n\\xNN stands for a byte of the name that is not UTF-8 text (caf%E9.txt)"));
+    QVERIFY(RawNameHint(QStringLiteral("caf\u00e9.txt")).isEmpty());
 }
 
 void TestHitListModel::archiveExcerptCell()

@@ -46,9 +46,12 @@ void RecordingPlatform::ShowFileProperties(const QString &file)
     calls << Call{QStringLiteral("properties"), {file}};
 }
 
-void RecordingPlatform::ShowInFolder(const QString &file)
+void RecordingPlatform::ShowInFolder(const QString &file,
+                                     const std::function<void(const QString &reason)> &failed)
 {
     calls << Call{QStringLiteral("showinfolder"), {file}};
+    if (!showInFolderError.isEmpty() && failed)
+        failed(showInFolderError);
 }
 
 void RecordingPlatform::CopyFilesToClipboard(const QStringList &paths)

@@ -20,6 +20,7 @@ public:
     QString associatedProgram; // answer of FindAssociatedProgram: a desktop entry file
     bool startSucceeds = true; // answer of StartProgram
     QStringList terminal;      // answer of TerminalCommand
+    QString showInFolderError; // the reason ShowInFolder fails with; empty: it succeeds
 
     QStringList clipboardFiles;
     QString clipboardText;
@@ -39,7 +40,8 @@ public:
                                 const QStringList &environment, QObject *owner) override;
     QStringList TerminalCommand() override { return terminal; }
     void ShowFileProperties(const QString &file) override;
-    void ShowInFolder(const QString &file) override;
+    // Records "showinfolder"; fails with showInFolderError when it is set.
+    void ShowInFolder(const QString &file, const std::function<void(const QString &reason)> &failed) override;
     void CopyFilesToClipboard(const QStringList &paths) override;
     void CopyTextToClipboard(const QString &text) override;
     void CopyImageToClipboard(const QImage &image) override;

@@ -1,5 +1,7 @@
 #include "TempTree.h"
 
+#include "base/FileSystemName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,9 +62,11 @@ QString TempTree::file(const QString &relative) const
 QString TempTree::write(const QString &relative, const QByteArray &contents, const QDateTime &modified)
 {
     const QString full = file(relative);
-    QDir().mkpath(QFileInfo(full).absolutePath());
-    QFile f(full);
-    if (f.open(QIODevice::WriteOnly)) {
+    FsMakePath(QFileInfo(full).absolutePath());
+    // Opened by its bytes, so that a name that is not valid UTF-8 is written as it is.
+    const int fd = ::open(FsEncode(full).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    QFile f;
+    if (fd >= 0 && f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         f.write(contents);
         f.flush(); // a later flush would stamp the file with the current time again
         if (modified.isValid())
@@ -75,12 +79,12 @@ QString TempTree::write(const QString &relative, const QByteArray &contents, con
 QString TempTree::mkdir(const QString &relative)
 {
     const QString full = file(relative);
-    QDir().mkpath(full);
+    FsMakePath(full);
     return full;
 }
 
 QByteArray TempTree::contents(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    QByteArray bytes;
+    return FsReadFile(path, &bytes) ? bytes : QByteArray("<missing>");
 }

@@ -17,7 +17,8 @@ public:
     QString path() const { return m_dir.path(); }
     // Full path of a relative name.
     QString file(const QString &relative) const;
-    // Creates the file (and its folders) and returns its full path.
+    // Creates the file (and its folders) and returns its full path; a name may
+    // hold escaped bytes (base/FileSystemName.h).
     QString write(const QString &relative, const QByteArray &contents = QByteArray(),
                   const QDateTime &modified = QDateTime());
     QString mkdir(const QString &relative);

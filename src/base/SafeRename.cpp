@@ -1,4 +1,4 @@
-#include "search/SafeRename.h"
+#include "base/SafeRename.h"
 
 #include "base/FileSystemName.h"
 
