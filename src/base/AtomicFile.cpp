@@ -1,11 +1,14 @@
 #include "base/AtomicFile.h"
 
+#include "base/FileSystemName.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,15 +17,28 @@ namespace
 {
 std::atomic<int> injectedFailure{0};
 
-// The file a path names: a symbolic link is followed, so that the link stays.
+// The file a path names, as its bytes: a symbolic link is followed, so that the link stays.
 QByteArray targetOf(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString canonical = info.canonicalFilePath();
-        return QFile::encodeName(canonical.isEmpty() ? info.symLinkTarget() : canonical);
+    const QByteArray name = FsEncode(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return name;
+    if (char *real = ::realpath(name.constData(), nullptr)) {
+        const QByteArray resolved(real);
+        ::free(real);
+        return resolved;
     }
-    return QFile::encodeName(path);
+    // A link to a file yet to be made: the file it names, beside the link when relative.
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size())
+        return name;
+    target.truncate(length);
+    if (target.startsWith('/'))
+        return target;
+    const qsizetype slash = name.lastIndexOf('/');
+    return slash < 0 ? target : name.left(slash + 1) + target;
 }
 
 int writeAll(int fd, const QByteArray &data)

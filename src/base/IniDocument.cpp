@@ -222,6 +222,18 @@ QByteArray IniDocument::lineEnd() const
     return QByteArrayLiteral("\n");
 }
 
+void IniDocument::shiftIndex(int inserted)
+{
+    if (inserted == m_lines.size() - 1)
+        return; // nothing follows a line added at the end
+    for (SectionIndex &section : m_sections)
+        if (section.lastEntry >= inserted)
+            ++section.lastEntry;
+    for (int &line : m_keyLines)
+        if (line >= inserted)
+            ++line;
+}
+
 void IniDocument::insertLine(int position, const QByteArray &text)
 {
     const QByteArray end = lineEnd();
@@ -236,20 +248,31 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     const QString keyName = singleLine(key).remove(QLatin1Char('=')).trimmed();
     const QString text = singleLine(value);
     const QByteArray entry = keyName.toUtf8() + '=' + text.toUtf8();
-    const int s = indexOf(sectionName);
+    // The index follows each new line, so that a big file is parsed once and not at every new key.
+    int s = indexOf(sectionName);
     if (s < 0) {
         if (!m_lines.isEmpty() && !trimmed(m_lines.last()).isEmpty()) {
             insertLine(int(m_lines.size()), QByteArray()); // a blank line between sections
         }
-        insertLine(int(m_lines.size()), '[' + sectionName.toUtf8() + ']');
-        insertLine(int(m_lines.size()), entry);
-        reindex();
-        return true;
+        const int header = int(m_lines.size());
+        insertLine(header, '[' + sectionName.toUtf8() + ']');
+        // The header as it reads back: a name that is not valid UTF-8 cannot come from a QString.
+        s = int(m_sections.size());
+        m_sections.append(SectionIndex{decode(parseLine(m_lines.at(header), header == 0).name), header});
+        m_sectionIndex.insert(folded(m_sections.last().name), s);
     }
     const auto it = m_keyLines.constFind({s, folded(keyName)});
     if (it == m_keyLines.cend()) {
-        insertLine(m_sections.at(s).lastEntry + 1, entry);
-        reindex();
+        const int line = m_sections.at(s).lastEntry + 1;
+        insertLine(line, entry);
+        const ParsedLine parsed = parseLine(m_lines.at(line), line == 0);
+        if (parsed.kind != ParsedLine::Entry) {
+            reindex(); // a name that reads as a comment or a header: the file says what it is
+            return true;
+        }
+        shiftIndex(line);
+        m_keyLines.insert({s, folded(decode(parsed.name))}, line);
+        m_sections[s].lastEntry = line;
         return true;
     }
     // The line keeps its own spelling of the key, its spacing and its line end.

@@ -47,6 +47,8 @@ private:
 
     void reindex();
     void insertLine(int position, const QByteArray &text);
+    // Moves the index past a line inserted at the given position.
+    void shiftIndex(int inserted);
     void removeLines(const QVector<bool> &doomed);
     int indexOf(const QString &section) const; // -1 when absent
     // For each line, the section whose block holds it (its header up to the next header), or
