@@ -760,8 +760,10 @@ void Titemdataform::locationsbtnClick()
     bwMemoDialog->Title = QStringLiteral("Edit locations");
     if (!QFileInfo::exists(locationsfilename)) {
         QStringList entries;
+        // A note's location that is not in the list does not join it unasked.
         for (int i = 0; i < locationcb->count(); ++i)
-            entries << locationcb->itemText(i);
+            if (!isUnlistedLocation(i))
+                entries << locationcb->itemText(i);
         QString error;
         if (!writeLocationList(entries, &error)) {
             m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),

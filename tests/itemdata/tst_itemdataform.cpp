@@ -55,6 +55,7 @@ private Q_SLOTS:
     void unlistedLocation_data();
     void unlistedLocation();
     void unlistedLocationSurvivesEditingTheList();
+    void unlistedLocationDoesNotJoinANewListFile();
     void editLocationsDownToNothing();
     void editLocationsKeepsTheChoice();
     void unwritableDataFolder();
@@ -544,6 +545,25 @@ void TestItemDataForm::unlistedLocationSurvivesEditingTheList()
     QCOMPARE(form->locationcb->currentText(), QStringLiteral("Attic"));
     QTest::mouseClick(form->savebtn, Qt::LeftButton);
     QCOMPARE(TempTree::contents(note), QByteArray("Loc:Attic\r\n"));
+}
+
+void TestItemDataForm::unlistedLocationDoesNotJoinANewListFile()
+{
+    const QString item = tree->write(QStringLiteral("box.doc"), "x");
+    tree->write(QStringLiteral("___itemdata___/box.txt"), "Loc:Attic\r\n");
+    open(item);
+    QString shownList;
+    form->bwMemoDialog->ExecModal = [&](QDialog &dialog) {
+        auto *notes = qobject_cast<Tnotesform *>(&dialog);
+        notes->show();
+        shownList = notes->notesed->toPlainText();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(form->locationsbtn, Qt::LeftButton);
+    // The list file is made from the list, not from this note.
+    QCOMPARE(shownList, DefaultLocations().join(QLatin1Char('\n')));
+    QVERIFY(!TempTree::contents(form->locationsfilename).contains("Attic"));
+    QCOMPARE(form->locationcb->currentText(), QStringLiteral("Attic"));
 }
 
 void TestItemDataForm::editLocationsDownToNothing()
