@@ -15,13 +15,15 @@ void check(bool condition)
 }
 } // namespace
 
-// Inputs up to 1 MB reach the paths where parsing time grows with the number
-// of keys and sections; an input that takes over 25 s, where a linear parse
-// takes milliseconds, counts as a finding.
+// Every branch of the parser and the editor is reached by inputs of a few
+// hundred bytes; 4 KB leaves room for many sections and repeated keys while
+// keeping runs fast. Time that grows with size is watched elsewhere: the big
+// seeds are replayed in full by ctest and bench_base_settings times files
+// near the size limit. An input that takes over 25 s counts as a finding.
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static std::vector<char *> arguments;
-    static char maxLength[] = "-max_len=1048576";
+    static char maxLength[] = "-max_len=4096";
     static char timeout[] = "-timeout=25";
     arguments.assign(*argv, *argv + *argc);
     bool hasMaxLength = false;

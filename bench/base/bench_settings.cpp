@@ -1,9 +1,13 @@
 // The settings store on files far larger than ours: parsing, every key looked
 // up once, and one write through the file, for 10,000 and 100,000 keys, all in
 // one section and spread over sections of ten keys, and a file near the size limit
-// with a section for every key. Checks what it reads.
+// with a section for every key. Then what a hand-edited 15 MB file adds to the
+// main window's start (its reads) and exit (its writes, gathered into one, and
+// for comparison one write a key). Checks what it reads.
+#include "app/MainSettings.h"
 #include "base/IniDocument.h"
 #include "base/IniFile.h"
+#include "base/TIniSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -91,6 +95,101 @@ bool run(int keys, int keysPerSection, const QString &folder)
 }
 } // namespace
 
+struct StartAndExit {
+    double startMs = 0;
+    double exitMs = 0;
+    double startCpuMs = 0;
+    double exitCpuMs = 0;
+    bool ok = false;
+};
+
+// The main window's settings traffic: at start its placement and every key
+// read; at exit its placement and every key written.
+StartAndExit mainWindowRun(const QString &path, bool gathered)
+{
+    StartAndExit result;
+    QElapsedTimer timer;
+    timer.start();
+    double cpuStart = cpuMs();
+    MainSettings read;
+    {
+        TIniSettings settings;
+        settings.setIniFileName(path);
+        settings.ReadPlacement(QString(), QRect(0, 0, 800, 600), true, QRect(0, 0, 1920, 1080), false);
+        read = ReadMainSettings(settings, false);
+    }
+    result.startMs = double(timer.nsecsElapsed()) / 1e6;
+    result.startCpuMs = cpuMs() - cpuStart;
+
+    MainSettings written = read;
+    written.folder = QStringLiteral("/home/user/items");
+    written.penWidth = read.penWidth + 1;
+    written.folderColumnWidth = 321;
+    timer.restart();
+    {
+        TIniSettings settings;
+        settings.setIniFileName(path);
+        // The reads of the run are long done; only the writes count here.
+        settings.readstring(QStringLiteral("Folder"), QString());
+        timer.restart();
+        cpuStart = cpuMs();
+        if (gathered)
+            settings.BeginUpdate();
+        TWindowPlacement placement;
+        placement.normal = QRect(10, 20, 800, 600);
+        settings.WritePlacement(QString(), placement, true);
+        WriteMainSettings(settings, written, false);
+        if (gathered)
+            settings.EndUpdate();
+        result.exitMs = double(timer.nsecsElapsed()) / 1e6;
+        result.exitCpuMs = cpuMs() - cpuStart;
+    }
+    TIniSettings check;
+    check.setIniFileName(path);
+    const MainSettings back = ReadMainSettings(check, false);
+    // The rest of the file is kept: a key far behind the ones written still reads (the small
+    // file has none, and gives the default).
+    const QString far =
+        check.readstring(QStringLiteral("Key777"), QStringLiteral("value 777"), QStringLiteral("Section77"));
+    result.ok = back.folder == written.folder && back.penWidth == written.penWidth &&
+                back.folderColumnWidth == 321 && far == QStringLiteral("value 777");
+    return result;
+}
+
+// A settings file grown by hand to 15 MB: the main window's section at the top
+// holds one key, so that every key written at exit goes in before all the rest.
+bool handEditedFile(const QString &folder)
+{
+    QByteArray text = "[Settings]\nFolder=/old\n";
+    const QByteArray rest = makeFile(1000000, 10);
+    text += rest.left(rest.lastIndexOf('\n', 15 * 1024 * 1024) + 1);
+    const QString small = folder + QStringLiteral("/small.ini");
+    const QString big = folder + QStringLiteral("/big.ini");
+    for (const auto &[path, bytes] :
+         {std::pair{small, QByteArray("[Settings]\nFolder=/old\n")}, {big, text}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    const StartAndExit baseline = mainWindowRun(small, true);
+    const StartAndExit gathered = mainWindowRun(big, true);
+    {
+        QFile file(big);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return false;
+    }
+    const StartAndExit perKey = mainWindowRun(big, false);
+    const bool ok = baseline.ok && gathered.ok && perKey.ok;
+    std::printf(
+        "hand-edited file of %.1f MB, main window: start %.0f ms (processor %.0f ms; small file %.1f ms), "
+        "exit %.0f ms (processor %.0f ms; small file %.1f ms) with one write, %.0f ms (processor %.0f ms) "
+        "with one write a key%s\n",
+        double(text.size()) / (1 << 20), gathered.startMs, gathered.startCpuMs, baseline.startMs,
+        gathered.exitMs, gathered.exitCpuMs, baseline.exitMs, perKey.exitMs, perKey.exitCpuMs,
+        ok ? "" : " FAIL: the keys did not read back");
+    return ok;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -101,5 +200,6 @@ int main(int argc, char *argv[])
             ok = ok && run(keys, perSection, folder.path());
     // A hand-made or hostile file just under the 16 MB the store reads.
     ok = ok && run(400000, 1, folder.path());
+    ok = ok && handEditedFile(folder.path());
     return ok ? 0 : 1;
 }

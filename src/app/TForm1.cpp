@@ -454,6 +454,8 @@ void TForm1::FormDestroy()
         return;
     m_destroyed = true;
     search->CloseSearch();
+    // All keys in memory first, then one write: a big hand-edited file is written once, not once a key.
+    m_settings.BeginUpdate();
     writewindowpos(m_settings, this, QString());
     MainSettings values;
     values.folder = foldered->text();
@@ -469,6 +471,7 @@ void TForm1::FormDestroy()
     values.folderColumnWidth = grid->folderColumnWidth();
     try {
         WriteMainSettings(m_settings, values, onmycomputer);
+        m_settings.EndUpdate();
     } catch (const NembrelError &error) {
         m_prompter.ShowInfoMessage(error.message(), error.detail());
     }

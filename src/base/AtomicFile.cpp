@@ -16,28 +16,28 @@ namespace
 {
 std::atomic<int> injectedFailure{0};
 
-// The file a path names, as bytes: a symbolic link is followed, so that the link stays.
+// The file a path names, as its bytes: a symbolic link is followed, so that the link stays.
 QByteArray targetOf(const QString &path)
 {
-    const QByteArray bytes = FsEncode(path);
+    const QByteArray name = FsEncode(path);
     struct stat st;
-    if (::lstat(bytes.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return bytes;
-    if (char *real = ::realpath(bytes.constData(), nullptr)) {
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return name;
+    if (char *real = ::realpath(name.constData(), nullptr)) {
         const QByteArray resolved(real);
         ::free(real);
         return resolved;
     }
-    // A dangling link: the file it names is created.
-    QByteArray target(PATH_MAX, Qt::Uninitialized);
-    const ssize_t size = ::readlink(bytes.constData(), target.data(), size_t(target.size()));
-    if (size <= 0)
-        return bytes;
-    target.truncate(size);
-    const qsizetype slash = bytes.lastIndexOf('/');
-    if (target.startsWith('/') || slash < 0)
+    // A link to a file yet to be made: the file it names, beside the link when relative.
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size())
+        return name;
+    target.truncate(length);
+    if (target.startsWith('/'))
         return target;
-    return bytes.left(slash + 1) + target;
+    const qsizetype slash = name.lastIndexOf('/');
+    return slash < 0 ? target : name.left(slash + 1) + target;
 }
 
 int writeAll(int fd, const QByteArray &data)

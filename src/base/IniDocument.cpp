@@ -85,6 +85,27 @@ QString folded(const QString &name)
     return name.toCaseFolded();
 }
 
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// folded(decode(bytes)) with one allocation for the common ASCII name: a big
+// file has hundreds of thousands of them.
+QString foldedName(QByteArrayView bytes)
+{
+    if (!isAscii(bytes))
+        return folded(decode(bytes));
+    QString result(bytes.size(), Qt::Uninitialized);
+    QChar *out = result.data();
+    for (const char c : bytes)
+        *out++ = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+    return result;
+}
+
 QByteArray endOf(const QByteArray &line)
 {
     if (line.endsWith("\r\n"))
@@ -104,14 +125,17 @@ QString singleLine(const QString &text)
 }
 } // namespace
 
-IniDocument::IniDocument(const QByteArray &bytes)
+IniDocument::IniDocument(const QByteArray &bytes) : m_source(bytes)
 {
-    m_lines.reserve(bytes.count('\n') + 1);
+    // The lines point into the text as read; only a line that changes gets a copy of its own.
+    if (!m_source.data_ptr().d_ptr())
+        m_source = QByteArray(bytes.constData(), bytes.size()); // not ours to point into
+    m_lines.reserve(m_source.count('\n') + 1);
     qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? bytes.size() : end + 1;
-        m_lines.append(bytes.mid(start, next - start));
+    while (start < m_source.size()) {
+        const qsizetype end = m_source.indexOf('\n', start);
+        const qsizetype next = end < 0 ? m_source.size() : end + 1;
+        m_lines.append(QByteArray::fromRawData(m_source.constData() + start, next - start));
         start = next;
     }
     reindex();
@@ -134,21 +158,42 @@ void IniDocument::reindex()
     m_sections.clear();
     m_sectionIndex.clear();
     m_keyLines.clear();
+    // Only the headers are indexed here; a section's keys when it is first asked for.
     int current = -1;
     for (int i = 0; i < m_lines.size(); ++i) {
         const ParsedLine parsed = parseLine(m_lines.at(i), i == 0);
         if (parsed.kind == ParsedLine::Header) {
-            QString name = decode(parsed.name);
-            auto it = m_sectionIndex.find(folded(name));
+            QString key = foldedName(parsed.name);
+            auto it = m_sectionIndex.find(key);
             if (it == m_sectionIndex.end()) {
-                it = m_sectionIndex.insert(folded(name), int(m_sections.size()));
-                m_sections.append(SectionIndex{std::move(name), -1});
+                it = m_sectionIndex.insert(std::move(key), int(m_sections.size()));
+                m_sections.append(SectionIndex{-1, i, {}, false});
+            } else {
+                m_sections[*it].moreHeaders.append(i);
             }
             current = *it;
             m_sections[current].lastEntry = i;
         } else if (parsed.kind == ParsedLine::Entry && current >= 0) {
-            m_keyLines.insert({current, folded(decode(parsed.name))}, i);
             m_sections[current].lastEntry = i;
+        }
+    }
+}
+
+void IniDocument::indexKeys(int section) const
+{
+    SectionIndex &s = m_sections[section];
+    if (s.keysIndexed)
+        return;
+    s.keysIndexed = true;
+    QVector<int> headers{s.header};
+    headers += s.moreHeaders;
+    for (const int header : std::as_const(headers)) {
+        for (int i = header + 1; i < m_lines.size(); ++i) {
+            const ParsedLine parsed = parseLine(m_lines.at(i), false);
+            if (parsed.kind == ParsedLine::Header)
+                break;
+            if (parsed.kind == ParsedLine::Entry)
+                m_keyLines.insert({section, foldedName(parsed.name)}, i); // the last line counts
         }
     }
 }
@@ -165,7 +210,7 @@ QVector<int> IniDocument::owners() const
     for (int i = 0; i < m_lines.size(); ++i) {
         const ParsedLine parsed = parseLine(m_lines.at(i), i == 0);
         if (parsed.kind == ParsedLine::Header)
-            current = m_sectionIndex.value(folded(decode(parsed.name)), -1);
+            current = m_sectionIndex.value(foldedName(parsed.name), -1);
         owner[i] = current;
     }
     return owner;
@@ -176,6 +221,7 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
     const int s = indexOf(section);
     if (s < 0)
         return std::nullopt;
+    indexKeys(s);
     const auto it = m_keyLines.constFind({s, folded(key.trimmed())});
     if (it == m_keyLines.cend())
         return std::nullopt;
@@ -187,7 +233,7 @@ QStringList IniDocument::sections() const
     QStringList names;
     names.reserve(m_sections.size());
     for (const SectionIndex &s : m_sections)
-        names << s.name;
+        names << decode(parseLine(m_lines.at(s.header), s.header == 0).name); // as first written
     return names;
 }
 
@@ -222,6 +268,24 @@ QByteArray IniDocument::lineEnd() const
     return QByteArrayLiteral("\n");
 }
 
+void IniDocument::shiftIndex(int inserted)
+{
+    if (inserted == m_lines.size() - 1)
+        return; // nothing follows a line added at the end
+    for (SectionIndex &section : m_sections) {
+        if (section.lastEntry >= inserted)
+            ++section.lastEntry;
+        if (section.header >= inserted)
+            ++section.header;
+        for (int &header : section.moreHeaders)
+            if (header >= inserted)
+                ++header;
+    }
+    for (int &line : m_keyLines)
+        if (line >= inserted)
+            ++line;
+}
+
 void IniDocument::insertLine(int position, const QByteArray &text)
 {
     const QByteArray end = lineEnd();
@@ -236,20 +300,32 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     const QString keyName = singleLine(key).remove(QLatin1Char('=')).trimmed();
     const QString text = singleLine(value);
     const QByteArray entry = keyName.toUtf8() + '=' + text.toUtf8();
-    const int s = indexOf(sectionName);
+    // The index follows each new line, so that a big file is parsed once and not at every new key.
+    int s = indexOf(sectionName);
     if (s < 0) {
         if (!m_lines.isEmpty() && !trimmed(m_lines.last()).isEmpty()) {
             insertLine(int(m_lines.size()), QByteArray()); // a blank line between sections
         }
-        insertLine(int(m_lines.size()), '[' + sectionName.toUtf8() + ']');
-        insertLine(int(m_lines.size()), entry);
-        reindex();
-        return true;
+        const int header = int(m_lines.size());
+        insertLine(header, '[' + sectionName.toUtf8() + ']');
+        // The header as it reads back: a name that is not valid UTF-8 cannot come from a QString.
+        s = int(m_sections.size());
+        m_sections.append(SectionIndex{header, header, {}, true});
+        m_sectionIndex.insert(foldedName(parseLine(m_lines.at(header), header == 0).name), s);
     }
+    indexKeys(s);
     const auto it = m_keyLines.constFind({s, folded(keyName)});
     if (it == m_keyLines.cend()) {
-        insertLine(m_sections.at(s).lastEntry + 1, entry);
-        reindex();
+        const int line = m_sections.at(s).lastEntry + 1;
+        insertLine(line, entry);
+        const ParsedLine parsed = parseLine(m_lines.at(line), line == 0);
+        if (parsed.kind != ParsedLine::Entry) {
+            reindex(); // a name that reads as a comment or a header: the file says what it is
+            return true;
+        }
+        shiftIndex(line);
+        m_keyLines.insert({s, foldedName(parsed.name)}, line);
+        m_sections[s].lastEntry = line;
         return true;
     }
     // The line keeps its own spelling of the key, its spacing and its line end.
@@ -265,7 +341,10 @@ bool IniDocument::removeKey(const QString &section, const QString &key)
 {
     const int s = indexOf(section);
     const QString wanted = folded(key.trimmed());
-    if (s < 0 || !m_keyLines.contains({s, wanted}))
+    if (s < 0)
+        return false;
+    indexKeys(s);
+    if (!m_keyLines.contains({s, wanted}))
         return false;
     const QVector<int> owner = owners();
     QVector<bool> doomed(m_lines.size(), false);
@@ -273,7 +352,7 @@ bool IniDocument::removeKey(const QString &section, const QString &key)
         if (owner.at(i) != s)
             continue;
         const ParsedLine parsed = parseLine(m_lines.at(i), i == 0);
-        doomed[i] = parsed.kind == ParsedLine::Entry && folded(decode(parsed.name)) == wanted;
+        doomed[i] = parsed.kind == ParsedLine::Entry && foldedName(parsed.name) == wanted;
     }
     removeLines(doomed);
     reindex();

@@ -41,12 +41,19 @@ private:
     // Kept small and without a table of its own: a hostile file may hold a
     // million sections.
     struct SectionIndex {
-        QString name;
-        int lastEntry = -1; // where a new key goes after: the last key or header
+        int lastEntry = -1;       // where a new key goes after: the last key or header
+        int header = -1;          // the line that opens its first block
+        QVector<int> moreHeaders; // those of the blocks of a section named again
+        bool keysIndexed = false;
     };
 
     void reindex();
+    // Its keys are indexed when the section is first asked for: a big file is
+    // read for one section, and the others need not cost a table each.
+    void indexKeys(int section) const;
     void insertLine(int position, const QByteArray &text);
+    // Moves the index past a line inserted at the given position.
+    void shiftIndex(int inserted);
     void removeLines(const QVector<bool> &doomed);
     int indexOf(const QString &section) const; // -1 when absent
     // For each line, the section whose block holds it (its header up to the next header), or
@@ -54,8 +61,10 @@ private:
     QVector<int> owners() const;
     QByteArray lineEnd() const;
 
+    QByteArray m_source;         // the text as read; unchanged lines point into it
     QVector<QByteArray> m_lines; // each with its own line end; the last one may have none
-    QVector<SectionIndex> m_sections;
-    QHash<QString, int> m_sectionIndex;             // folded section name -> index in m_sections
-    QHash<std::pair<int, QString>, int> m_keyLines; // (section index, folded key) -> the line that counts
+    mutable QVector<SectionIndex> m_sections;
+    QHash<QString, int> m_sectionIndex; // folded section name -> index in m_sections
+    // (section index, folded key) -> the line that counts, for the sections indexed so far.
+    mutable QHash<std::pair<int, QString>, int> m_keyLines;
 };

@@ -8,6 +8,15 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+namespace
+{
+QString tooLarge()
+{
+    return QStringLiteral("The file is larger than %1 MB and was left as it is.")
+        .arg(IniFile::kMaxSize >> 20);
+}
+} // namespace
+
 IniFile::IniFile(const QString &path) : m_path(path) {}
 
 IniFile::Stamp IniFile::stamp(int *error) const
@@ -35,6 +44,9 @@ IniFile::Stamp IniFile::stamp(int *error) const
 
 void IniFile::refresh()
 {
+    // What the batch changed is not on disk yet; the file is read again after the commit.
+    if (m_batch && m_loaded)
+        return;
     int error = 0;
     const Stamp current = stamp(&error);
     if (m_loaded && current == m_stamp)
@@ -50,8 +62,7 @@ void IniFile::refresh()
     if (!current.exists)
         return;
     if (current.size > kMaxSize) {
-        m_problem =
-            QStringLiteral("The file is larger than %1 MB and was left as it is.").arg(kMaxSize >> 20);
+        m_problem = tooLarge();
         return;
     }
     QFile file(m_path);
@@ -65,8 +76,7 @@ void IniFile::refresh()
         return;
     }
     if (bytes.size() > kMaxSize) {
-        m_problem =
-            QStringLiteral("The file is larger than %1 MB and was left as it is.").arg(kMaxSize >> 20);
+        m_problem = tooLarge();
         return;
     }
     m_document = IniDocument(bytes);
@@ -81,13 +91,43 @@ QString IniFile::problem()
 void IniFile::save()
 {
     QString reason = m_problem;
-    if (reason.isEmpty() && WriteFileAtomically(m_path, m_document.bytes(), &reason)) {
-        m_stamp = stamp();
+    if (reason.isEmpty() && m_batch) {
+        m_pending = true;
         return;
+    }
+    if (reason.isEmpty()) {
+        const QByteArray bytes = m_document.bytes();
+        // A file written past the limit would be refused at every later start.
+        if (bytes.size() > kMaxSize)
+            reason = QStringLiteral("The file would grow larger than %1 MB and was left as it is.")
+                         .arg(kMaxSize >> 20);
+        else if (WriteFileAtomically(m_path, bytes, &reason)) {
+            m_stamp = stamp();
+            return;
+        }
     }
     // What is in memory is not on disk: read the file again next time.
     m_loaded = false;
+    m_batch = false;
+    m_pending = false;
     throw NembrelError(QStringLiteral("Unable to write to %1").arg(m_path), reason);
+}
+
+void IniFile::beginChanges()
+{
+    refresh();
+    m_batch = true;
+}
+
+void IniFile::commitChanges()
+{
+    if (!m_batch)
+        return;
+    m_batch = false;
+    if (m_pending) {
+        m_pending = false;
+        save();
+    }
 }
 
 std::optional<QString> IniFile::value(const QString &section, const QString &key)

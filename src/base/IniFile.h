@@ -11,7 +11,8 @@
 // touches only the lines it changes.
 //
 // A file that cannot be read in full (too large to be ours, unreadable) reads
-// as empty and is never written over: every change then fails.
+// as empty and is never written over: every change then fails. Nor is a file
+// ever written larger than that limit: a change that would make it so fails.
 class IniFile
 {
 public:
@@ -35,6 +36,12 @@ public:
     // Why the file is left alone; empty when it was read in full (or is missing).
     QString problem();
 
+    // Between these two, changes stay in memory and reads see them; commit
+    // writes them in one go (and throws as the changes do). A change to a file
+    // that is left alone still throws at once.
+    void beginChanges();
+    void commitChanges();
+
 private:
     struct Stamp {
         bool exists = false;
@@ -55,4 +62,6 @@ private:
     bool m_loaded = false;
     Stamp m_stamp;
     QString m_problem;
+    bool m_batch = false;
+    bool m_pending = false;
 };

@@ -85,6 +85,16 @@ IniFile &TIniSettings::open()
     return *inifile;
 }
 
+void TIniSettings::BeginUpdate()
+{
+    open().beginChanges();
+}
+
+void TIniSettings::EndUpdate()
+{
+    open().commitChanges();
+}
+
 QString TIniSettings::readstring(const QString &key, const QString &def, const QString &section)
 {
     const auto value = open().value(section, key);

@@ -25,7 +25,8 @@ struct TWindowPlacement {
 
 // Typed settings in one INI file under the user's application-data folder:
 // <app data>/<CompanyName>/<ProductName>/<ProductName>.ini. Every write reaches
-// the file at once; a failed write throws NembrelError("Unable to write to <path>").
+// the file at once, unless between BeginUpdate and EndUpdate; a failed write
+// throws NembrelError("Unable to write to <path>").
 class TIniSettings : public QObject
 {
     Q_OBJECT
@@ -46,6 +47,11 @@ public:
     QString folder();
 
     static inline const QString kSettings = QStringLiteral("Settings");
+
+    // Between these two, writes are kept in memory and reach the file at once
+    // at EndUpdate, which throws as a write does; for many keys at a time.
+    void BeginUpdate();
+    void EndUpdate();
 
     QString readstring(const QString &key, const QString &def, const QString &section = kSettings);
     int readinteger(const QString &key, int def, const QString &section = kSettings);

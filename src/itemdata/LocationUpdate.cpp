@@ -1,69 +1,232 @@
 #include "itemdata/LocationUpdate.h"
 
 #include "base/AtomicFile.h"
+#include "base/FileSystemName.h"
 #include "base/IniFile.h"
 #include "base/NembrelError.h"
-#include "base/PathHelpers.h"
-#include "itemdata/NoteFile.h"
 #include "base/TextFileCodec.h"
+#include "base/TextHelpers.h"
+#include "itemdata/ItemDataFolderIndex.h"
+#include "itemdata/NoteFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
-// List files are a few lines; anything bigger is not a list of locations.
-constexpr qint64 kMaxListBytes = 16LL * 1024 * 1024;
+// List files and notes are a few lines; anything bigger is not one of them.
+constexpr qint64 kMaxTextBytes = 16LL * 1024 * 1024;
+
+bool statOf(const QByteArray &path, struct stat &st)
+{
+    return !path.isEmpty() && ::stat(path.constData(), &st) == 0;
+}
+
+bool isFolder(const QString &path)
+{
+    struct stat st;
+    return statOf(FsEncode(path), st) && S_ISDIR(st.st_mode);
+}
+
+bool isFile(const QString &path)
+{
+    struct stat st;
+    return statOf(FsEncode(path), st) && S_ISREG(st.st_mode);
+}
+
+// The whole file, read through its very name; false with errno's text when it cannot be.
+bool readBytes(const QByteArray &path, QByteArray &bytes, QString *error = nullptr)
+{
+    bytes.clear();
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    int problem = fd < 0 ? errno : 0;
+    struct stat st = {};
+    if (!problem && ::fstat(fd, &st) != 0)
+        problem = errno;
+    if (!problem && !S_ISREG(st.st_mode))
+        problem = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (!problem && st.st_size > kMaxTextBytes)
+        problem = EFBIG;
+    while (!problem) {
+        char buffer[65536];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            problem = errno;
+        else if (got == 0)
+            break;
+        else if (bytes.size() + got > kMaxTextBytes)
+            problem = EFBIG;
+        else
+            bytes.append(buffer, got);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (problem && error)
+        *error = qt_error_string(problem);
+    return !problem;
+}
 
 bool readLines(const QString &path, QStringList &lines)
 {
-    QFile file(path);
-    if (QFileInfo(path).size() > kMaxListBytes || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!readBytes(FsEncode(path), bytes))
         return false;
     lines = SplitTextLines(DecodeTextFile(bytes).text);
     return true;
 }
 
-bool hasTxtExtension(const QString &path)
+bool hasTxtExtension(const QByteArray &name)
 {
-    return QFileInfo(path).fileName().toUpper().endsWith(QLatin1String(".TXT"));
+    return name.size() >= 4 && qstrnicmp(name.constData() + name.size() - 4, ".txt", 4) == 0;
 }
 
-void scanFolder(const QString &folder, const QStringList &oldList, const QStringList &newList,
-                TLocationUpdateResult &result)
+bool isDataFolderName(const QByteArray &name)
 {
-    QDir dir(folder);
-    // Names compare without regard to case, as on the desktops the data folders are shared with.
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::NoSort);
-    for (const QFileInfo &file : files) {
-        ++result.examined;
-        QString error;
-        switch (RewriteNoteLocation(file.filePath(), oldList, newList, &error)) {
-        case TNoteRewrite::Changed:
-            ++result.modified;
-            break;
-        case TNoteRewrite::Failed:
-            result.failedFile = file.filePath();
-            result.error = error;
+    const QByteArray wanted = ItemDataFolderName().toLatin1();
+    return name.size() == wanted.size() && qstrnicmp(name.constData(), wanted.constData(), name.size()) == 0;
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    QByteArray trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith('/'))
+        trimmed.chop(1);
+    return trimmed.mid(trimmed.lastIndexOf('/') + 1);
+}
+
+QByteArray joined(const QByteArray &folder, const char *name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// The walk over a tree: names stay the bytes they are from readdir to open.
+class LocationScan
+{
+public:
+    LocationScan(const QStringList &oldList, const QStringList &newList, TLocationUpdateResult &result)
+        : m_oldList(oldList), m_newList(newList), m_result(result)
+    {
+    }
+
+    void walk(const QByteArray &folder, bool isDataFolder)
+    {
+        DIR *dir = ::opendir(folder.constData());
+        if (!dir) {
+            unreadable(folder, m_result.unreadableFolders);
             return;
-        case TNoteRewrite::Unchanged:
-            break;
+        }
+        // Notes first, in the order the file system lists them; then the sub-folders.
+        QList<QByteArray> notes;
+        QList<QByteArray> dataFolders;
+        QList<QByteArray> folders;
+        errno = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray path = joined(folder, entry->d_name);
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                type = ::lstat(path.constData(), &st) != 0 ? DT_UNKNOWN
+                       : S_ISDIR(st.st_mode)               ? DT_DIR
+                       : S_ISLNK(st.st_mode)               ? DT_LNK
+                       : S_ISREG(st.st_mode)               ? DT_REG
+                                                           : DT_UNKNOWN;
+            }
+            if (isDataFolder) {
+                // A link to a note is a note, rewritten where it leads; a link to nothing is none.
+                struct stat st;
+                if (hasTxtExtension(name) &&
+                    (type == DT_REG ||
+                     (type == DT_LNK &&
+                      (::stat(path.constData(), &st) == 0 ? S_ISREG(st.st_mode) : errno != ENOENT))))
+                    notes.append(path);
+            } else if (type == DT_DIR && !name.startsWith('.')) {
+                (isDataFolderName(name) ? dataFolders : folders).append(path);
+            }
+            errno = 0;
+        }
+        const bool listed = errno == 0;
+        ::closedir(dir);
+        if (!listed)
+            unreadable(folder, m_result.unreadableFolders);
+        for (const QByteArray &note : std::as_const(notes))
+            if (!rewrite(note))
+                return;
+        for (const QByteArray &data : std::as_const(dataFolders)) {
+            walk(data, true);
+            if (!m_result.completed())
+                return;
+        }
+        for (const QByteArray &sub : std::as_const(folders)) {
+            walk(sub, false);
+            if (!m_result.completed())
+                return;
         }
     }
-    const QFileInfoList folders =
-        dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo &sub : folders) {
-        if (sub.fileName().startsWith(QLatin1Char('.')) || sub.isSymLink())
-            continue;
-        scanFolder(sub.filePath(), oldList, newList, result);
-        if (!result.completed())
-            return;
+
+private:
+    bool rewrite(const QByteArray &note)
+    {
+        const QString path = FsDecode(note);
+        QString error;
+        switch (RewriteNoteLocation(path, m_oldList, m_newList, &error)) {
+        case TNoteRewrite::Changed:
+            ++m_result.examined;
+            ++m_result.modified;
+            return true;
+        case TNoteRewrite::Unchanged:
+            ++m_result.examined;
+            return true;
+        case TNoteRewrite::Unreadable:
+            ++m_result.examined;
+            unreadable(note, m_result.unreadableNotes);
+            return true;
+        case TNoteRewrite::Failed:
+            ++m_result.examined;
+            m_result.failedFile = path;
+            m_result.error = error;
+            return false;
+        }
+        return true;
     }
+
+    void unreadable(const QByteArray &path, int &count)
+    {
+        ++count;
+        if (m_result.firstUnreadable.size() < kNamedUnreadable)
+            m_result.firstUnreadable.append(FsDecode(path));
+    }
+
+    const QStringList &m_oldList;
+    const QStringList &m_newList;
+    TLocationUpdateResult &m_result;
+};
+
+// Renames without ever replacing a file of the new name.
+bool renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link cannot replace a file either.
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    if (::unlink(from.constData()) != 0) {
+        ::unlink(to.constData());
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -76,38 +239,43 @@ TLocationUpdateInputs CheckLocationUpdateInputs(const QString &folderCaption, co
         in.detail = detail;
         return in;
     };
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (!isFolder(folder))
         return refuse(QStringLiteral("The entry for \"") + folderCaption +
                           QStringLiteral("\" is not a folder"),
-                      QLatin1Char('"') + folder + QLatin1Char('"'));
-    if (oldFile.isEmpty() || !QFileInfo(oldFile).isFile())
-        return refuse(QStringLiteral("Input file of locations is not found"), oldFile);
-    if (!hasTxtExtension(oldFile))
-        return refuse(QStringLiteral("Input file does not have an extension of \".TXT\""), oldFile);
+                      QLatin1Char('"') + FsDisplay(folder) + QLatin1Char('"'));
+    if (!isFile(oldFile))
+        return refuse(QStringLiteral("Input file of locations is not found"), FsDisplay(oldFile));
+    if (!hasTxtExtension(FsEncode(oldFile)))
+        return refuse(QStringLiteral("Input file does not have an extension of \".TXT\""),
+                      FsDisplay(oldFile));
     if (!readLines(oldFile, in.oldList) || in.oldList.isEmpty())
-        return refuse(QStringLiteral("Input file of locations is empty"), oldFile);
-    if (newFile.isEmpty() || !QFileInfo(newFile).isFile())
-        return refuse(QStringLiteral("File for new locations is not found"), newFile);
-    if (!hasTxtExtension(newFile))
+        return refuse(QStringLiteral("Input file of locations is empty"), FsDisplay(oldFile));
+    if (!isFile(newFile))
+        return refuse(QStringLiteral("File for new locations is not found"), FsDisplay(newFile));
+    if (!hasTxtExtension(FsEncode(newFile)))
         return refuse(QStringLiteral("File containing new locations does not have an extension of \".TXT\""),
-                      newFile);
+                      FsDisplay(newFile));
     // Two spellings of one name, or two names of one file, are the same list.
+    struct stat oldStat;
+    struct stat newStat;
     if (oldFile.toUpper() == newFile.toUpper() ||
-        QFileInfo(oldFile).canonicalFilePath() == QFileInfo(newFile).canonicalFilePath())
+        (statOf(FsEncode(oldFile), oldStat) && statOf(FsEncode(newFile), newStat) &&
+         oldStat.st_dev == newStat.st_dev && oldStat.st_ino == newStat.st_ino))
         return refuse(QStringLiteral("The new locations file cannot be the same file as the old one."),
                       QString());
     if (!readLines(newFile, in.newList) || in.newList.isEmpty())
-        return refuse(QStringLiteral("File for new locations is empty"), newFile);
+        return refuse(QStringLiteral("File for new locations is empty"), FsDisplay(newFile));
     return in;
 }
 
 TNoteRewrite RewriteNoteLocation(const QString &path, const QStringList &oldList, const QStringList &newList,
                                  QString *error)
 {
+    QByteArray bytes;
+    if (!readBytes(FsEncode(path), bytes, error))
+        return TNoteRewrite::Unreadable;
     TNoteFile note;
-    // A note that cannot be read cannot name an old location; it is left as it is.
-    if (!note.load(path))
-        return TNoteRewrite::Unchanged;
+    note.decode(bytes);
     QStringList lines = note.lines();
     if (lines.isEmpty())
         return TNoteRewrite::Unchanged;
@@ -121,11 +289,8 @@ TNoteRewrite RewriteNoteLocation(const QString &path, const QStringList &oldList
             continue;
         lines.last() = QStringLiteral("Loc:") + newList.at(i).trimmed();
         note.setLines(lines);
-        if (!note.save(path)) {
-            if (error)
-                *error = note.errorString();
+        if (!WriteFileAtomically(path, note.encode(), error))
             return TNoteRewrite::Failed;
-        }
         return TNoteRewrite::Changed;
     }
     return TNoteRewrite::Unchanged;
@@ -135,7 +300,8 @@ TLocationUpdateResult UpdateLocationsInFolder(const QString &folder, const QStri
                                               const QStringList &newList)
 {
     TLocationUpdateResult result;
-    scanFolder(folder, oldList, newList, result);
+    const QByteArray path = FsEncode(folder);
+    LocationScan(oldList, newList, result).walk(path, isDataFolderName(nameOf(path)));
     return result;
 }
 
@@ -150,13 +316,10 @@ QString LocationBackupName(const QString &oldFile, const QDateTime &when)
 
 TListReplacement ReplaceLocationList(const QString &oldFile, const QString &newFile, const QDateTime &when)
 {
-    if (!QFile::rename(oldFile, LocationBackupName(oldFile, when)))
+    if (!renameNoReplace(FsEncode(oldFile), FsEncode(LocationBackupName(oldFile, when))))
         return TListReplacement::BackupFailed;
-    QFile source(newFile);
-    if (QFileInfo::exists(oldFile) || !source.open(QIODevice::ReadOnly))
-        return TListReplacement::CopyFailed;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (FsExists(oldFile) || !readBytes(FsEncode(newFile), bytes))
         return TListReplacement::CopyFailed;
     return WriteFileAtomically(oldFile, bytes) ? TListReplacement::Replaced : TListReplacement::CopyFailed;
 }
@@ -168,22 +331,47 @@ TLocationUpdateDefaults LocationUpdateDefaults(const QString &settingsFolder)
         return d;
     const QDir dir(settingsFolder);
     const QString list = dir.filePath(QStringLiteral("locations.txt"));
-    if (QFileInfo(list).isFile())
+    if (isFile(list))
         d.oldFile = list;
     // The settings file's name compares without regard to case.
     const QStringList ini = dir.entryList({QStringLiteral("nembrel.ini")}, QDir::Files | QDir::Hidden);
     if (ini.isEmpty())
         return d;
-    QString folder;
     try {
         IniFile settings(dir.filePath(ini.first()));
-        folder = settings.value(QStringLiteral("Settings"), QStringLiteral("Folder")).value_or(QString());
+        d.folder = settings.value(QStringLiteral("Settings"), QStringLiteral("Folder")).value_or(QString());
     } catch (const NembrelError &) {
         // An unreadable settings file gives no default folder.
     }
-    if (folder.isEmpty())
-        return d;
-    const QString data = JoinPath(folder, QStringLiteral("___itemdata___"));
-    d.folder = QFileInfo(data).isDir() ? data : folder;
     return d;
+}
+
+QString LocationUpdateSummary(const TLocationUpdateResult &result, bool replaced)
+{
+    // One line for each figure, a blank line between them.
+    QStringList lines{QStringLiteral("Modified data files: ") + FormatCount(0, result.modified),
+                      QStringLiteral("Examined data files: ") + FormatCount(0, result.examined)};
+    if (result.unreadableNotes > 0)
+        lines << QStringLiteral("Data files that could not be read: ") +
+                     FormatCount(0, result.unreadableNotes);
+    if (result.unreadableFolders > 0)
+        lines << QStringLiteral("Folders that could not be read: ") +
+                     FormatCount(0, result.unreadableFolders);
+    lines << QStringLiteral("Replaced locations list file: ") +
+                 (replaced ? QStringLiteral("True") : QStringLiteral("False"));
+    return lines.join(QStringLiteral("\n\n"));
+}
+
+QString UnreadableDetail(const TLocationUpdateResult &result)
+{
+    const int total = result.unreadableNotes + result.unreadableFolders;
+    if (total == 0)
+        return QString();
+    QStringList lines{QStringLiteral("The list of locations is replaced only when every data file can be "
+                                     "read. Could not be read:")};
+    for (const QString &name : result.firstUnreadable)
+        lines << FsDisplay(name);
+    if (total > result.firstUnreadable.size())
+        lines << QStringLiteral("and %1 more").arg(FormatCount(0, total - result.firstUnreadable.size()));
+    return lines.join(QLatin1Char('\n'));
 }

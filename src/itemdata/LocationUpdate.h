@@ -22,27 +22,47 @@ struct TLocationUpdateInputs {
 TLocationUpdateInputs CheckLocationUpdateInputs(const QString &folderCaption, const QString &folder,
                                                 const QString &oldFile, const QString &newFile);
 
-enum class TNoteRewrite { Unchanged, Changed, Failed };
+enum class TNoteRewrite { Unchanged, Changed, Unreadable, Failed };
 
 // Rewrites the location line of one note file by position; the file keeps its
 // encoding and byte-order mark and is only written when its location changes.
+// path is a file-system name (see FileSystemName.h); error receives the
+// reason when the note cannot be read or written.
 TNoteRewrite RewriteNoteLocation(const QString &path, const QStringList &oldList, const QStringList &newList,
                                  QString *error = nullptr);
 
 struct TLocationUpdateResult {
     int examined = 0;
     int modified = 0;
+    // Notes and folders that could not be read: a note naming an old location
+    // may hide in them. The first few are named, as file-system names.
+    int unreadableNotes = 0;
+    int unreadableFolders = 0;
+    QStringList firstUnreadable;
     // Set when a note could not be written; the run stopped there.
     QString failedFile;
     QString error;
     bool completed() const { return failedFile.isEmpty(); }
+    // Every note that names an old location now names its new one.
+    bool everyNoteRewritten() const { return completed() && unreadableNotes == 0 && unreadableFolders == 0; }
 };
 
-// Every ".txt" file under folder (hidden and read-only files too), then every
-// sub-folder whose name does not begin with a full stop; folder links are not
-// followed. Stops at the first note that cannot be written.
+// How many unreadable notes or folders a result names.
+inline constexpr int kNamedUnreadable = 5;
+
+// The notes of every ___itemdata___ folder under folder (folder itself may be
+// one): the ".txt" files in them, hidden and read-only ones too. Sub-folders
+// whose names begin with a full stop and links to folders are not walked, and
+// no other file is ever opened. Names are handled as the bytes they are. A
+// note or folder that cannot be read is counted and the walk goes on; the
+// walk stops at the first note that cannot be written.
 TLocationUpdateResult UpdateLocationsInFolder(const QString &folder, const QStringList &oldList,
                                               const QStringList &newList);
+
+// The summary shown after a run, one figure a line, and the detail that names
+// the first notes and folders that could not be read (empty when there are none).
+QString LocationUpdateSummary(const TLocationUpdateResult &result, bool replaced);
+QString UnreadableDetail(const TLocationUpdateResult &result);
 
 // The old list's backup name: its path + "_yyyymmdd h_n_s am" (12-hour clock,
 // no leading zeros), e.g. "locations.txt_20240105 3_7_9 pm".
@@ -54,8 +74,8 @@ enum class TListReplacement { Replaced, BackupFailed, CopyFailed };
 TListReplacement ReplaceLocationList(const QString &oldFile, const QString &newFile, const QDateTime &when);
 
 // What the tool starts with: the list of locations in the settings folder, if
-// it exists, and the main window's search folder from the settings file (its
-// data folder when it has one).
+// it exists, and the main window's search folder from the settings file, whose
+// data folders the update rewrites, those of its subfolders included.
 struct TLocationUpdateDefaults {
     QString oldFile;
     QString folder;

@@ -320,6 +320,7 @@ void Titemdataform::FormActivate()
     memo->clear();
     memo->setReadOnly(false);
     locationcb->setEnabled(true);
+    dropUnlistedLocation();
     m_noteLocked = false;
     m_imageUnreadable = false;
     locationmodified = false;
@@ -372,10 +373,39 @@ void Titemdataform::loadNote()
         return;
     }
     memo->setPlainText(m_note.noteText());
-    if (m_note.hasLocation()) {
+    if (m_note.hasLocation() && !locationcb->isHidden()) {
         const int index = locationcb->findText(m_note.location(), Qt::MatchFixedString);
         if (index >= 0)
             locationcb->setCurrentIndex(index);
+        else if (!m_note.location().isEmpty())
+            showUnlistedLocation(m_note.location());
+    }
+}
+
+bool Titemdataform::isUnlistedLocation(int index) const
+{
+    return index >= 0 && locationcb->itemData(index, kUnlistedRole).toBool();
+}
+
+void Titemdataform::showUnlistedLocation(const QString &name)
+{
+    // Kept as an entry of its own, so that saving the note keeps it, until the user picks another.
+    locationcb->addItem(name);
+    const int index = locationcb->count() - 1;
+    locationcb->setItemData(index, true, kUnlistedRole);
+    locationcb->setItemData(index, QStringLiteral("Not in the list of locations"), Qt::ToolTipRole);
+    locationcb->setCurrentIndex(index);
+}
+
+void Titemdataform::dropUnlistedLocation()
+{
+    for (int i = locationcb->count() - 1; i >= 0; --i) {
+        if (!isUnlistedLocation(i))
+            continue;
+        const bool current = locationcb->currentIndex() == i;
+        locationcb->removeItem(i);
+        if (current)
+            locationcb->setCurrentIndex(locationcb->count() > 0 ? 0 : -1);
     }
 }
 
@@ -427,9 +457,12 @@ bool Titemdataform::saveNote()
     }
     TNoteFile note = m_note; // written back in the encoding it was read in
     note.setNoteText(text);
-    note.clearLocation();
-    if (!locationcb->isHidden() && locationcb->currentIndex() > 0)
-        note.setLocation(locationcb->currentText());
+    // A location not in the list stays as its line was read, until the user picks another.
+    if (locationcb->isHidden() || !isUnlistedLocation(locationcb->currentIndex())) {
+        note.clearLocation();
+        if (!locationcb->isHidden() && locationcb->currentIndex() > 0)
+            note.setLocation(locationcb->currentText());
+    }
     if (JoinTextLines(note.lines()).trimmed().isEmpty()) {
         // An empty note without a location is stored as no file at all: that is saved too.
         memo->document()->setModified(false);
@@ -628,6 +661,7 @@ void Titemdataform::clearallbtnClick()
         const bool had = !memo->toPlainText().isEmpty() || locationcb->currentIndex() > 0;
         memo->clear();
         locationcb->setCurrentIndex(locationcb->count() > 0 ? 0 : -1);
+        dropUnlistedLocation();
         if (had)
             memo->document()->setModified(true);
     }
@@ -690,6 +724,8 @@ void Titemdataform::editbtnClick()
 void Titemdataform::locationcbChange()
 {
     locationmodified = true;
+    if (!isUnlistedLocation(locationcb->currentIndex()))
+        dropUnlistedLocation();
 }
 
 bool Titemdataform::writeLocationList(const QStringList &entries, QString *error)
@@ -704,7 +740,7 @@ bool Titemdataform::writeLocationList(const QStringList &entries, QString *error
     return WriteFileAtomically(locationsfilename, bytes, error);
 }
 
-void Titemdataform::fillLocations(const QStringList &locations, const QString &select)
+void Titemdataform::fillLocations(const QStringList &locations, const QString &select, bool unlisted)
 {
     locationcb->clear();
     locationcb->addItems(locations);
@@ -712,6 +748,8 @@ void Titemdataform::fillLocations(const QStringList &locations, const QString &s
     const int index = locationcb->findText(select, Qt::MatchFixedString);
     if (index >= 0)
         locationcb->setCurrentIndex(index);
+    else if (unlisted)
+        showUnlistedLocation(select);
 }
 
 void Titemdataform::locationsbtnClick()
@@ -724,8 +762,10 @@ void Titemdataform::locationsbtnClick()
     bwMemoDialog->Title = QStringLiteral("Edit locations");
     if (!QFileInfo::exists(locationsfilename)) {
         QStringList entries;
+        // A note's location that is not in the list does not join it unasked.
         for (int i = 0; i < locationcb->count(); ++i)
-            entries << locationcb->itemText(i);
+            if (!isUnlistedLocation(i))
+                entries << locationcb->itemText(i);
         QString error;
         if (!writeLocationList(entries, &error)) {
             m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
@@ -738,6 +778,7 @@ void Titemdataform::locationsbtnClick()
     font.setPointSize(10);
     bwMemoDialog->Font = font;
     const QString remembered = locationcb->currentText();
+    const bool rememberedUnlisted = isUnlistedLocation(locationcb->currentIndex());
     if (!bwMemoDialog->Execute() || !QFileInfo::exists(locationsfilename))
         return;
     const QStringList locations = LoadLocationList(locationsfilename);
@@ -746,6 +787,6 @@ void Titemdataform::locationsbtnClick()
         showLocationControls(false);
         return;
     }
-    fillLocations(locations, remembered);
+    fillLocations(locations, remembered, rememberedUnlisted);
     showLocationControls(true);
 }

@@ -122,7 +122,12 @@ private:
     bool saveImage();
     bool writeLocationList(const QStringList &entries, QString *error);
     void showLocationControls(bool show);
-    void fillLocations(const QStringList &locations, const QString &select);
+    // unlisted: select is the location of the note that is not in the list; it stays as an entry.
+    void fillLocations(const QStringList &locations, const QString &select, bool unlisted);
+    bool isUnlistedLocation(int index) const;
+    void showUnlistedLocation(const QString &name);
+    void dropUnlistedLocation();
+    static constexpr int kUnlistedRole = Qt::UserRole + 1;
 
     Prompter &m_prompter;
     Platform &m_platform;

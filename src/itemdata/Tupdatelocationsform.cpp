@@ -1,8 +1,8 @@
 #include "itemdata/Tupdatelocationsform.h"
 
+#include "base/FileSystemName.h"
 #include "base/Prompter.h"
 #include "base/THourglass.h"
-#include "base/TextHelpers.h"
 #include "help/TbwHelpDialog.h"
 #include "itemdata/LocationUpdate.h"
 
@@ -54,7 +54,7 @@ QString droppedName(const QMimeData *data)
         return {};
     for (const QUrl &url : data->urls()) {
         if (url.isLocalFile())
-            return QDir::toNativeSeparators(url.toLocalFile());
+            return LocalFileOfUrl(url);
     }
     return {};
 }
@@ -256,11 +256,11 @@ void Tupdatelocationsform::updatebtnClick()
 
     bool replaced = false;
     if (!result.completed()) {
-        m_prompter.ShowInfoMessage(QStringLiteral("Could not write the data file. The update has stopped."),
-                                   result.failedFile + (result.error.isEmpty()
-                                                            ? QString()
-                                                            : QStringLiteral("\r\n\r\n") + result.error));
-    } else {
+        m_prompter.ShowInfoMessage(
+            QStringLiteral("Could not write the data file. The update has stopped."),
+            FsDisplay(result.failedFile) +
+                (result.error.isEmpty() ? QString() : QStringLiteral("\n\n") + result.error));
+    } else if (result.everyNoteRewritten()) {
         switch (ReplaceLocationList(oldFile, newFile, Now())) {
         case TListReplacement::Replaced:
             replaced = true;
@@ -274,11 +274,8 @@ void Tupdatelocationsform::updatebtnClick()
             break;
         }
     }
-    m_prompter.ShowInfoMessage(QStringLiteral("Modified data files: ") + FormatCount(0, modified) +
-                               QStringLiteral("\r\r") + QStringLiteral("Examined data files: ") +
-                               FormatCount(0, examined) + QStringLiteral("\r\r") +
-                               QStringLiteral("Replaced locations list file: ") +
-                               (replaced ? QStringLiteral("True") : QStringLiteral("False")));
+    const QString summary = LocationUpdateSummary(result, replaced);
+    m_prompter.ShowInfoMessage(summary, UnreadableDetail(result));
 }
 
 void Tupdatelocationsform::setHighlight(QLineEdit *edit, bool on)

@@ -10,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QHash>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -107,14 +108,16 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     parser.setApplicationDescription(
         QStringLiteral("Finds files by text contained in their names. Paths are written as the file "
                        "system's own bytes, and TEXT is matched against those bytes.\n"
-                       "Exit status: 0 when the search ran in full, 1 when some subfolders could not be "
-                       "read, 2 for a mistake, a missing folder or a search folder that cannot be read."));
+                       "Exit status: 0 when the search ran in full, 1 when some subfolders, or the times of "
+                       "some files, could not be read, 2 for a mistake, a missing folder or a search folder "
+                       "that cannot be read."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption findOption(
         QStringLiteral("find"),
         QStringLiteral("Print the files of FOLDER whose names contain TEXT, newest first: date and time, "
-                       "tab, data mark, tab, full path, one a line."),
+                       "tab, data mark, tab, full path, one a line. The date is empty for a file whose times "
+                       "cannot be read."),
         QStringLiteral("TEXT"));
     const QCommandLineOption recurseOption(QStringLiteral("recurse"), QStringLiteral("Include subfolders."));
     const QCommandLineOption modifiedOption(
@@ -190,6 +193,7 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     constexpr qsizetype kChunk = 1 << 16;
     buffer.reserve(kChunk + 4096);
     QByteArray path;
+    QSet<QString> untimedFolders;
     const int rows = model.rowCount();
     for (int row = 0; row < rows; ++row) {
         // Rows in date order jump all over memory: the hits a few rows ahead, and
@@ -204,14 +208,11 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
             __builtin_prefetch(ahead->filename.constData());
         }
         const tfileinfotype &hit = *model.hit(model.hitIndexOfRow(row));
-        if (hit.datetime.isValid()) {
+        // A file whose times could not be read has an empty date, not a made-up one.
+        if (hit.datetime.isValid())
             times.append(hit.datetime.toMSecsSinceEpoch(), buffer);
-        } else {
-            const qint64 msecs = hit.datetime.toMSecsSinceEpoch();
-            const QDateTime wall = QDateTime::fromMSecsSinceEpoch(
-                msecs + qint64(zone.offsetFromUtc(hit.datetime)) * 1000, Qt::UTC);
-            buffer += wall.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
-        }
+        else
+            untimedFolders.insert(hit.filepathbytes.isEmpty() ? hit.filepath : FsDecode(hit.filepathbytes));
         buffer += '\t';
         if (hit.hasdata)
             buffer += hit.hasimage ? "**" : "*";
@@ -241,12 +242,22 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
         writeText(err, outcome.error + QLatin1Char('\n'));
         return 1;
     }
+    int code = 0;
     if (outcome.unreadableFolders > 0) {
         const qint64 n = outcome.unreadableFolders;
         writeText(err, FormatCount(0, double(n)) +
                            (n == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders")) +
                            QStringLiteral(" could not be read\n"));
-        return 1;
+        code = 1;
     }
-    return 0;
+    if (!untimedFolders.isEmpty()) {
+        // A folder that can be listed but not searched gives names without times.
+        const qint64 n = untimedFolders.size();
+        writeText(err, FormatCount(0, double(n)) +
+                           (n == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders")) +
+                           QStringLiteral(" could not be read in full: files without a date have times "
+                                          "that could not be read\n"));
+        code = 1;
+    }
+    return code;
 }

@@ -3,6 +3,7 @@
 #include "TempTree.h"
 #include "app/TForm1.h"
 #include "app/Toptionsform.h"
+#include "base/IniFile.h"
 #include "base/PathHelpers.h"
 #include "base/SpecialFolders.h"
 #include "base/TIniSettings.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void downAndUpMoveFocusToGrid();
     void developerModeShowsExtraControls();
     void unwritableSettingsReportedOnClose();
+    void settingsAtTheSizeLimitKeptAndReportedOnClose();
     void browseForFolder();
     void resizeKeepsRowsFitted();
     void rightClickOnARowShowsTheGridMenu();
@@ -325,6 +327,32 @@ void TestMainWindow::unwritableSettingsReportedOnClose()
              QStringLiteral("Unable to write to %1").arg(JoinPath(company, "Nembrel/Nembrel.ini")));
     // The system's reason comes with it.
     QCOMPARE(prompter.last().detail, qt_error_string(ENOTDIR));
+}
+
+void TestMainWindow::settingsAtTheSizeLimitKeptAndReportedOnClose()
+{
+    // A hand-edited file of exactly the size that is still read: the keys written on close would
+    // make it larger, and then it would be refused at every start.
+    const QString path = settings->GetFullIniFilename();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QByteArray text = "[Settings]\nPenWidth=3\n;";
+    text += QByteArray(IniFile::kMaxSize - text.size() - 1, 'x') + '\n';
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), qint64(text.size()));
+    }
+    {
+        auto form = makeForm();
+        QCOMPARE(form->penwidth, 3);
+        form->close();
+    }
+    QCOMPARE(prompter.calls.size(), 1);
+    QCOMPARE(prompter.last().text, QStringLiteral("Unable to write to %1").arg(path));
+    QVERIFY2(prompter.last().detail.contains("16 MB"), qPrintable(prompter.last().detail));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == text);
 }
 
 void TestMainWindow::browseForFolder()

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <array>
+
 class TestIniDocument : public QObject
 {
     Q_OBJECT
@@ -15,6 +17,7 @@ private Q_SLOTS:
     void writingTheValueReadChangesNothing_data();
     void writingTheValueReadChangesNothing();
     void sectionsAndKeysInFileOrder();
+    void manyNewKeysFollowTheIndex();
 };
 
 void TestIniDocument::unchangedTextIsKeptExactly_data()
@@ -249,6 +252,34 @@ void TestIniDocument::sectionsAndKeysInFileOrder()
     QCOMPARE(document.keys("b"), QStringList({"z", "a", "y"}));
     QCOMPARE(document.keys("A"), QStringList());
     QCOMPARE(document.keys("missing"), QStringList());
+}
+
+void TestIniDocument::manyNewKeysFollowTheIndex()
+{
+    // New keys in early sections move every later line; each later edit must still find its line.
+    IniDocument document(QByteArray("; head\n[A]\nX=1\n\n[B]\nY=2\n[a]\nZ=3\n[C]\n"));
+    const QList<std::array<const char *, 3>> steps{
+        {"A", "New1", "n1"},   {"B", "Y", "changed"}, {"A", "New2", "n2"}, {"a", "Z", "z"},
+        {"C", "K", "k"},       {"D", "Fresh", "f"},   {"B", "New3", "n3"}, {"A", ";comment", "c"},
+        {"A", "[Header", "h"}, {"A", "After", "a"},   {"D", "Fresh", "g"}, {"A", "New1", "again"},
+    };
+    for (const auto &[section, key, value] : steps) {
+        document.setValue(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(value));
+        const IniDocument reread(document.bytes());
+        QCOMPARE(document.sections(), reread.sections());
+        for (const QString &name : reread.sections()) {
+            QCOMPARE(document.keys(name), reread.keys(name));
+            for (const QString &k : reread.keys(name))
+                QCOMPARE(document.value(name, k), reread.value(name, k));
+        }
+        // A later edit lands on the line the reread finds.
+        document.setValue(QStringLiteral("B"), QStringLiteral("Y"), QString::fromLatin1(value));
+        QCOMPARE(IniDocument(document.bytes()).value(QStringLiteral("B"), QStringLiteral("Y")),
+                 QString::fromLatin1(value));
+    }
+    QCOMPARE(document.value(QStringLiteral("A"), QStringLiteral("New1")), QStringLiteral("again"));
+    QCOMPARE(document.value(QStringLiteral("D"), QStringLiteral("Fresh")), QStringLiteral("g"));
+    QCOMPARE(document.value(QStringLiteral("A"), QStringLiteral("Z")), QStringLiteral("z"));
 }
 
 QTEST_GUILESS_MAIN(TestIniDocument)

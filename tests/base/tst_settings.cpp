@@ -67,6 +67,9 @@ private Q_SLOTS:
     void fileModeKept_data();
     void fileModeKept();
     void unchangedValueDoesNotRewriteFile();
+    void updateWritesOnceAtItsEnd();
+    void writeNeverGrowsTheFilePastTheLimit_data();
+    void writeNeverGrowsTheFilePastTheLimit();
 
 private:
     QString m_config;
@@ -574,6 +577,86 @@ void TestSettings::unchangedValueDoesNotRewriteFile()
     struct stat after = {};
     QCOMPARE(::stat(QFile::encodeName(s.GetFullIniFilename()).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
+}
+
+void TestSettings::updateWritesOnceAtItsEnd()
+{
+    TempTree tree;
+    const QString path = tree.write("Nembrel.ini", "[Settings]\nFolder=/old\n");
+    TIniSettings s;
+    s.setIniFileName(path);
+    QCOMPARE(s.readstring("Folder", ""), QStringLiteral("/old"));
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    s.BeginUpdate();
+    s.writestring("Folder", "/new");
+    s.writeinteger("PenWidth", 3);
+    s.writebool("Recurse", true, "Other");
+    s.DeleteKey("Missing");
+    // Nothing reaches the file yet, but reads see every change.
+    QCOMPARE(readAll(path), QByteArray("[Settings]\nFolder=/old\n"));
+    struct stat during = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &during), 0);
+    QCOMPARE(during.st_ino, before.st_ino);
+    QCOMPARE(s.readstring("Folder", ""), QStringLiteral("/new"));
+    QCOMPARE(s.readinteger("PenWidth", 0), 3);
+    QVERIFY(s.readbool("Recurse", false, "Other"));
+    s.EndUpdate();
+    QCOMPARE(readAll(path), QByteArray("[Settings]\nFolder=/new\nPenWidth=3\n\n[Other]\nRecurse=1\n"));
+
+    // Afterwards every write reaches the file at once again.
+    s.writestring("Folder", "/later");
+    QCOMPARE(readAll(path), QByteArray("[Settings]\nFolder=/later\nPenWidth=3\n\n[Other]\nRecurse=1\n"));
+}
+
+void TestSettings::writeNeverGrowsTheFilePastTheLimit_data()
+{
+    QTest::addColumn<bool>("batched");
+    QTest::newRow("one write") << false;
+    QTest::newRow("writes gathered") << true;
+}
+
+void TestSettings::writeNeverGrowsTheFilePastTheLimit()
+{
+    QFETCH(bool, batched);
+    TempTree tree;
+    // A hand-edited file of exactly the size the store still reads.
+    QByteArray text = "[Settings]\nFolder=/kept\n;";
+    text += QByteArray(IniFile::kMaxSize - text.size() - 1, 'x') + '\n';
+    QCOMPARE(text.size(), IniFile::kMaxSize);
+    const QString path = tree.write("Nembrel.ini", text);
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    TIniSettings s;
+    s.setIniFileName(path);
+    QCOMPARE(s.readstring("Folder", ""), QStringLiteral("/kept"));
+    // A value of the same length keeps the size: it is written.
+    s.writestring("Folder", "/done");
+    QCOMPARE(readAll(path).size(), IniFile::kMaxSize);
+    struct stat written = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &written), 0);
+    try {
+        if (batched)
+            s.BeginUpdate();
+        s.writeinteger("PenWidth", 3);
+        if (batched)
+            s.EndUpdate();
+        QFAIL("the file grew past the size it can be read at");
+    } catch (const NembrelError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Unable to write to %1").arg(path));
+        QVERIFY2(e.detail().contains("16 MB"), qPrintable(e.detail()));
+    }
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_ino, written.st_ino);
+    QCOMPARE(after.st_size, qint64(IniFile::kMaxSize));
+    // What was refused is not read back, and the file still reads at the next start.
+    QCOMPARE(s.readinteger("PenWidth", -1), -1);
+    TIniSettings next;
+    next.setIniFileName(path);
+    QCOMPARE(next.readstring("Folder", ""), QStringLiteral("/done"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

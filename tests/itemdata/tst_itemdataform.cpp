@@ -54,6 +54,10 @@ private Q_SLOTS:
     void loadChecksNameAndFile();
     void overwriteQuestion_data();
     void overwriteQuestion();
+    void unlistedLocation_data();
+    void unlistedLocation();
+    void unlistedLocationSurvivesEditingTheList();
+    void unlistedLocationDoesNotJoinANewListFile();
     void editLocationsDownToNothing();
     void editLocationsKeepsTheChoice();
     void unwritableDataFolder();
@@ -277,9 +281,9 @@ void TestItemDataForm::saveNoteAndLocation_data()
     QTest::newRow("stored location in another case")
         << QByteArray("Loc:garage\r\n") << false << QString() << QStringLiteral("Garage") << QString()
         << QByteArray("Loc:Garage\r\n");
-    QTest::newRow("unknown location is dropped")
-        << QByteArray("note\r\nLoc:Attic\r\n") << false << QString() << QStringLiteral("None") << QString()
-        << QByteArray("note\r\n");
+    QTest::newRow("location not in the list is kept")
+        << QByteArray("note\r\nLoc:Attic\r\n") << false << QString() << QStringLiteral("Attic") << QString()
+        << QByteArray("note\r\nLoc:Attic\r\n");
     QTest::newRow("blank note without location writes nothing")
         << QByteArray() << false << QStringLiteral("  \n ") << QStringLiteral("None") << QString()
         << QByteArray("<missing>");
@@ -477,6 +481,101 @@ void TestItemDataForm::overwriteQuestion()
     if (!yes)
         QCOMPARE(TempTree::contents(jpg), old);
     QVERIFY(form->DataImageExists);
+}
+
+void TestItemDataForm::unlistedLocation_data()
+{
+    QTest::addColumn<QString>("typed");       // replaces the note, when given
+    QTest::addColumn<QString>("chosen");      // location picked, or none
+    QTest::addColumn<QStringList>("entries"); // the list after the pick
+    QTest::addColumn<QByteArray>("after");
+    const QStringList withAttic = DefaultLocations() << QStringLiteral("Attic");
+    QTest::newRow("saved untouched") << QString() << QString() << withAttic
+                                     << QByteArray("note\r\nLoc: attic \r\n");
+    QTest::newRow("only the text edited")
+        << QStringLiteral("new text") << QString() << withAttic << QByteArray("new text\r\nLoc: attic \r\n");
+    QTest::newRow("another picked") << QString() << QStringLiteral("Shed") << DefaultLocations()
+                                    << QByteArray("note\r\nLoc:Shed\r\n");
+    QTest::newRow("None picked") << QString() << QStringLiteral("None") << DefaultLocations()
+                                 << QByteArray("note\r\n");
+}
+
+void TestItemDataForm::unlistedLocation()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, entries);
+    QFETCH(QByteArray, after);
+    const QString item = tree->write(QStringLiteral("box.png"), "x");
+    const QString note = tree->write(QStringLiteral("___itemdata___/box.txt"), "note\r\nLoc: attic \r\n");
+    open(item);
+    // Shown as it is stored, as an entry of its own at the end of the list.
+    QCOMPARE(form->locationcb->currentText(), QStringLiteral("attic"));
+    QCOMPARE(form->locationcb->currentIndex(), form->locationcb->count() - 1);
+    QCOMPARE(form->locationcb->count(), DefaultLocations().size() + 1);
+    QVERIFY(!form->Modified());
+    if (!typed.isEmpty()) {
+        clearNote();
+        TypeText(form->memo, typed);
+    }
+    if (!chosen.isEmpty()) {
+        choose(chosen);
+        // A user's pick is the end of the unlisted entry.
+        QStringList shown;
+        for (int i = 0; i < form->locationcb->count(); ++i)
+            shown << form->locationcb->itemText(i);
+        QCOMPARE(shown, entries);
+    }
+    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    QVERIFY(prompter.calls.isEmpty());
+    QVERIFY(!form->isVisible());
+    QCOMPARE(TempTree::contents(note), after);
+}
+
+void TestItemDataForm::unlistedLocationSurvivesEditingTheList()
+{
+    const QString item = tree->write(QStringLiteral("box.doc"), "x");
+    const QString note = tree->write(QStringLiteral("___itemdata___/box.txt"), "Loc:Attic\r\n");
+    tree->write(QStringLiteral("settings/locations.txt"), "None\r\nGarage\r\n");
+    open(item, LoadLocationList(form->locationsfilename));
+    QCOMPARE(form->locationcb->currentText(), QStringLiteral("Attic"));
+    prompter.answer(true);
+    form->bwMemoDialog->ExecModal = [&](QDialog &dialog) {
+        auto *notes = qobject_cast<Tnotesform *>(&dialog);
+        notes->show();
+        QTest::keyClick(notes->notesed, Qt::Key_End, Qt::ControlModifier);
+        TypeText(notes->notesed, QStringLiteral("\nShed"));
+        QTest::mouseClick(notes->okbutton, Qt::LeftButton);
+        return notes->result();
+    };
+    QTest::mouseClick(form->locationsbtn, Qt::LeftButton);
+    QStringList entries;
+    for (int i = 0; i < form->locationcb->count(); ++i)
+        entries << form->locationcb->itemText(i);
+    QCOMPARE(entries, (QStringList{QStringLiteral("None"), QStringLiteral("Garage"), QStringLiteral("Shed"),
+                                   QStringLiteral("Attic")}));
+    QCOMPARE(form->locationcb->currentText(), QStringLiteral("Attic"));
+    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    QCOMPARE(TempTree::contents(note), QByteArray("Loc:Attic\r\n"));
+}
+
+void TestItemDataForm::unlistedLocationDoesNotJoinANewListFile()
+{
+    const QString item = tree->write(QStringLiteral("box.doc"), "x");
+    tree->write(QStringLiteral("___itemdata___/box.txt"), "Loc:Attic\r\n");
+    open(item);
+    QString shownList;
+    form->bwMemoDialog->ExecModal = [&](QDialog &dialog) {
+        auto *notes = qobject_cast<Tnotesform *>(&dialog);
+        notes->show();
+        shownList = notes->notesed->toPlainText();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(form->locationsbtn, Qt::LeftButton);
+    // The list file is made from the list, not from this note.
+    QCOMPARE(shownList, DefaultLocations().join(QLatin1Char('\n')));
+    QVERIFY(!TempTree::contents(form->locationsfilename).contains("Attic"));
+    QCOMPARE(form->locationcb->currentText(), QStringLiteral("Attic"));
 }
 
 void TestItemDataForm::editLocationsDownToNothing()

@@ -1,15 +1,73 @@
 #include "FolderRights.h"
 #include "TempTree.h"
+#include "base/FileSystemName.h"
 #include "itemdata/LocationUpdate.h"
 
 #include <QFileInfo>
 #include <QStringConverter>
 #include <QtTest>
 
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 const QStringList kOld{"None", "Garage", "Shed"};
 const QStringList kNew{"None", "Carport", "Barn"};
+
+bool writeBytes(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+QByteArray readBytes(const QByteArray &path)
+{
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<missing>";
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return bytes;
+}
+
+// Creates the folder and its parents, names as bytes.
+bool makeFolders(const QByteArray &path)
+{
+    for (qsizetype slash = path.indexOf('/', 1); slash >= 0; slash = path.indexOf('/', slash + 1))
+        if (::mkdir(path.left(slash).constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+    return ::mkdir(path.constData(), 0755) == 0 || errno == EEXIST;
+}
+
+// Regular files anywhere under the folder.
+int countFiles(const QByteArray &folder)
+{
+    int count = 0;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            if (entry->d_type == DT_DIR)
+                count += countFiles(folder + name + '/');
+            else
+                ++count;
+        }
+        ::closedir(dir);
+    }
+    return count;
+}
 
 QByteArray utf16le(const QString &text)
 {
@@ -28,7 +86,11 @@ private Q_SLOTS:
     void encodingAndMarkKept_data();
     void encodingAndMarkKept();
     void twoExaminedOneModified();
-    void scanSkipsDotFoldersAndTakesEveryTxt();
+    void onlyNotesInDataFoldersAreTouched();
+    void namesAreBytes_data();
+    void namesAreBytes();
+    void unreadableNotesAndFoldersAreCounted();
+    void firstFewUnreadableNamed();
     void unwritableNoteStopsTheRun();
     void inputChecks_data();
     void inputChecks();
@@ -91,8 +153,9 @@ void TestLocationUpdate::untouchedNotesKeepTheirTimes()
 {
     TempTree tree;
     const QDateTime past = QDateTime::currentDateTime().addDays(-30);
-    const QString plain = tree.write(QStringLiteral("a.txt"), "a note without a location\r\n", past);
-    const QString other = tree.write(QStringLiteral("b.txt"), "x\r\nLoc:Attic\r\n", past);
+    const QString plain =
+        tree.write(QStringLiteral("___itemdata___/a.txt"), "a note without a location\r\n", past);
+    const QString other = tree.write(QStringLiteral("___itemdata___/b.txt"), "x\r\nLoc:Attic\r\n", past);
     const TLocationUpdateResult r = UpdateLocationsInFolder(tree.path(), kOld, kNew);
     QCOMPARE(r.examined, 2);
     QCOMPARE(r.modified, 0);
@@ -139,39 +202,153 @@ void TestLocationUpdate::twoExaminedOneModified()
     QCOMPARE(TempTree::contents(attic), QByteArray("Loc:Attic\r\n"));
 }
 
-void TestLocationUpdate::scanSkipsDotFoldersAndTakesEveryTxt()
+void TestLocationUpdate::onlyNotesInDataFoldersAreTouched()
 {
     TempTree tree;
     const QByteArray garage("Loc:Garage\r\n");
-    const QString top = tree.write(QStringLiteral("top.txt"), garage);
-    const QString upper = tree.write(QStringLiteral("sub/deeper/UPPER.TXT"), garage);
-    const QString hiddenFile = tree.write(QStringLiteral("sub/.hidden.txt"), garage);
-    const QString inDotFolder = tree.write(QStringLiteral(".config/___itemdata___/secret.txt"), garage);
-    const QString inDotFolderDeep = tree.write(QStringLiteral("sub/.cache/x.txt"), garage);
-    const QString picture = tree.write(QStringLiteral("sub/photo.jpg"), garage);
-    const QString notText = tree.write(QStringLiteral("sub/notes.txt.bak"), garage);
-    // A link to a folder is not walked, so a loop cannot trap the scan.
+    const QStringList changed{
+        tree.write(QStringLiteral("___itemdata___/top.txt"), garage),
+        tree.write(QStringLiteral("sub/deeper/___itemdata___/UPPER.TXT"), garage),
+        tree.write(QStringLiteral("sub/___itemdata___/.hidden.txt"), garage),
+        // Copied from a file system that ignores case.
+        tree.write(QStringLiteral("other/___ITEMDATA___/copied.txt"), garage),
+    };
+    const QStringList untouched{
+        // A user's own text files, wherever they are.
+        tree.write(QStringLiteral("mine.txt"), garage),
+        tree.write(QStringLiteral("sub/deeper/todo.txt"), garage),
+        tree.write(QStringLiteral("sub/itemdata/lookalike.txt"), garage),
+        tree.write(QStringLiteral("sub/___itemdata___/inside/nested.txt"), garage),
+        tree.write(QStringLiteral(".config/___itemdata___/secret.txt"), garage),
+        tree.write(QStringLiteral("sub/.cache/___itemdata___/x.txt"), garage),
+        tree.write(QStringLiteral("sub/___itemdata___/photo.jpg"), garage),
+        tree.write(QStringLiteral("sub/___itemdata___/notes.txt.bak"), garage),
+    };
+    // A link to a folder is not walked, so a loop cannot trap the scan; a link to nothing is no note.
     QVERIFY(QFile::link(tree.path(), tree.file(QStringLiteral("sub/loop"))));
+    QVERIFY(
+        QFile::link(tree.file(QStringLiteral("gone")), tree.file(QStringLiteral("___itemdata___/gone.txt"))));
 
     const TLocationUpdateResult r = UpdateLocationsInFolder(tree.path(), kOld, kNew);
+    QVERIFY(r.everyNoteRewritten());
+    QCOMPARE(r.examined, int(changed.size()));
+    QCOMPARE(r.modified, int(changed.size()));
+    for (const QString &note : changed)
+        QCOMPARE(TempTree::contents(note), QByteArray("Loc:Carport\r\n"));
+    for (const QString &file : untouched)
+        QCOMPARE(TempTree::contents(file), garage);
+}
+
+void TestLocationUpdate::namesAreBytes_data()
+{
+    // Each path relative to the fixture, as bytes; none is valid UTF-8.
+    QTest::addColumn<QList<QByteArray>>("notes");
+    QTest::newRow("two notes one byte apart")
+        << QList<QByteArray>{"___itemdata___/caf\xE9.txt", "___itemdata___/caf\xE8.txt"};
+    QTest::newRow("folder name") << QList<QByteArray>{"d\xFF/___itemdata___/a.txt"};
+    QTest::newRow("invalid sequence and a valid letter")
+        << QList<QByteArray>{"\xC3\x28/___itemdata___/\xC3\xA9\xED\xA0\x80.txt"};
+}
+
+void TestLocationUpdate::namesAreBytes()
+{
+    QFETCH(QList<QByteArray>, notes);
+    TempTree tree;
+    const QByteArray root = QFile::encodeName(tree.path()) + '/';
+    for (int i = 0; i < notes.size(); ++i) {
+        const QByteArray path = root + notes.at(i);
+        QVERIFY(makeFolders(path.left(path.lastIndexOf('/'))));
+        const QByteArray text = "note " + QByteArray::number(i) + "\r\nLoc:Shed\r\n";
+        QVERIFY(writeBytes(path, text));
+    }
+    const TLocationUpdateResult r = UpdateLocationsInFolder(tree.path(), kOld, kNew);
+    QVERIFY(r.everyNoteRewritten());
+    QCOMPARE(r.examined, int(notes.size()));
+    QCOMPARE(r.modified, int(notes.size()));
+    // Each note is rewritten under its own name; no other name appears.
+    for (int i = 0; i < notes.size(); ++i)
+        QCOMPARE(readBytes(root + notes.at(i)), "note " + QByteArray::number(i) + "\r\nLoc:Barn\r\n");
+    QCOMPARE(countFiles(root), int(notes.size()));
+
+    // The lists themselves may have such names too.
+    const QByteArray oldList = root + "lists \xE9/old\xFF.txt";
+    const QByteArray newList = root + "lists \xE9/new\xFF.txt";
+    QVERIFY(makeFolders(root + "lists \xE9"));
+    QVERIFY(writeBytes(oldList, "None\r\nShed\r\n"));
+    QVERIFY(writeBytes(newList, "None\r\nBarn\r\n"));
+    const TLocationUpdateInputs in = CheckLocationUpdateInputs(QStringLiteral("Folder"), tree.path(),
+                                                               FsDecode(oldList), FsDecode(newList));
+    QVERIFY2(in.ok(), qPrintable(in.message));
+    QCOMPARE(in.newList, (QStringList{"None", "Barn"}));
+    const QDateTime when(QDate(2024, 1, 5), QTime(15, 7, 9));
+    QCOMPARE(ReplaceLocationList(FsDecode(oldList), FsDecode(newList), when), TListReplacement::Replaced);
+    QCOMPARE(readBytes(oldList), QByteArray("None\r\nBarn\r\n"));
+    QCOMPARE(readBytes(oldList + "_20240105 3_7_9 pm"), QByteArray("None\r\nShed\r\n"));
+}
+
+void TestLocationUpdate::unreadableNotesAndFoldersAreCounted()
+{
+    TempTree tree;
+    const QString before = tree.write(QStringLiteral("a/___itemdata___/1.txt"), "Loc:Garage\r\n");
+    const QString shut = tree.write(QStringLiteral("b/___itemdata___/2.txt"), "Loc:Garage\r\n");
+    const QString closedFolder = tree.mkdir(QStringLiteral("c/___itemdata___"));
+    tree.write(QStringLiteral("c/___itemdata___/3.txt"), "Loc:Garage\r\n");
+    const QString after = tree.write(QStringLiteral("d/___itemdata___/4.txt"), "Loc:Garage\r\n");
+    TLocationUpdateResult r;
+    {
+        QFile::setPermissions(shut, QFileDevice::Permissions());
+        const UnreadableFolder closed(closedFolder);
+        if (!closed.isEnforced())
+            QSKIP("the folder can still be read: these rights cannot be dropped here");
+        r = UpdateLocationsInFolder(tree.path(), kOld, kNew);
+    }
+    QFile::setPermissions(shut, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The run goes on past them, but cannot say that every note was rewritten.
     QVERIFY(r.completed());
+    QVERIFY(!r.everyNoteRewritten());
+    QCOMPARE(r.unreadableNotes, 1);
+    QCOMPARE(r.unreadableFolders, 1);
     QCOMPARE(r.examined, 3);
-    QCOMPARE(r.modified, 3);
-    for (const QString &changed : {top, upper, hiddenFile})
-        QCOMPARE(TempTree::contents(changed), QByteArray("Loc:Carport\r\n"));
-    for (const QString &untouched : {inDotFolder, inDotFolderDeep, picture, notText})
-        QCOMPARE(TempTree::contents(untouched), garage);
+    QCOMPARE(r.modified, 2);
+    QStringList named = r.firstUnreadable;
+    named.sort();
+    QCOMPARE(named, (QStringList{shut, closedFolder}));
+    for (const QString &note : {before, after})
+        QCOMPARE(TempTree::contents(note), QByteArray("Loc:Carport\r\n"));
+    QCOMPARE(TempTree::contents(shut), QByteArray("Loc:Garage\r\n"));
+    const QString summary = LocationUpdateSummary(r, false);
+    QCOMPARE(summary.split(QStringLiteral("\n\n")),
+             (QStringList{"Modified data files: 2", "Examined data files: 3",
+                          "Data files that could not be read: 1", "Folders that could not be read: 1",
+                          "Replaced locations list file: False"}));
+    const QString detail = UnreadableDetail(r);
+    QVERIFY2(detail.contains(shut) && detail.contains(closedFolder), qPrintable(detail));
+}
+
+void TestLocationUpdate::firstFewUnreadableNamed()
+{
+    TLocationUpdateResult r;
+    r.unreadableNotes = 7;
+    r.unreadableFolders = 1;
+    for (int i = 0; i < kNamedUnreadable; ++i)
+        r.firstUnreadable << QStringLiteral("/notes/%1.txt").arg(i);
+    r.firstUnreadable[1] = FsDecode("/notes/caf\xE9.txt");
+    const QStringList lines = UnreadableDetail(r).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), kNamedUnreadable + 2);
+    QCOMPARE(lines.at(2), QStringLiteral("/notes/caf\uFFFD.txt"));
+    QCOMPARE(lines.last(), QStringLiteral("and 3 more"));
+    QCOMPARE(UnreadableDetail(TLocationUpdateResult()), QString());
 }
 
 void TestLocationUpdate::unwritableNoteStopsTheRun()
 {
     TempTree tree;
-    const QString first = tree.write(QStringLiteral("a.txt"), "Loc:Garage\r\n");
-    const QString locked = tree.write(QStringLiteral("locked/b.txt"), "Loc:Garage\r\n");
+    const QString first = tree.write(QStringLiteral("___itemdata___/a.txt"), "Loc:Garage\r\n");
+    const QString locked = tree.write(QStringLiteral("locked/___itemdata___/b.txt"), "Loc:Garage\r\n");
     QString error;
     TLocationUpdateResult r;
     {
-        ReadOnlyFolder readOnly(tree.file(QStringLiteral("locked")));
+        ReadOnlyFolder readOnly(tree.file(QStringLiteral("locked/___itemdata___")));
         if (!readOnly.isEnforced())
             QSKIP("This account can write into read-only folders");
         r = UpdateLocationsInFolder(tree.path(), kOld, kNew);
@@ -337,12 +514,13 @@ void TestLocationUpdate::defaults()
     QCOMPARE(LocationUpdateDefaults(settings).oldFile, list);
     QCOMPARE(LocationUpdateDefaults(settings).folder, items);
 
-    const QString data = tree.mkdir(QStringLiteral("items/___itemdata___"));
-    QCOMPARE(LocationUpdateDefaults(settings).folder, data);
+    // The search folder, so that the data folders of its subfolders are updated too.
+    tree.mkdir(QStringLiteral("items/___itemdata___"));
+    QCOMPARE(LocationUpdateDefaults(settings).folder, items);
 
     QVERIFY(QFile::rename(tree.file(QStringLiteral("Brackwin/Nembrel/Nembrel.ini")),
                           tree.file(QStringLiteral("Brackwin/Nembrel/nembrel.ini"))));
-    QCOMPARE(LocationUpdateDefaults(settings).folder, data);
+    QCOMPARE(LocationUpdateDefaults(settings).folder, items);
 }
 
 QTEST_GUILESS_MAIN(TestLocationUpdate)

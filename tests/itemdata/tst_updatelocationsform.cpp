@@ -50,7 +50,7 @@ private:
     static QString summary(int modified, int examined, bool replaced)
     {
         return QStringLiteral(
-                   "Modified data files: %1\r\rExamined data files: %2\r\rReplaced locations list file: %3")
+                   "Modified data files: %1\n\nExamined data files: %2\n\nReplaced locations list file: %3")
             .arg(modified)
             .arg(examined)
             .arg(replaced ? QStringLiteral("True") : QStringLiteral("False"));
@@ -73,7 +73,7 @@ private Q_SLOTS:
 
     void windowAndDefaults()
     {
-        const QString data = tree->mkdir(QStringLiteral("items/___itemdata___"));
+        tree->mkdir(QStringLiteral("items/___itemdata___"));
         auto form = makeForm();
         QCOMPARE(form->windowTitle(), QStringLiteral("Update locations"));
         QCOMPARE(form->size(), QSize(1109, 350));
@@ -90,7 +90,8 @@ private Q_SLOTS:
         QCOMPARE(form->SpeedButton3->toolTip(), QStringLiteral("Browse for folder"));
         QCOMPARE(form->oldloced->text(), oldList);
         QCOMPARE(form->newloced->text(), QString());
-        QCOMPARE(form->dattxtdired->text(), data);
+        // The search folder: its data folders and those of its subfolders.
+        QCOMPARE(form->dattxtdired->text(), items);
         QCOMPARE(form->bwHelpDialog1->Title, QStringLiteral("Help"));
         QCOMPARE(form->bwHelpDialog1->FontSize, 12);
         QVERIFY(!form->bwHelpDialog1->ShowModal);
@@ -197,17 +198,23 @@ private Q_SLOTS:
         const QString lamp = tree->write(QStringLiteral("items/___itemdata___/lamp.txt"), "Loc:Attic\r\n");
         const QString hidden =
             tree->write(QStringLiteral("items/.trash/___itemdata___/gone.txt"), "Loc:Garage\r\n");
+        const QString deeper =
+            tree->write(QStringLiteral("items/2024/___itemdata___/tent.txt"), "Loc:Shed\r\n");
+        const QString mine = tree->write(QStringLiteral("items/shopping.txt"), "milk\r\nLoc:Garage\r\n");
         auto form = makeForm();
-        QCOMPARE(form->dattxtdired->text(), items + QStringLiteral("/___itemdata___"));
+        QCOMPARE(form->dattxtdired->text(), items);
         QTest::keyClicks(form->newloced, newList);
-        form->dattxtdired->setText(items);
         prompter.answer(true);
         QTest::mouseClick(form->updatebtn, Qt::LeftButton);
         QCOMPARE(prompter.kinds(), (QStringList{"yesno", "info"}));
         QCOMPARE(prompter.calls[0].text, QStringLiteral("Are you sure you want to update the locations, in "
                                                         "associated data, to those in the new file?"));
-        QCOMPARE(prompter.calls[1].text, summary(1, 2, true));
+        QCOMPARE(prompter.calls[1].text, summary(2, 3, true));
+        QCOMPARE(prompter.calls[1].detail, QString());
         QCOMPARE(TempTree::contents(boots), QByteArray("old boots\r\nLoc:Carport\r\n"));
+        QCOMPARE(TempTree::contents(deeper), QByteArray("Loc:Barn\r\n"));
+        // A user's own text file is never a note, whatever its last line says.
+        QCOMPARE(TempTree::contents(mine), QByteArray("milk\r\nLoc:Garage\r\n"));
         QCOMPARE(TempTree::contents(lamp), QByteArray("Loc:Attic\r\n"));
         QCOMPARE(TempTree::contents(hidden), QByteArray("Loc:Garage\r\n"));
         QCOMPARE(TempTree::contents(oldList), QByteArray("None\r\nCarport\r\nBarn\r\n"));
@@ -231,12 +238,13 @@ private Q_SLOTS:
 
     void unwritableNoteStopsWithAMessage()
     {
-        const QString first = tree->write(QStringLiteral("items/a.txt"), "Loc:Shed\r\n");
-        const QString locked = tree->write(QStringLiteral("items/locked/b.txt"), "Loc:Garage\r\n");
+        const QString first = tree->write(QStringLiteral("items/___itemdata___/a.txt"), "Loc:Shed\r\n");
+        const QString locked =
+            tree->write(QStringLiteral("items/locked/___itemdata___/b.txt"), "Loc:Garage\r\n");
         auto form = makeForm();
         form->newloced->setText(newList);
         {
-            ReadOnlyFolder readOnly(tree->file(QStringLiteral("items/locked")));
+            ReadOnlyFolder readOnly(tree->file(QStringLiteral("items/locked/___itemdata___")));
             if (!readOnly.isEnforced())
                 QSKIP("This account can write into read-only folders");
             prompter.answer(true);
@@ -252,6 +260,54 @@ private Q_SLOTS:
         // The list is neither backed up nor replaced.
         QCOMPARE(TempTree::contents(oldList), QByteArray("None\r\nGarage\r\nShed\r\n"));
         QCOMPARE(QDir(settings).entryList({QStringLiteral("locations.txt_*")}, QDir::Files).size(), 0);
+    }
+
+    void unreadableNoteKeepsTheList()
+    {
+        const QString readable = tree->write(QStringLiteral("items/___itemdata___/a.txt"), "Loc:Shed\r\n");
+        const QString shut = tree->write(QStringLiteral("items/sub/___itemdata___/b.txt"), "Loc:Garage\r\n");
+        auto form = makeForm();
+        form->newloced->setText(newList);
+        {
+            QFile::setPermissions(shut, QFileDevice::Permissions());
+            DroppedOverrideRights rights;
+            QFile probe(shut);
+            if (probe.open(QIODevice::ReadOnly))
+                QSKIP("the note can still be read: these rights cannot be dropped here");
+            prompter.answer(true);
+            QTest::mouseClick(form->updatebtn, Qt::LeftButton);
+        }
+        QFile::setPermissions(shut, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(prompter.kinds(), (QStringList{"yesno", "info"}));
+        QCOMPARE(prompter.calls[1].text,
+                 QStringLiteral("Modified data files: 1\n\nExamined data files: 2\n\nData files that could "
+                                "not be read: 1\n\nReplaced locations list file: False"));
+        QVERIFY2(prompter.calls[1].detail.contains(shut), qPrintable(prompter.calls[1].detail));
+        QCOMPARE(TempTree::contents(readable), QByteArray("Loc:Barn\r\n"));
+        QCOMPARE(TempTree::contents(shut), QByteArray("Loc:Garage\r\n"));
+        // The old list stays: the note that was not read may still name an old location.
+        QCOMPARE(TempTree::contents(oldList), QByteArray("None\r\nGarage\r\nShed\r\n"));
+        QCOMPARE(QDir(settings).entryList({QStringLiteral("locations.txt_*")}, QDir::Files).size(), 0);
+    }
+
+    void summaryShowsOneFigureALine()
+    {
+        tree->write(QStringLiteral("items/___itemdata___/a.txt"), "Loc:Shed\r\n");
+        auto form = makeForm();
+        form->newloced->setText(newList);
+        prompter.answer(true);
+        QTest::mouseClick(form->updatebtn, Qt::LeftButton);
+        QCOMPARE(prompter.kinds(), (QStringList{"yesno", "info"}));
+        // As a message box shows it: a plain-text label.
+        QLabel label;
+        label.setTextFormat(Qt::PlainText);
+        label.setText(prompter.last().text);
+        const int lineHeight = label.fontMetrics().height();
+        QVERIFY2(
+            label.sizeHint().height() > 4 * lineHeight,
+            qPrintable(
+                QStringLiteral("%1 px for lines of %2 px").arg(label.sizeHint().height()).arg(lineHeight)));
+        QVERIFY(label.sizeHint().width() < label.fontMetrics().horizontalAdvance(prompter.last().text));
     }
 
     void backupThatCannotBeMadeIsReported()

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void unreadableFolder_data();
     void unreadableFolder();
     void unreadableSubfoldersAreReported();
+    void untimedFilesHaveAnEmptyDate_data();
+    void untimedFilesHaveAnEmptyDate();
 };
 
 namespace
@@ -271,6 +273,50 @@ void TestFindCommand::unreadableSubfoldersAreReported()
     QCOMPARE(pathsOf(result.bytes, '\n'),
              QList<QByteArray>{QFile::encodeName(tree.file(QStringLiteral("seen.txt")))});
     QCOMPARE(result.err, QStringLiteral("1 folder could not be read\n"));
+}
+
+void TestFindCommand::untimedFilesHaveAnEmptyDate_data()
+{
+    QTest::addColumn<bool>("searchFolderItself");
+    QTest::newRow("a subfolder") << false;
+    QTest::newRow("the search folder") << true;
+}
+
+void TestFindCommand::untimedFilesHaveAnEmptyDate()
+{
+    QFETCH(bool, searchFolderItself);
+    TempTree tree;
+    const QString timed = tree.write(QStringLiteral("seen.txt"));
+    const QString folder = tree.mkdir(QStringLiteral("listed"));
+    const QString untimed = tree.write(QStringLiteral("listed/a.txt"));
+    QStringList arguments{QStringLiteral("--find"), QStringLiteral(".txt")};
+    if (!searchFolderItself)
+        arguments << QStringLiteral("--recurse");
+    arguments << (searchFolderItself ? folder : tree.path());
+    Run result;
+    {
+        // Its names can be listed, but nothing inside can be looked at.
+        const RestrictedFolder listOnly(folder, QFileDevice::ReadOwner);
+        struct stat st;
+        if (::stat(QFile::encodeName(untimed).constData(), &st) == 0)
+            QSKIP("the file's times can still be read: these rights cannot be dropped here");
+        result = run(arguments);
+    }
+    QCOMPARE(result.code.value_or(-1), 1);
+    QList<QByteArray> records = result.bytes.split('\n');
+    QCOMPARE(records.takeLast(), QByteArray());
+    std::sort(records.begin(), records.end());
+    QByteArray expected = "\t\t" + QFile::encodeName(untimed);
+    QCOMPARE(records.first(), expected);
+    if (!searchFolderItself) {
+        QCOMPARE(records.size(), 2);
+        QVERIFY2(records.last().endsWith("\t\t" + QFile::encodeName(timed)), records.last().constData());
+        QCOMPARE(records.last().indexOf('\t'), qsizetype(QByteArray("2026-01-01T00:00:00").size()));
+    } else {
+        QCOMPARE(records.size(), 1);
+    }
+    QCOMPARE(result.err, QStringLiteral("1 folder could not be read in full: files without a date have "
+                                        "times that could not be read\n"));
 }
 
 QTEST_GUILESS_MAIN(TestFindCommand)
