@@ -48,7 +48,7 @@ install(FILES ${NEMBREL_PACKAGING_DIR}/completions/_nembrel
 install(FILES ${NEMBREL_PACKAGING_DIR}/completions/nembrel.fish
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(FILES ${NEMBREL_CHANGELOG_GZ} ${NEMBREL_PACKAGING_DIR}/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nembrel)
 
 set(NEMBREL_PACKAGE_MAINTAINER "Brackwin <nembrel@users.noreply.github.com>"
     CACHE STRING "Maintainer named in the Debian package")

@@ -8,6 +8,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-qpa-plugins libqt6svg6 libgl-dev
   xdg-utils
+  # Packaging and its checks: cpack -G DEB with the library scan, the desktop
+  # entry, metainfo and manual page validators.
+  dpkg-dev file desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -88,8 +88,9 @@ Options fishOptions(const QString &script)
         if (!line.startsWith(QLatin1String("complete ")))
             continue;
         for (const auto &m : flag.globalMatch(line.section(QLatin1String(" -d "), 0, 0)))
-            options.insert((m.captured(1) == QLatin1String("s") ? QStringLiteral("-") : QStringLiteral("--")) +
-                           m.captured(2));
+            options.insert(
+                (m.captured(1) == QLatin1String("s") ? QStringLiteral("-") : QStringLiteral("--")) +
+                m.captured(2));
     }
     return options;
 }
@@ -118,8 +119,8 @@ QString describe(const Options &options)
 void TestOptionLists::helpNamesTheOptions()
 {
     const Options help = helpOptions();
-    for (const char *option : {"--find", "--recurse", "--modified", "-0", "--null", "-h", "--help", "-v",
-                               "--version"})
+    for (const char *option :
+         {"--find", "--recurse", "--modified", "-0", "--null", "-h", "--help", "-v", "--version"})
         QVERIFY2(help.contains(QLatin1String(option)), qPrintable(describe(help)));
 }
 
