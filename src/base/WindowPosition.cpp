@@ -22,8 +22,7 @@ QRect screenArea(const QWidget *window)
 }
 
 // The window manager's frame around the client area. Before the window is
-// framed it is not known yet: room for a usual title bar and border is kept,
-// except on platforms that draw no frames.
+// framed it is not known yet: room for a usual title bar and border is kept.
 QMargins frameMargins(const QWidget *window)
 {
     const QRect frame = window->frameGeometry();
@@ -31,9 +30,7 @@ QMargins frameMargins(const QWidget *window)
     if (window->isVisible() && frame != client)
         return QMargins(client.left() - frame.left(), client.top() - frame.top(),
                         frame.right() - client.right(), frame.bottom() - client.bottom());
-    static const bool framed = QGuiApplication::platformName() != QLatin1String("offscreen") &&
-                               QGuiApplication::platformName() != QLatin1String("minimal");
-    return framed ? QMargins(4, 32, 4, 4) : QMargins();
+    return QMargins(4, 32, 4, 4);
 }
 
 // A designed minimum size larger than the screen gives way, so that the window can be cut to it.
@@ -63,7 +60,10 @@ void applyWindowRect(QWidget *window, const QRect &r)
 // so that a window with a frame lands where it was, maximised or not.
 QRect clientRect(const QWidget *window)
 {
-    return window->geometry();
+    // pos() is the frame's corner: before the window is framed, geometry() still
+    // gives that corner, so the client's is found by way of the frame.
+    const QMargins m = frameMargins(window);
+    return QRect(window->pos() + QPoint(m.left(), m.top()), window->size());
 }
 
 void applyClientRect(QWidget *window, const QRect &r)
