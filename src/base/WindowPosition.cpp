@@ -30,7 +30,7 @@ QMargins frameMargins(const QWidget *window)
     if (window->isVisible() && frame != client)
         return QMargins(client.left() - frame.left(), client.top() - frame.top(),
                         frame.right() - client.right(), frame.bottom() - client.bottom());
-    return QMargins(4, 32, 4, 4);
+    return QMargins(8, 36, 8, 8);
 }
 
 // A designed minimum size larger than the screen gives way, so that the window can be cut to it.
@@ -120,7 +120,9 @@ void readwindowpos(TIniSettings &settings, QWidget *window, const QString &name,
         const TWindowPlacement placement =
             settings.ReadPlacement(name, clientRect(window), isResizable(window),
                                    screenArea(window).marginsRemoved(frameMargins(window)), oldmethod);
-        applyClientRect(window, placement.normal);
+        // Nothing remembered, or nothing to change: the window stays where it was put.
+        if (placement.normal != clientRect(window))
+            applyClientRect(window, placement.normal);
         if (placement.maximized) {
             // After the normal placement has taken effect, so that restoring returns there.
             QPointer<QWidget> guard(window);
