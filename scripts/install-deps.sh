@@ -9,6 +9,9 @@ PACKAGES=(
   qt6-qpa-plugins libqt6svg6 libgl-dev
   libglib2.0-dev
   xdg-utils
+  # Packaging and its checks: cpack -G DEB with the library scan, the desktop
+  # entry, metainfo and manual page validators.
+  dpkg-dev file desktop-file-utils appstream man-db
 )
 
 missing=()

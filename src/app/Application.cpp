@@ -18,7 +18,7 @@ void ApplyApplicationStyle(QApplication &app)
     QApplication::setApplicationDisplayName(QStringLiteral("Nembrel"));
     QApplication::setApplicationVersion(QStringLiteral("1.55"));
     QApplication::setOrganizationName(QStringLiteral("Brackwin"));
-    QApplication::setDesktopFileName(QStringLiteral("nembrel"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.nembrel.Nembrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nembrel.svg")));
     // A flat look in the desktop's own colours, light or dark: the palette stays
     // the one the platform theme gave. A style the user named is kept.

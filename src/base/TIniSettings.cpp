@@ -244,7 +244,7 @@ TWindowPlacement TIniSettings::ReadPlacement(const QString &name, const QRect &c
             height = h;
     }
     r = QRect(left == -1 ? current.left() : left, top == -1 ? current.top() : top, width, height);
-    placement.normal = KeptReachable(r, screen);
+    placement.normal = RestoredOnScreen(r, screen);
     return placement;
 }
 

@@ -1,11 +1,33 @@
 #include "base/WindowPlacement.h"
 
+namespace
+{
+QRect cappedTo(const QRect &window, const QRect &screen)
+{
+    return QRect(window.topLeft(), window.size().boundedTo(screen.size()));
+}
+} // namespace
+
+QRect FittedToScreen(const QRect &window, const QRect &screen)
+{
+    QRect r = cappedTo(window, screen);
+    r.moveLeft(qBound(screen.left(), r.left(), screen.left() + screen.width() - r.width()));
+    r.moveTop(qBound(screen.top(), r.top(), screen.top() + screen.height() - r.height()));
+    return r;
+}
+
+QRect RestoredOnScreen(const QRect &window, const QRect &screen)
+{
+    if (window.width() > screen.width() || window.height() > screen.height())
+        return FittedToScreen(window, screen);
+    return KeptReachable(window, screen);
+}
+
 QRect CentredOnScreen(const QRect &window, const QRect &screen)
 {
-    QRect r = window;
-    r.moveTo(screen.left() + screen.width() / 2 - window.width() / 2,
-             screen.top() + screen.height() / 2 - window.height() / 2);
-    return r;
+    const QRect r = cappedTo(window, screen);
+    return QRect(screen.left() + screen.width() / 2 - r.width() / 2,
+                 screen.top() + screen.height() / 2 - r.height() / 2, r.width(), r.height());
 }
 
 QRect KeptOnScreen(const QRect &window, const QRect &screen, bool lenient)
@@ -13,8 +35,9 @@ QRect KeptOnScreen(const QRect &window, const QRect &screen, bool lenient)
     // Coordinates relative to the screen's corner, as the rules are stated.
     int left = window.left() - screen.left();
     int top = window.top() - screen.top();
-    const int w = window.width();
-    const int h = window.height();
+    const QSize size = window.size().boundedTo(screen.size());
+    const int w = size.width();
+    const int h = size.height();
     const int sw = screen.width();
     const int sh = screen.height();
     if (!lenient) {
@@ -31,10 +54,11 @@ QRect KeptOnScreen(const QRect &window, const QRect &screen, bool lenient)
             left = 0;
         if (top < 0 && top + h < 80)
             top = 0;
+        // On a screen less than 300 pixels across the window's corner stays on it.
         if (left + w > sw && left > sw - 80)
-            left = sw - 300;
+            left = qMax(0, sw - 300);
         if (top + h > sh && top > sh - 80)
-            top = sh - 300;
+            top = qMax(0, sh - 300);
     }
     return QRect(screen.left() + left, screen.top() + top, w, h);
 }

@@ -13,27 +13,63 @@
 
 namespace
 {
+// The screen's area free of panels, in logical pixels: what a window may cover
+// at any scale.
 QRect screenArea(const QWidget *window)
 {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
 }
 
-// Position of the frame, size of the client area: the pair move() and resize() take.
+// The window manager's frame around the client area. Before the window is
+// framed it is not known yet: room for a usual title bar and border is kept.
+QMargins frameMargins(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    if (window->isVisible() && frame != client)
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    return QMargins(8, 36, 8, 8);
+}
+
+// A designed minimum size larger than the screen gives way, so that the window can be cut to it.
+void resizeWithin(QWidget *window, const QSize &size)
+{
+    window->setMinimumSize(window->minimumSize().boundedTo(size));
+    window->resize(size);
+}
+
+// Position and size of the frame: what must lie on the screen.
 QRect windowRect(const QWidget *window)
 {
-    return QRect(window->pos(), window->size());
+    return QRect(window->pos(), window->size().grownBy(frameMargins(window)));
+}
+
+// Moves the frame to r's corner; a window cut to the screen gets the client
+// size that leaves room for its frame, its minimum size lowered as needed.
+void applyWindowRect(QWidget *window, const QRect &r)
+{
+    const QSize client = r.size().shrunkBy(frameMargins(window));
+    if (client != window->size())
+        resizeWithin(window, client);
+    window->move(r.topLeft());
 }
 
 // The client area, in screen coordinates: kept and restored as one rectangle,
 // so that a window with a frame lands where it was, maximised or not.
 QRect clientRect(const QWidget *window)
 {
-    return window->geometry();
+    // pos() is the frame's corner: before the window is framed, geometry() still
+    // gives that corner, so the client's is found by way of the frame.
+    const QMargins m = frameMargins(window);
+    return QRect(window->pos() + QPoint(m.left(), m.top()), window->size());
 }
 
 void applyClientRect(QWidget *window, const QRect &r)
 {
+    if (r.size() != window->size())
+        resizeWithin(window, r.size());
     window->setGeometry(r);
 }
 
@@ -46,20 +82,20 @@ bool isResizable(const QWidget *window)
 void CentreOnScreen(QWidget *window)
 {
     if (window)
-        window->move(CentredOnScreen(windowRect(window), screenArea(window)).topLeft());
+        applyWindowRect(window, CentredOnScreen(windowRect(window), screenArea(window)));
 }
 
 void KeepOnScreen(QWidget *window, bool lenient)
 {
     if (window)
-        window->move(KeptOnScreen(windowRect(window), screenArea(window), lenient).topLeft());
+        applyWindowRect(window, KeptOnScreen(windowRect(window), screenArea(window), lenient));
 }
 
 void PlaceBeside(QWidget *window, QWidget *other)
 {
     if (!window || !other)
         return;
-    window->move(PlacedBeside(windowRect(window), windowRect(other), screenArea(window)).topLeft());
+    applyWindowRect(window, PlacedBeside(windowRect(window), windowRect(other), screenArea(window)));
 }
 
 void writewindowpos(TIniSettings &settings, QWidget *window, const QString &name)
@@ -80,9 +116,13 @@ void readwindowpos(TIniSettings &settings, QWidget *window, const QString &name,
 {
     const QPoint remembered = window->pos();
     try {
-        const TWindowPlacement placement = settings.ReadPlacement(
-            name, clientRect(window), isResizable(window), screenArea(window), oldmethod);
-        applyClientRect(window, placement.normal);
+        // The client area must lie within the screen less the frame around it.
+        const TWindowPlacement placement =
+            settings.ReadPlacement(name, clientRect(window), isResizable(window),
+                                   screenArea(window).marginsRemoved(frameMargins(window)), oldmethod);
+        // Nothing remembered, or nothing to change: the window stays where it was put.
+        if (placement.normal != clientRect(window))
+            applyClientRect(window, placement.normal);
         if (placement.maximized) {
             // After the normal placement has taken effect, so that restoring returns there.
             QPointer<QWidget> guard(window);

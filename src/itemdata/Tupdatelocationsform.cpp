@@ -3,6 +3,8 @@
 #include "base/FileSystemName.h"
 #include "base/Prompter.h"
 #include "base/THourglass.h"
+#include "base/TextHelpers.h"
+#include "base/WindowPosition.h"
 #include "help/TbwHelpDialog.h"
 #include "itemdata/LocationUpdate.h"
 
@@ -162,6 +164,7 @@ Tupdatelocationsform::Tupdatelocationsform(Prompter &prompter, Platform &platfor
     column->addStretch(1);
     column->addLayout(buttons);
     setFixedSize(kClientWidth, kClientHeight);
+    CentreOnScreen(this);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &Tupdatelocationsform::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &Tupdatelocationsform::SpeedButton2Click);

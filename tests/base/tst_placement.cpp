@@ -11,6 +11,10 @@ private Q_SLOTS:
     void keptOnScreen_data();
     void keptOnScreen();
     void placedBeside();
+    void cutToTheScreen_data();
+    void cutToTheScreen();
+    void restoredOnScreen_data();
+    void restoredOnScreen();
 };
 
 void TestPlacement::centred_data()
@@ -67,6 +71,99 @@ void TestPlacement::placedBeside()
              QPoint(400, 50));
     QCOMPARE(PlacedBeside(QRect(0, 50, 200, 100), QRect(600, 10, 300, 300), screen).topLeft(),
              QPoint(800, 50));
+}
+
+enum class Rule { Centred, Strict, Lenient, Beside, Fitted };
+Q_DECLARE_METATYPE(Rule)
+
+// A window larger than the screen it opens on (a small laptop screen, a large
+// scale) is cut to the screen and lies wholly on it, whichever rule places it.
+void TestPlacement::cutToTheScreen_data()
+{
+    QTest::addColumn<Rule>("rule");
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("expected");
+    // 1600 x 1000 at scale 1.5: 1067 x 667 logical pixels.
+    const QRect scaled(0, 0, 1067, 667);
+    const QRect small(0, 0, 1024, 600);
+    const QRect second(1920, 0, 1024, 600);
+    QTest::newRow("centred, main window at scale 1.5")
+        << Rule::Centred << QRect(0, 0, 1311, 793) << scaled << QRect(0, 0, 1067, 667);
+    QTest::newRow("centred, too wide only")
+        << Rule::Centred << QRect(0, 0, 1140, 300) << small << QRect(0, 150, 1024, 300);
+    QTest::newRow("centred, too tall only")
+        << Rule::Centred << QRect(0, 0, 794, 871) << small << QRect(115, 0, 794, 600);
+    QTest::newRow("centred, second screen")
+        << Rule::Centred << QRect(0, 0, 1263, 639) << second << QRect(1920, 0, 1024, 600);
+    QTest::newRow("strict, too large above and left")
+        << Rule::Strict << QRect(-50, -50, 2000, 1000) << small << QRect(0, 0, 1024, 600);
+    QTest::newRow("strict, too wide at the right")
+        << Rule::Strict << QRect(500, 100, 1200, 300) << small << QRect(0, 100, 1024, 300);
+    QTest::newRow("strict, too tall on the second screen")
+        << Rule::Strict << QRect(2000, 300, 487, 700) << second << QRect(2000, 0, 487, 600);
+    // The lenient rule lets a window hang over the edge, but never with more than the screen's size.
+    QTest::newRow("lenient, too large")
+        << Rule::Lenient << QRect(900, 500, 1500, 900) << small << QRect(900, 500, 1024, 600);
+    QTest::newRow("lenient, screen narrower than 300")
+        << Rule::Lenient << QRect(250, 10, 200, 100) << QRect(0, 0, 280, 600) << QRect(0, 10, 200, 100);
+    QTest::newRow("beside, too wide")
+        << Rule::Beside << QRect(0, 50, 1172, 624) << small << QRect(0, 0, 1024, 600);
+    QTest::newRow("fitted, off the bottom right")
+        << Rule::Fitted << QRect(900, 500, 400, 300) << small << QRect(624, 300, 400, 300);
+    QTest::newRow("fitted, above and left of the second screen")
+        << Rule::Fitted << QRect(1800, -40, 400, 300) << second << QRect(1920, 0, 400, 300);
+    QTest::newRow("fitted, inside stays")
+        << Rule::Fitted << QRect(10, 20, 400, 300) << small << QRect(10, 20, 400, 300);
+}
+
+void TestPlacement::cutToTheScreen()
+{
+    QFETCH(Rule, rule);
+    QFETCH(QRect, window);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, expected);
+    QRect placed;
+    switch (rule) {
+    case Rule::Centred:
+        placed = CentredOnScreen(window, screen);
+        break;
+    case Rule::Strict:
+        placed = KeptOnScreen(window, screen, false);
+        break;
+    case Rule::Lenient:
+        placed = KeptOnScreen(window, screen, true);
+        break;
+    case Rule::Beside:
+        placed = PlacedBeside(window, QRect(screen.left() + 100, 10, 300, 300), screen);
+        break;
+    case Rule::Fitted:
+        placed = FittedToScreen(window, screen);
+        break;
+    }
+    QCOMPARE(placed, expected);
+}
+
+void TestPlacement::restoredOnScreen_data()
+{
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QRect>("expected");
+    // Screen 1067 x 667.
+    QTest::newRow("saved at scale 1, restored at 1.5") << QRect(100, 50, 1311, 793) << QRect(0, 0, 1067, 667);
+    QTest::newRow("taller than the screen, partly below")
+        << QRect(100, 300, 400, 900) << QRect(100, 0, 400, 667);
+    QTest::newRow("wider than the screen, left of it")
+        << QRect(-700, 10, 1200, 300) << QRect(0, 10, 1067, 300);
+    // One that fits keeps the reachability rule: partly off stays, far off comes back.
+    QTest::newRow("fits, partly off") << QRect(-300, 100, 400, 300) << QRect(-300, 100, 400, 300);
+    QTest::newRow("fits, far off the right") << QRect(1800, 100, 400, 300) << QRect(667, 100, 400, 300);
+}
+
+void TestPlacement::restoredOnScreen()
+{
+    QFETCH(QRect, saved);
+    QFETCH(QRect, expected);
+    QCOMPARE(RestoredOnScreen(saved, QRect(0, 0, 1067, 667)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPlacement)

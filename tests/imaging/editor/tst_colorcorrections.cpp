@@ -2,7 +2,6 @@
 // the keyboard: live preview on the picture or its selection, Reset, OK and Cancel.
 #include "EditorFixture.h"
 
-#include "base/WindowPlacement.h"
 #include "imaging/ColorCorrections.h"
 #include "imaging/PixelMath.h"
 #include "imaging/editor/Tcolorcorrectionsform.h"
@@ -161,13 +160,22 @@ void TestColorCorrections::selectionOnlyChangesTheSelection()
     WhenDialogRuns(
         f,
         [&](Tcolorcorrectionsform *cc) {
-            // Beside the editor's right edge, level with its top, kept on the screen (it is
-            // placed before the window system gives it a frame).
+            // Beside the editor's right edge, level with its top, kept wholly on the screen: it
+            // is placed before the window system gives it a frame, with room kept for one, so
+            // where the screen's edge pulls it back it may stop short of the edge.
             const QRect me = f.editor->frameGeometry();
-            const QRect expected =
-                KeptOnScreen(QRect(QPoint(me.left() + me.width() - 50, me.top()), cc->size()),
-                             cc->screen()->availableGeometry(), false);
-            QCOMPARE(cc->frameGeometry().topLeft(), expected.topLeft());
+            const QRect area = cc->screen()->availableGeometry();
+            const QRect frame = cc->frameGeometry();
+            const QPoint wanted(me.left() + me.width() - 50, me.top());
+            QVERIFY(area.contains(frame));
+            if (wanted.x() + frame.width() <= area.left() + area.width())
+                QCOMPARE(frame.left(), wanted.x());
+            else
+                QVERIFY(frame.left() < wanted.x());
+            if (wanted.y() + frame.height() <= area.top() + area.height())
+                QCOMPARE(frame.top(), wanted.y());
+            else
+                QVERIFY(frame.top() < wanted.y());
 
             const QImage shownBefore = f.editor->image->SurfaceImage().copy();
             cc->brighttrack->setFocus();
