@@ -3,7 +3,6 @@
 #include "base/FileSystemName.h"
 #include "base/Prompter.h"
 #include "base/THourglass.h"
-#include "base/TextHelpers.h"
 #include "base/WindowPosition.h"
 #include "help/TbwHelpDialog.h"
 #include "itemdata/LocationUpdate.h"
