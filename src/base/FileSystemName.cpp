@@ -247,21 +247,46 @@ bool FsMakePath(const QString &path)
     return ::mkdir(bytes.constData(), 0777) == 0 || (errno == EEXIST && FsIsDir(path));
 }
 
-bool FsReadFile(const QString &path, QByteArray *bytes, QString *error)
+bool FsOpenRead(QFile &file, const QString &path, QString *error)
 {
-    bytes->clear();
     const int fd = path.isEmpty() ? -1 : ::open(FsEncode(path).constData(), O_RDONLY | O_CLOEXEC);
     int problem = fd < 0 ? (path.isEmpty() ? ENOENT : errno) : 0;
-    if (fd >= 0) {
-        QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
+    if (fd >= 0 && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        problem = EIO;
+    }
+    if (error)
+        *error = problem ? qt_error_string(problem) : QString();
+    return problem == 0;
+}
+
+bool FsReadFile(const QString &path, QByteArray *bytes, QString *error, qint64 maxBytes)
+{
+    bytes->clear();
+    QFile file;
+    QString reason;
+    int problem = 0;
+    if (!FsOpenRead(file, path, &reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    if (maxBytes >= 0) {
+        struct stat st = {};
+        if (::fstat(file.handle(), &st) != 0)
+            problem = errno;
+        else if (!S_ISREG(st.st_mode))
+            problem = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        else if (st.st_size > maxBytes)
+            problem = EFBIG;
+    }
+    if (!problem) {
+        // A file that grows while it is read is still held to the cap.
+        *bytes = maxBytes >= 0 ? file.read(maxBytes + 1) : file.readAll();
+        if (file.error() != QFileDevice::NoError)
             problem = EIO;
-        } else {
-            *bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                problem = EIO;
-        }
+        else if (maxBytes >= 0 && bytes->size() > maxBytes)
+            problem = EFBIG;
     }
     if (error)
         *error = problem ? qt_error_string(problem) : QString();

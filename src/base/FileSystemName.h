@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+class QFile;
+
 #include <utility>
 
 // File names on Linux are bytes, not text. A name that is not valid UTF-8
@@ -44,7 +46,11 @@ bool FsIsFile(const QString &path);
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool FsMakePath(const QString &path);
 // The whole file; false, with the system's reason, when it cannot be read.
-bool FsReadFile(const QString &path, QByteArray *bytes, QString *error = nullptr);
+// With maxBytes, anything but a regular file of at most that size is refused.
+bool FsReadFile(const QString &path, QByteArray *bytes, QString *error = nullptr, qint64 maxBytes = -1);
+// Opens the file for reading by the bytes of its name; false, with the system's
+// reason, when it cannot be.
+bool FsOpenRead(QFile &file, const QString &path, QString *error = nullptr);
 // The names of a folder's entries that are not folders (links to folders
 // neither), hidden and special files included.
 QStringList FsFileNames(const QString &folder);

@@ -4,6 +4,7 @@
 #include "base/FileSystemName.h"
 #include "base/IniFile.h"
 #include "base/NembrelError.h"
+#include "base/SafeRename.h"
 #include "base/TextFileCodec.h"
 #include "base/TextHelpers.h"
 #include "itemdata/ItemDataFolderIndex.h"
@@ -23,61 +24,10 @@ namespace
 // List files and notes are a few lines; anything bigger is not one of them.
 constexpr qint64 kMaxTextBytes = 16LL * 1024 * 1024;
 
-bool statOf(const QByteArray &path, struct stat &st)
-{
-    return !path.isEmpty() && ::stat(path.constData(), &st) == 0;
-}
-
-bool isFolder(const QString &path)
-{
-    struct stat st;
-    return statOf(FsEncode(path), st) && S_ISDIR(st.st_mode);
-}
-
-bool isFile(const QString &path)
-{
-    struct stat st;
-    return statOf(FsEncode(path), st) && S_ISREG(st.st_mode);
-}
-
-// The whole file, read through its very name; false with errno's text when it cannot be.
-bool readBytes(const QByteArray &path, QByteArray &bytes, QString *error = nullptr)
-{
-    bytes.clear();
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    int problem = fd < 0 ? errno : 0;
-    struct stat st = {};
-    if (!problem && ::fstat(fd, &st) != 0)
-        problem = errno;
-    if (!problem && !S_ISREG(st.st_mode))
-        problem = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (!problem && st.st_size > kMaxTextBytes)
-        problem = EFBIG;
-    while (!problem) {
-        char buffer[65536];
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            problem = errno;
-        else if (got == 0)
-            break;
-        else if (bytes.size() + got > kMaxTextBytes)
-            problem = EFBIG;
-        else
-            bytes.append(buffer, got);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    if (problem && error)
-        *error = qt_error_string(problem);
-    return !problem;
-}
-
 bool readLines(const QString &path, QStringList &lines)
 {
     QByteArray bytes;
-    if (!readBytes(FsEncode(path), bytes))
+    if (!FsReadFile(path, &bytes, nullptr, kMaxTextBytes))
         return false;
     lines = SplitTextLines(DecodeTextFile(bytes).text);
     return true;
@@ -212,22 +162,6 @@ private:
     TLocationUpdateResult &m_result;
 };
 
-// Renames without ever replacing a file of the new name.
-bool renameNoReplace(const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: a hard link cannot replace a file either.
-    if (::link(from.constData(), to.constData()) != 0)
-        return false;
-    if (::unlink(from.constData()) != 0) {
-        ::unlink(to.constData());
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 TLocationUpdateInputs CheckLocationUpdateInputs(const QString &folderCaption, const QString &folder,
@@ -239,18 +173,18 @@ TLocationUpdateInputs CheckLocationUpdateInputs(const QString &folderCaption, co
         in.detail = detail;
         return in;
     };
-    if (!isFolder(folder))
+    if (!FsIsDir(folder))
         return refuse(QStringLiteral("The entry for \"") + folderCaption +
                           QStringLiteral("\" is not a folder"),
                       QLatin1Char('"') + FsDisplay(folder) + QLatin1Char('"'));
-    if (!isFile(oldFile))
+    if (!FsIsFile(oldFile))
         return refuse(QStringLiteral("Input file of locations is not found"), FsDisplay(oldFile));
     if (!hasTxtExtension(FsEncode(oldFile)))
         return refuse(QStringLiteral("Input file does not have an extension of \".TXT\""),
                       FsDisplay(oldFile));
     if (!readLines(oldFile, in.oldList) || in.oldList.isEmpty())
         return refuse(QStringLiteral("Input file of locations is empty"), FsDisplay(oldFile));
-    if (!isFile(newFile))
+    if (!FsIsFile(newFile))
         return refuse(QStringLiteral("File for new locations is not found"), FsDisplay(newFile));
     if (!hasTxtExtension(FsEncode(newFile)))
         return refuse(QStringLiteral("File containing new locations does not have an extension of \".TXT\""),
@@ -259,8 +193,9 @@ TLocationUpdateInputs CheckLocationUpdateInputs(const QString &folderCaption, co
     struct stat oldStat;
     struct stat newStat;
     if (oldFile.toUpper() == newFile.toUpper() ||
-        (statOf(FsEncode(oldFile), oldStat) && statOf(FsEncode(newFile), newStat) &&
-         oldStat.st_dev == newStat.st_dev && oldStat.st_ino == newStat.st_ino))
+        (::stat(FsEncode(oldFile).constData(), &oldStat) == 0 &&
+         ::stat(FsEncode(newFile).constData(), &newStat) == 0 && oldStat.st_dev == newStat.st_dev &&
+         oldStat.st_ino == newStat.st_ino))
         return refuse(QStringLiteral("The new locations file cannot be the same file as the old one."),
                       QString());
     if (!readLines(newFile, in.newList) || in.newList.isEmpty())
@@ -272,7 +207,7 @@ TNoteRewrite RewriteNoteLocation(const QString &path, const QStringList &oldList
                                  QString *error)
 {
     QByteArray bytes;
-    if (!readBytes(FsEncode(path), bytes, error))
+    if (!FsReadFile(path, &bytes, error, kMaxTextBytes))
         return TNoteRewrite::Unreadable;
     TNoteFile note;
     note.decode(bytes);
@@ -316,10 +251,10 @@ QString LocationBackupName(const QString &oldFile, const QDateTime &when)
 
 TListReplacement ReplaceLocationList(const QString &oldFile, const QString &newFile, const QDateTime &when)
 {
-    if (!renameNoReplace(FsEncode(oldFile), FsEncode(LocationBackupName(oldFile, when))))
+    if (!RenameFileNoReplace(oldFile, LocationBackupName(oldFile, when)))
         return TListReplacement::BackupFailed;
     QByteArray bytes;
-    if (FsExists(oldFile) || !readBytes(FsEncode(newFile), bytes))
+    if (FsExists(oldFile) || !FsReadFile(newFile, &bytes, nullptr, kMaxTextBytes))
         return TListReplacement::CopyFailed;
     return WriteFileAtomically(oldFile, bytes) ? TListReplacement::Replaced : TListReplacement::CopyFailed;
 }
@@ -331,7 +266,7 @@ TLocationUpdateDefaults LocationUpdateDefaults(const QString &settingsFolder)
         return d;
     const QDir dir(settingsFolder);
     const QString list = dir.filePath(QStringLiteral("locations.txt"));
-    if (isFile(list))
+    if (FsIsFile(list))
         d.oldFile = list;
     // The settings file's name compares without regard to case.
     const QStringList ini = dir.entryList({QStringLiteral("nembrel.ini")}, QDir::Files | QDir::Hidden);
