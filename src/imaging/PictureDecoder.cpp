@@ -110,7 +110,7 @@ private:
     const std::atomic<bool> &m_stop;
 };
 
-// Holds back user input while a picture decodes; Escape ends the wait.
+// Swallows user input while a picture decodes; Escape ends the wait.
 class DecodeWaitFilter : public QObject
 {
 public:
@@ -273,7 +273,7 @@ bool DecodePictureInBackground(const QString &name, QImage &picture, QString &er
     DecodeWaitFilter filter(loop);
     app->installEventFilter(&filter);
     if (!watcher.isFinished())
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeSocketNotifiers); // a message from another program waits too
     app->removeEventFilter(&filter);
     if (!watcher.isFinished()) {
         job->stop = true;

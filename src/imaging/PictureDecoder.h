@@ -21,7 +21,8 @@ bool DecodePicture(const QString &name, QImage &picture, QString &error,
                    const PictureLimits &limits = DefaultPictureLimits());
 
 // DecodePicture on a worker thread, for a window: the calling thread keeps painting and
-// serving timers while it waits, user input is held back, and Escape stops the wait (false,
+// serving timers while it waits, clicks and keys meanwhile do nothing (messages from other
+// programs wait until it is done), and Escape stops the wait (false,
 // with cancelled set; the worker reads no further and ends by itself). Without an event loop
 // to keep (no application, or not its main thread) it decodes in place.
 bool DecodePictureInBackground(const QString &name, QImage &picture, QString &error,
