@@ -421,12 +421,14 @@ void TFileCommands::editimageitemClick()
     editor.setPencolor(PenColourOf(f.pencolor));
     editor.setStartInDrawingMode(true);
     editor.setShowColorCorrectionsButton(true);
-    if (f.ExecModal(editor) != QDialog::Accepted)
-        return;
-    f.pencolor = StoredPenColour(editor.pencolor());
-    f.penwidth = editor.penwidth();
-    if (editor.Modified())
-        editor.image->SaveImage(path, false);
+    // A save that fails (it says why) shows the editor again with the picture as it was left,
+    // so the changes are not lost with the window.
+    while (f.ExecModal(editor) == QDialog::Accepted) {
+        f.pencolor = StoredPenColour(editor.pencolor());
+        f.penwidth = editor.penwidth();
+        if (!editor.Modified() || editor.image->SaveImage(path, false))
+            return;
+    }
 }
 
 bool TFileCommands::editItemImage(TItemImageEdit &edit)

@@ -5,8 +5,10 @@
 #include "imaging/PixelMath.h"
 #include "imaging/Transforms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 TLut ToneCurveLUT(int b, int c, int gp, int l, int m, int h, int ol, int oh)
@@ -210,6 +212,87 @@ void NegativeImage(QImage &picture, const std::optional<QRect> &selection)
     });
 }
 
+namespace
+{
+
+// The weights of the distinct counts in use: count^p, or, where a power overflows or every
+// one underflows in double, (count / reference)^p against the largest count (the smallest for a
+// negative exponent), which lies in 0..1 and is exactly 1 for the reference. The rule only
+// weighs the levels against each other, so either set gives the same levels.
+std::vector<long double> CountWeights(const std::vector<long long> &counts, double p)
+{
+    std::vector<long double> weights(counts.size());
+    bool usable = false;
+    for (size_t k = 0; k < counts.size(); ++k) {
+        const double w = std::pow(double(counts[k]), p);
+        weights[k] = w;
+        if (!std::isfinite(w)) {
+            usable = false;
+            break;
+        }
+        usable |= w > 0;
+    }
+    if (usable)
+        return weights;
+    long long reference = 0;
+    for (const long long k : counts)
+        if (reference == 0 || (p >= 0 ? k > reference : k < reference))
+            reference = k;
+    for (size_t k = 0; k < counts.size(); ++k)
+        weights[k] = counts[k] == reference ? 1.0 : std::pow(double(counts[k]) / double(reference), p);
+    return weights;
+}
+
+// The levels trunc(255 / W × c[v]), with c[v] and W sums of the weights count^p. Both are sums
+// of the distinct counts' weights taken whole numbers of times, so "255 × c ≥ t × W" is the sign
+// of Σ (255 × times up to v − t × times in all) × weight: exact where the multiples cancel
+// (levels with equal counts), and where they do not, far from any whole level.
+TLut EqualizingLut(const std::array<long long, 256> &n, double p)
+{
+    std::vector<long long> counts;
+    for (const long long k : n)
+        if (k > 0)
+            counts.push_back(k);
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    TLut lut{};
+    if (counts.empty())
+        return lut;
+    const std::vector<long double> weights = CountWeights(counts, p);
+    std::array<int, 256> kind{};
+    std::vector<long long> inAll(counts.size(), 0), upTo(counts.size(), 0);
+    long double total = 0;
+    for (int i = 0; i < 256; ++i)
+        if (n[size_t(i)] > 0) {
+            kind[size_t(i)] =
+                int(std::lower_bound(counts.begin(), counts.end(), n[size_t(i)]) - counts.begin());
+            ++inAll[size_t(kind[size_t(i)])];
+            total += weights[size_t(kind[size_t(i)])];
+        }
+    const auto reaches = [&](int t) {
+        long double sum = 0;
+        for (size_t k = 0; k < counts.size(); ++k)
+            sum += (long double)(255 * upTo[k] - t * inAll[k]) * weights[k];
+        return sum >= 0;
+    };
+    long double cumulative = 0;
+    for (int i = 0; i < 256; ++i) {
+        if (n[size_t(i)] > 0) {
+            ++upTo[size_t(kind[size_t(i)])];
+            cumulative += weights[size_t(kind[size_t(i)])];
+        }
+        int t = int(std::clamp<long double>(std::trunc(255 * (cumulative / total)), 0, 255));
+        while (t > 0 && !reaches(t))
+            --t;
+        while (t < 255 && reaches(t + 1))
+            ++t;
+        lut[size_t(i)] = uchar(t);
+    }
+    return lut;
+}
+
+} // namespace
+
 void EqualizeExposure(QImage &picture, double p)
 {
     // No exponent, no histogram to weigh; any other exponent, infinite ones included, is
@@ -228,28 +311,8 @@ void EqualizeExposure(QImage &picture, double p)
         }
     }
     std::array<TLut, 3> lut;
-    for (int c = 0; c < 3; ++c) {
-        const auto &n = count[size_t(c)];
-        // Only the weights' ratios matter. Counted against the largest count (the smallest for a
-        // negative exponent) every weight lies in 0..1 and that level's is exactly 1, so no power
-        // overflows and the total is at least 1.
-        long long reference = 0;
-        for (const long long k : n)
-            if (k > 0 && (reference == 0 || (p >= 0 ? k > reference : k < reference)))
-                reference = k;
-        std::array<double, 256> cum{};
-        double total = 0;
-        for (int i = 0; i < 256; ++i) {
-            const long long k = n[size_t(i)];
-            total += k == 0 ? 0.0 : k == reference ? 1.0 : std::pow(double(k) / double(reference), p);
-            cum[size_t(i)] = total;
-        }
-        for (int i = 0; i < 256; ++i)
-            // 255 × (c / W): the fullest level then gives exactly 255, where (255 / W) × c can
-            // fall a hair short and truncate to 254.
-            lut[size_t(c)][size_t(i)] =
-                total > 0 ? ClampByte(std::trunc(255.0 * (cum[size_t(i)] / total))) : 0;
-    }
+    for (int c = 0; c < 3; ++c)
+        lut[size_t(c)] = EqualizingLut(count[size_t(c)], p);
     for (int y = 0; y < h; ++y) {
         uchar *s = picture.scanLine(y);
         for (int x = 0; x < w * 3; x += 3) {

@@ -14,6 +14,7 @@
 #include "imaging/RewriteInPlace.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -72,6 +73,16 @@ bool Encode(const QImage &img, const char *format, int quality, QByteArray &byte
     return false;
 }
 
+// The file is named, and the user learns that the picture in the window is all there is.
+QString SaveFailureText(const QString &name, QString reason)
+{
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return QStringLiteral(
+               "Could not save %1: %2. The picture is still open; nothing was changed on the disk.")
+        .arg(QDir::toNativeSeparators(name), reason.isEmpty() ? QStringLiteral("unknown error") : reason);
+}
+
 } // namespace
 
 void TMyImageScrollBox::Info(const QString &text, const QString &detail)
@@ -112,17 +123,11 @@ void TMyImageScrollBox::LoadFile(const QString &name)
     QString error;
     if (DecodeImageFile(name, error)) {
         FFileName = name;
+    } else if (m_decodeCancelled) {
+        return; // stopped by the user: the picture shown stays as it was
     } else {
-        QString detail;
-        if (!error.isEmpty()) {
-            const QString hint =
-                error == QLatin1String("Invalid image") || error == QLatin1String("Unsupported image format")
-                    ? QStringLiteral(
-                          "\n\nSuitable codecs may not be installed on this system to load this image type.")
-                    : QString();
-            detail = QStringLiteral("Reason: \"") + error + QStringLiteral("\"") + hint;
-        }
-        Info(QStringLiteral("Failed to load image"), detail);
+        const PictureFailureText failure = DescribePictureFailure(error);
+        Info(failure.text, failure.detail);
     }
     if (FFitImage)
         FitImageToPaintbox();
@@ -133,16 +138,22 @@ void TMyImageScrollBox::LoadFile(const QString &name)
 bool TMyImageScrollBox::DecodeImageFile(const QString &name, QString &error)
 {
     error.clear();
+    m_decodeCancelled = false;
     bool ok = false;
     {
+        // Off the window's thread, so the window keeps painting; Escape stops it.
         HourglassScope hourglass;
         QImage decoded;
-        if (DecodePicture(name, decoded, error)) {
+        bool cancelled = false;
+        if (DecodePictureInBackground(name, decoded, error, &cancelled)) {
             clearimage();
             bmp = std::move(decoded);
             zoomamt = 1.0;
             FFileName = name;
             ok = true;
+        } else if (cancelled) {
+            m_decodeCancelled = true;
+            return false;
         }
     }
     Fmodified = false;
@@ -196,18 +207,20 @@ bool TMyImageScrollBox::SaveImage(const QString &name, bool verify)
         QString error;
         if (!Encode(bmp, png ? "png" : "jpeg", png ? kPngSaveQuality : FSaveQuality, bytes, error) ||
             !WriteBytesInPlace(name, bytes, error)) {
-            Plain(error);
+            Plain(SaveFailureText(name, error));
             return false;
         }
     } else {
         bool ok = false;
+        QString reason;
         try {
             ok = EncodeWithCodec(name, FSaveQuality / 100.0);
-        } catch (const NembrelError &) {
+        } catch (const NembrelError &e) {
             ok = false;
+            reason = e.message();
         }
         if (!ok) {
-            Plain(QStringLiteral("Failed to save"));
+            Plain(reason.isEmpty() ? QStringLiteral("Failed to save") : SaveFailureText(name, reason));
             return false;
         }
         FFileName = name;
@@ -255,8 +268,7 @@ bool TMyImageScrollBox::WriteCopy(const QString &extension, const char *format, 
     QString error;
     if (!Encode(copy, format, png ? kPngSaveQuality : FSaveQuality, bytes, error) ||
         !WriteBytesInPlace(name, bytes, error)) {
-        Plain(error);
-        Plain(failure);
+        Plain(SaveFailureText(name, error));
         return false;
     }
     if (png) {

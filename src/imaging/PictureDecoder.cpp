@@ -1,14 +1,23 @@
 #include "imaging/PictureDecoder.h"
 
 #include "base/FileSystemName.h"
+#include "imaging/JpegLayout.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
 #include <algorithm>
-#include <fcntl.h>
+#include <atomic>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -35,8 +44,8 @@ QString SizeText(const QSize &s)
 // An uncompressed BMP must hold every row it declares; Qt's reader fills in what is missing.
 bool BmpHoldsItsRows(const QString &name, qint64 fileSize)
 {
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!FsOpenRead(f, name))
         return true; // the decoder reports this itself
     const QByteArray h = f.read(54);
     if (h.size() < 54 || !h.startsWith("BM"))
@@ -56,6 +65,95 @@ bool BmpHoldsItsRows(const QString &name, qint64 fileSize)
         return true;
     const qint64 stride = (width * bpp + 31) / 32 * 4;
     return qint64(offset) + stride * height <= fileSize;
+}
+
+// A scan of a progressive (or multi-scan) JPEG passes over the picture's coefficients, with or
+// without data for them: a few bytes can ask for thousands of passes. About three seconds of
+// decoding; a usual progressive picture has ten scans or so.
+constexpr qint64 kMaxScanPixels = 8000LL * 1000 * 1000;
+
+QString CheckJpegWork(const QString &name, const PictureLimits &limits)
+{
+    const JpegLayout jpeg = ReadJpegLayout(name);
+    if (!jpeg.framed)
+        return QString();
+    const qint64 pixels = qint64(jpeg.width) * jpeg.height;
+    const qint64 need = jpeg.coefficientBytes + pixels * 4; // the decoder's buffers and the picture
+    const qint64 allowed = qint64(limits.allocationLimitMB) * 1024 * 1024;
+    if (jpeg.coefficientBytes > 0 && need > allowed)
+        return QStringLiteral(
+                   "The picture is too large to open: decoding %1 pixels takes %2 MB (at most %3 MB)")
+            .arg(SizeText(QSize(jpeg.width, jpeg.height)))
+            .arg((need + 1024 * 1024 - 1) / (1024 * 1024))
+            .arg(limits.allocationLimitMB);
+    if (jpeg.scans > 1 && qint64(jpeg.scans) * pixels > kMaxScanPixels)
+        return QStringLiteral("The picture is too large to open: %1 scans over %2 pixels")
+            .arg(jpeg.scans)
+            .arg(SizeText(QSize(jpeg.width, jpeg.height)));
+    return QString();
+}
+
+// A file that stops giving bytes once the reader is no longer wanted.
+class StoppableFile : public QFile
+{
+public:
+    explicit StoppableFile(const std::atomic<bool> &stop) : m_stop(stop) {}
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_stop.load(std::memory_order_relaxed))
+            return -1;
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    const std::atomic<bool> &m_stop;
+};
+
+// Swallows user input while a picture decodes; Escape ends the wait.
+class DecodeWaitFilter : public QObject
+{
+public:
+    explicit DecodeWaitFilter(QEventLoop &loop) : m_loop(loop) {}
+    bool escaped = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                escaped = true;
+                m_loop.quit();
+            }
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+qint64 FileSizeOf(const QString &name)
+{
+    struct stat st;
+    return ::stat(FsEncode(name).constData(), &st) == 0 ? qint64(st.st_size) : 0;
 }
 
 qint64 PhysicalMemory()
@@ -79,27 +177,19 @@ PictureLimits DefaultPictureLimits()
     return limits;
 }
 
-bool DecodePicture(const QString &name, QImage &picture, QString &error, const PictureLimits &limits)
+namespace
+{
+bool DecodeFrom(QIODevice &device, const QString &name, QImage &picture, QString &error,
+                const PictureLimits &limits)
 {
     error.clear();
     QImageReader::setAllocationLimit(limits.allocationLimitMB);
-    // A name that is not valid UTF-8 is opened by its bytes; the reader then knows the type by content.
-    QFile byBytes;
-    const bool rawName = HasEscapedBytes(name);
-    if (rawName) {
-        const int fd = ::open(FsEncode(name).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || !byBytes.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            if (fd >= 0)
-                ::close(fd);
-            error = QStringLiteral("File not found");
-            return false;
-        }
+    if (!device.isOpen() && !device.open(QIODevice::ReadOnly)) {
+        error = device.errorString();
+        return false;
     }
-    QImageReader reader;
-    if (rawName)
-        reader.setDevice(&byBytes);
-    else
-        reader.setFileName(name);
+    // The content says what it is, whatever the name says.
+    QImageReader reader(&device);
     reader.setAutoTransform(true); // camera pictures show upright
     const QSize declared = reader.size();
     const QByteArray format = reader.format();
@@ -111,7 +201,7 @@ bool DecodePicture(const QString &name, QImage &picture, QString &error, const P
                         .arg(limits.maxPixels / (1024 * 1024));
             return false;
         }
-        const qint64 fileSize = rawName ? byBytes.size() : QFileInfo(name).size();
+        const qint64 fileSize = FileSizeOf(name);
         if (pixels > kAlwaysPlausiblePixels && pixels > fileSize * MaxPixelsPerByte(format)) {
             error = QStringLiteral("The file is damaged: %1 bytes cannot hold the %2 pixels it declares")
                         .arg(fileSize)
@@ -122,6 +212,11 @@ bool DecodePicture(const QString &name, QImage &picture, QString &error, const P
             error = QStringLiteral("The file is truncated: it ends before the %1 pixels it declares")
                         .arg(SizeText(declared));
             return false;
+        }
+        if (format == "jpeg" || format == "jpg") {
+            error = CheckJpegWork(name, limits);
+            if (!error.isEmpty())
+                return false;
         }
     }
     QImage decoded;
@@ -139,4 +234,81 @@ bool DecodePicture(const QString &name, QImage &picture, QString &error, const P
     }
     picture = std::move(decoded);
     return true;
+}
+} // namespace
+
+bool DecodePicture(const QString &name, QImage &picture, QString &error, const PictureLimits &limits)
+{
+    QFile file;
+    if (!FsOpenRead(file, name, &error))
+        return false;
+    return DecodeFrom(file, name, picture, error, limits);
+}
+
+bool DecodePictureInBackground(const QString &name, QImage &picture, QString &error, bool *cancelled,
+                               const PictureLimits &limits)
+{
+    if (cancelled)
+        *cancelled = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return DecodePicture(name, picture, error, limits);
+
+    // Shared with the worker, which may outlive this call when the user stops waiting.
+    struct Job {
+        std::atomic<bool> stop{false};
+        QImage picture;
+        QString error;
+        bool ok = false;
+    };
+    auto job = std::make_shared<Job>();
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([job, name, limits] {
+        try {
+            StoppableFile file(job->stop);
+            job->ok = FsOpenRead(file, name, &job->error) &&
+                      DecodeFrom(file, name, job->picture, job->error, limits);
+        } catch (const std::bad_alloc &) {
+            job->picture = QImage();
+            job->error = QStringLiteral("Not enough memory to open the picture");
+            job->ok = false;
+        } catch (...) {
+            job->picture = QImage();
+            job->error = QStringLiteral("The picture could not be decoded");
+            job->ok = false;
+        }
+    }));
+    DecodeWaitFilter filter(loop);
+    app->installEventFilter(&filter);
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeSocketNotifiers); // a message from another program waits too
+    app->removeEventFilter(&filter);
+    if (!watcher.isFinished()) {
+        job->stop = true;
+        error = QStringLiteral("Opening the picture was cancelled");
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    }
+    error = job->error;
+    if (!job->ok)
+        return false;
+    picture = std::move(job->picture);
+    return true;
+}
+
+PictureFailureText DescribePictureFailure(const QString &error)
+{
+    PictureFailureText failure{QStringLiteral("Failed to load image"), QString()};
+    if (!error.isEmpty()) {
+        const bool codec =
+            error == QLatin1String("Invalid image") || error == QLatin1String("Unsupported image format");
+        failure.detail = QStringLiteral("Reason: \"") + error + QStringLiteral("\"") +
+                         (codec ? QStringLiteral("\n\nSuitable codecs may not be installed on this system to "
+                                                 "load this image type.")
+                                : QString());
+    }
+    return failure;
 }

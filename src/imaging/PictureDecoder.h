@@ -19,3 +19,20 @@ PictureLimits DefaultPictureLimits();
 // decoded. False with error holding the reason (the decoder's own text where it failed).
 bool DecodePicture(const QString &name, QImage &picture, QString &error,
                    const PictureLimits &limits = DefaultPictureLimits());
+
+// DecodePicture on a worker thread, for a window: the calling thread keeps painting and
+// serving timers while it waits, clicks and keys meanwhile do nothing (messages from other
+// programs wait until it is done), and Escape stops the wait (false,
+// with cancelled set; the worker reads no further and ends by itself). Without an event loop
+// to keep (no application, or not its main thread) it decodes in place.
+bool DecodePictureInBackground(const QString &name, QImage &picture, QString &error,
+                               bool *cancelled = nullptr,
+                               const PictureLimits &limits = DefaultPictureLimits());
+
+// The one way a picture that could not be read is reported, by every command that reads one:
+// text and detail of the message, error being what the decoder said.
+struct PictureFailureText {
+    QString text;
+    QString detail;
+};
+PictureFailureText DescribePictureFailure(const QString &error);

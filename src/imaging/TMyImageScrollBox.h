@@ -216,6 +216,7 @@ private:
     void PaintPicture(QImage &canvas, int sw, int sh, const QRect &clip);
     bool PaintedGeometryCurrent() const;
     void DrawAnnotation(QImage &canvas);
+    // False with m_decodeCancelled set when the user stopped the decoding (Escape): nothing changed.
     bool DecodeImageFile(const QString &name, QString &error);
     bool WriteBytesInPlace(const QString &name, const QByteArray &bytes, QString &error);
     bool EncodeWithCodec(const QString &name, double q);
@@ -290,5 +291,6 @@ private:
     QByteArray m_shownStream;
     qint64 m_shownKey = 0;
     RewriteSystemCalls m_rewriteCalls = RewriteSystemCalls::System();
+    bool m_decodeCancelled = false;
     std::shared_ptr<PictureBufferPool> m_buffers = PictureBufferPool::Create();
 };

@@ -11,6 +11,7 @@
 #include "help/TbwHelpDialog.h"
 #include "help/Thelpdialog.h"
 #include "imaging/ImageViewSurface.h"
+#include "imaging/RewriteInPlace.h"
 #include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TEditImageForm.h"
 #include "itemdata/ItemDataStore.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cerrno>
 #include <memory>
 
 class TestEditImageOpener : public QObject
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void cleanup();
     void drawAcceptAndTheFileIsSaved();
     void cancelLeavesTheFileAlone();
+    void failedSaveShowsTheEditorAgain();
     void itemDataEditTakesThePictureBack();
     void helpButtonShowsTheEditorHelp();
 
@@ -191,6 +194,55 @@ void TestEditImageOpener::cancelLeavesTheFileAlone()
     QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("twochoices")});
     QCOMPARE(TempTree::contents(photo), before);
     QCOMPARE(form->penwidth, width);
+}
+
+void TestEditImageOpener::failedSaveShowsTheEditorAgain()
+{
+    makeForm();
+    form->penwidth = 30;
+    form->pencolor = 0x0000FF; // red, as 0x00BBGGRR
+    const QByteArray before = TempTree::contents(photo);
+    QVERIFY(select(QStringLiteral("holiday photo.jpg")));
+    int shown = 0;
+    QImage drawn;
+    form->ExecModal = [&](QDialog &dialog) -> int {
+        auto *editor = shownEditor(dialog);
+        if (!editor)
+            return QDialog::Rejected;
+        if (++shown == 1) {
+            // The disk has no room for anything more than there is.
+            RewriteSystemCalls full = RewriteSystemCalls::System();
+            full.allocate = [](int, off_t, off_t) { return ENOSPC; };
+            full.write = [](int, const void *, size_t, off_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            };
+            editor->image->SetRewriteSystemCalls(full);
+            QWidget *surface = editor->image->image;
+            editor->image->DoPaint(nullptr);
+            QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(400, 600)));
+            QTest::mouseMove(surface, at(*editor, QPoint(800, 600)));
+            QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(800, 600)));
+            drawn = editor->Picture();
+        } else {
+            // Shown again with the drawing in it; the disk has room now.
+            [&] {
+                QVERIFY(editor->Modified());
+                QCOMPARE(editor->Picture(), drawn);
+            }();
+            editor->image->SetRewriteSystemCalls(RewriteSystemCalls::System());
+        }
+        QTest::mouseClick(editor->okbtn, Qt::LeftButton);
+        return editor->result();
+    };
+    form->editimageitem->trigger();
+    QCOMPARE(shown, 2);
+    QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("plain")});
+    QVERIFY2(prompter.last().text.startsWith(QStringLiteral("Could not save ") + photo),
+             qPrintable(prompter.last().text));
+    QVERIFY(TempTree::contents(photo) != before);
+    const QColor stroke = QImage(photo).pixelColor(600, 600);
+    QVERIFY2(stroke.red() > 200 && stroke.green() < 120, qPrintable(stroke.name()));
 }
 
 void TestEditImageOpener::itemDataEditTakesThePictureBack()

@@ -1,8 +1,10 @@
 #include "TestImages.h"
 #include "imaging/ColorCorrections.h"
+#include "imaging/PixelMath.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <cmath>
 #include <limits>
 
 static QImage Filled(int w, int h, QRgb c, QImage::Format f = QImage::Format_ARGB32)
@@ -13,6 +15,83 @@ static QImage Filled(int w, int h, QRgb c, QImage::Format f = QImage::Format_ARG
 static QImage Random(int w, int h, quint32 seed, QImage::Format f = QImage::Format_ARGB32)
 {
     return RandomImage(w, h, seed, f);
+}
+
+// trunc(255 / W × c) in exact arithmetic on the two numbers: their integer mantissas compared.
+static int ExactLevel(long double c, long double total)
+{
+    if (c <= 0)
+        return 0;
+    int ec = 0, et = 0;
+    const auto mc = (unsigned __int128)(quint64)std::ldexp(std::frexp(c, &ec), 64);
+    const auto mt = (unsigned __int128)(quint64)std::ldexp(std::frexp(total, &et), 64);
+    unsigned __int128 num = 255 * mc, den = mt;
+    if (et >= ec)
+        den <<= (et - ec);
+    else
+        num <<= (ec - et);
+    return int(num / den);
+}
+
+// The equalisation rule as it stands: w[i] = count[i]^p (0 for an empty level), W = Σ w,
+// c[i] = w[0] + … + w[i], and each level v of the channel becomes trunc(255 / W × c[v]). The
+// sums are kept in 64-bit mantissas, which hold a few hundred equal weights without rounding.
+static QImage LiterallyEqualized(const QImage &src, double p)
+{
+    QImage img = To24Bit(src);
+    for (int channel = 0; channel < 3; ++channel) {
+        long long count[256] = {};
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ++count[img.constScanLine(y)[x * 3 + channel]];
+        long double c[256];
+        long double total = 0;
+        for (int i = 0; i < 256; ++i) {
+            total += count[i] > 0 ? std::pow(double(count[i]), p) : 0.0;
+            c[i] = total;
+        }
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                uchar &v = img.scanLine(y)[x * 3 + channel];
+                v = uchar(ExactLevel(c[v], total));
+            }
+    }
+    return img;
+}
+
+// Small pictures whose levels share few distinct counts, so many cumulative sums land on or
+// beside a whole level.
+static QImage EqualCountsPicture(const QString &kind)
+{
+    if (kind == QLatin1String("gradient")) { // 3 × 200, each row one step lighter
+        QImage img(3, 200, QImage::Format_BGR888);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 3; ++x)
+                img.setPixel(x, y, qRgb(y, y * 255 / 199, 50 + y / 2));
+        return img;
+    }
+    if (kind == QLatin1String("noise with alpha")) { // 200 × 3
+        QImage img(200, 3, QImage::Format_ARGB32);
+        QRandomGenerator rng(2417);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 200; ++x)
+                img.setPixel(x, y,
+                             qRgba(rng.bounded(256), rng.bounded(256), rng.bounded(256), rng.bounded(256)));
+        return img;
+    }
+    if (kind == QLatin1String("seventeen levels")) { // 255 / 17 = 15: every boundary a whole level
+        QImage img(4, 17, QImage::Format_BGR888);
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 4; ++x)
+                img.setPixel(x, y, qRgb(y * 15, 255 - y * 15, y * 7));
+        return img;
+    }
+    // "bands": 51 levels of 5 pixels each, 255 / 51 = 5
+    QImage img(5, 51, QImage::Format_BGR888);
+    for (int y = 0; y < 51; ++y)
+        for (int x = 0; x < 5; ++x)
+            img.setPixel(x, y, qRgb(y * 5, y, 200 - y * 3));
+    return img;
 }
 
 class TestColors : public QObject
@@ -259,6 +338,34 @@ private Q_SLOTS:
         QCOMPARE(qGreen(two.pixel(3, 0)), 255);
         QImage empty;
         EqualizeExposure(empty, 0.3);
+    }
+
+    void equalizeExactToTheLevel_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<double>("p");
+        const char *pictures[] = {"gradient", "noise with alpha", "seventeen levels", "bands"};
+        for (const char *picture : pictures)
+            for (const double p : {0.3, 0.5, 1.0, 2.0, -0.7})
+                QTest::addRow("%s, p %g", picture, p) << QString::fromLatin1(picture) << p;
+    }
+    void equalizeExactToTheLevel()
+    {
+        QFETCH(QString, picture);
+        QFETCH(double, p);
+        const QImage src = EqualCountsPicture(picture);
+        QImage img = src.copy();
+        EqualizeExposure(img, p);
+        const QImage expected = LiterallyEqualized(src, p);
+        QCOMPARE(img.format(), expected.format());
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width() * 3; ++x)
+                if (img.constScanLine(y)[x] != expected.constScanLine(y)[x])
+                    QFAIL(qPrintable(QStringLiteral("byte %1 of row %2: %3, the rule gives %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(img.constScanLine(y)[x])
+                                         .arg(expected.constScanLine(y)[x])));
     }
 
     void equalizeAbsurdExponents_data()

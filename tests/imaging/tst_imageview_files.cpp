@@ -1,8 +1,12 @@
 // Loading, saving, clipboard, crop and rotation of the image view.
 #include "tst_imageview_support.h"
 
+#include "FullFileSystem.h"
+#include "PaintRecorder.h"
 #include "PictureBombs.h"
 #include "TempTree.h"
+#include "base/THourglass.h"
+#include "imaging/PictureDecoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,18 +15,52 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QtEndian>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+
+// What a save that found the disk full says.
+QString SaveFailure(const QString &name)
+{
+    return QStringLiteral(
+               "Could not save %1: %2. The picture is still open; nothing was changed on the disk.")
+        .arg(name, QString::fromLocal8Bit(strerror(ENOSPC)));
+}
+
+// A JPEG of the picture as Qt writes it, progressive or not.
+QByteArray JpegOf(const QImage &img, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.setQuality(80);
+    writer.write(img);
+    return bytes;
+}
+
+// The same JPEG with its last scan repeated: a file of many scans that stays small.
+QByteArray WithRepeatedLastScan(const QByteArray &jpg, int copies)
+{
+    const qsizetype lastScan = jpg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype end = jpg.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    if (lastScan < 0 || end < lastScan)
+        return QByteArray();
+    const QByteArray scan = jpg.mid(lastScan, end - lastScan);
+    return jpg.left(end) + scan.repeated(copies) + jpg.mid(end);
+}
 
 // Noise, which no codec can make small.
 QImage RandomPicture(int w, int h)
@@ -93,6 +131,11 @@ private Q_SLOTS:
     void overwriteOnFullTmpfsKeepsOriginal();
     void opaquePictureSavedAsRgbPng_data();
     void opaquePictureSavedAsRgbPng();
+    void failedSaveOnAFullFileSystemNamesTheFile_data();
+    void failedSaveOnAFullFileSystemNamesTheFile();
+    void decoderMemoryCountsInTheLimit();
+    void tooManyScansAreRefused();
+    void decodingKeepsTheWindowServedAndEscapeStopsIt();
 };
 
 void TestImageViewFiles::blankFileNameDoesNothing()
@@ -206,7 +249,11 @@ void TestImageViewFiles::unknownExtensionFails()
     const QString name = tree.file(QStringLiteral("c.nosuchformat"));
     QVERIFY(!f.view->SaveImage(name, false));
     QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("plain")});
-    QCOMPARE(f.prompter.last().text, QStringLiteral("Failed to save"));
+    QCOMPARE(
+        f.prompter.last().text,
+        QStringLiteral("Could not save %1: No encoder for this file type. The picture is still open; nothing "
+                       "was changed on the disk.")
+            .arg(name));
     QVERIFY(f.view->Modified());
     QVERIFY(!QFileInfo::exists(name));
     QCOMPARE(saved.count(), 0);
@@ -603,7 +650,7 @@ void TestImageViewFiles::overwriteOnFullDiskKeepsOriginal()
     f.view->SetModified(true);
     QSignalSpy saved(f.view.get(), &TMyImageScrollBox::OnImageSaved);
     QVERIFY(!f.view->SaveImage(name, false));
-    QCOMPARE(f.prompter.texts(), QStringList{QString::fromLocal8Bit(strerror(ENOSPC))});
+    QCOMPARE(f.prompter.texts(), QStringList{SaveFailure(name)});
     QCOMPARE(TempTree::contents(name), original);
     QVERIFY(f.view->Modified());
     QCOMPARE(saved.count(), 0);
@@ -641,7 +688,7 @@ void TestImageViewFiles::overwriteOnFullTmpfsKeepsOriginal()
     f.show(RandomPicture(300, 200));
     f.view->SetModified(true);
     QVERIFY(!f.view->SaveImage(name, false));
-    QCOMPARE(f.prompter.texts(), QStringList{QString::fromLocal8Bit(strerror(ENOSPC))});
+    QCOMPARE(f.prompter.texts(), QStringList{SaveFailure(name)});
     QCOMPARE(TempTree::contents(name), original);
     QVERIFY(f.view->Modified());
 }
@@ -673,6 +720,153 @@ void TestImageViewFiles::opaquePictureSavedAsRgbPng()
     QCOMPARE(int(quint8(png[25])), colourType);
     QImage back(name);
     QCOMPARE(back.convertToFormat(QImage::Format_ARGB32), rotated);
+}
+
+void TestImageViewFiles::failedSaveOnAFullFileSystemNamesTheFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("exists");   // rewritten in place, or written new
+    QTest::addColumn<bool>("jpegCopy"); // the "save as JPEG" copy beside the picture's file
+    QTest::newRow("overwrite png") << QStringLiteral("photo.png") << true << false;
+    QTest::newRow("new png") << QStringLiteral("new.png") << false << false;
+    QTest::newRow("new bmp") << QStringLiteral("new.bmp") << false << false;
+    QTest::newRow("jpeg copy") << QStringLiteral("photo.png") << true << true;
+}
+
+// On a real file system with no room left: the message names the file, and what was on the
+// disk is as it was.
+void TestImageViewFiles::failedSaveOnAFullFileSystemNamesTheFile()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, exists);
+    QFETCH(bool, jpegCopy);
+    FullFileSystem disk(256 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.reason()));
+    const QString name = disk.path() + QLatin1Char('/') + fileName;
+    if (exists)
+        QVERIFY(UniformImage(64, 48, qRgb(20, 40, 60)).save(name));
+    const QByteArray original = exists ? TempTree::contents(name) : QByteArray();
+    ViewFixture f(200, 200);
+    if (exists)
+        f.view->LoadFile(name);
+    QVERIFY(disk.fill());
+    const QStringList before = QDir(disk.path()).entryList(QDir::Files);
+    f.show(RandomPicture(300, 200));
+    f.view->SetFileNameOnly(exists ? name : QString());
+    f.view->SetModified(true);
+    f.prompter.clear();
+    QSignalSpy saved(f.view.get(), &TMyImageScrollBox::OnImageSaved);
+    if (jpegCopy) {
+        QVERIFY(!f.view->SaveJPG());
+        QCOMPARE(f.prompter.texts(), QStringList{SaveFailure(disk.path() + QStringLiteral("/photo.jpg"))});
+    } else {
+        QVERIFY(!f.view->SaveImage(name, false));
+        QCOMPARE(f.prompter.texts(), QStringList{SaveFailure(name)});
+    }
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("plain")});
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), before); // no half-written or temporary file
+    if (exists)
+        QCOMPARE(TempTree::contents(name), original);
+    QVERIFY(f.view->Modified());
+    QCOMPARE(saved.count(), 0);
+}
+
+// A progressive JPEG keeps every coefficient of the picture while it decodes: that counts in
+// the limit as much as the picture itself. One scan needs no such buffer.
+void TestImageViewFiles::decoderMemoryCountsInTheLimit()
+{
+    TempTree tree;
+    const QImage pic = RandomPicture(1600, 1200); // 7.3 MB as the decoder's 32-bit picture
+    const QString baseline = tree.write(QStringLiteral("baseline.jpg"), JpegOf(pic, false));
+    const QString progressive = tree.write(QStringLiteral("progressive.jpg"), JpegOf(pic, true));
+    PictureLimits limits = DefaultPictureLimits();
+    limits.allocationLimitMB = 10;
+    QImage decoded;
+    QString error;
+    QVERIFY2(DecodePicture(baseline, decoded, error, limits), qPrintable(error));
+    QCOMPARE(decoded.size(), pic.size());
+    decoded = QImage();
+    QVERIFY(!DecodePicture(progressive, decoded, error, limits));
+    QVERIFY(decoded.isNull());
+    QVERIFY2(error.contains(QStringLiteral("1600 × 1200")) && error.contains(QStringLiteral("at most 10 MB")),
+             qPrintable(error));
+    limits.allocationLimitMB = 64;
+    QVERIFY2(DecodePicture(progressive, decoded, error, limits), qPrintable(error));
+    QCOMPARE(decoded.size(), pic.size());
+}
+
+// Every scan of a progressive picture passes over all of it, whatever few bytes it holds.
+void TestImageViewFiles::tooManyScansAreRefused()
+{
+    TempTree tree;
+    QImage flat(4000, 3000, QImage::Format_RGB32);
+    flat.fill(QColor(90, 120, 200));
+    const QByteArray jpg = JpegOf(flat, true);
+    const QByteArray many = WithRepeatedLastScan(jpg, 1000);
+    QVERIFY(!many.isEmpty());
+    QVERIFY(many.size() < 4 * 1024 * 1024);
+    const QString name = tree.write(QStringLiteral("scans.jpg"), many);
+    ViewFixture f(200, 200);
+    const QImage pic = PatternImage(50, 40);
+    f.show(pic);
+    f.view->LoadFile(name);
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
+    QCOMPARE(f.prompter.last().text, QStringLiteral("Failed to load image"));
+    QVERIFY2(f.prompter.last().detail.contains(QStringLiteral("scans over 4000 × 3000")),
+             qPrintable(f.prompter.last().detail));
+    QCOMPARE(f.view->Bitmap(), pic);
+    // The usual handful of scans still opens.
+    const QString usual = tree.write(QStringLiteral("usual.jpg"), jpg);
+    f.prompter.clear();
+    f.view->LoadFile(usual);
+    QVERIFY2(f.prompter.calls.isEmpty(), qPrintable(f.prompter.texts().join(QLatin1Char('/'))));
+    QCOMPARE(f.view->Bitmap().size(), flat.size());
+}
+
+// The file is a pipe nobody writes into yet, so the decoder waits as on a slow disk: the
+// window's timers and painting go on, input waits, and Escape gives up, changing nothing.
+void TestImageViewFiles::decodingKeepsTheWindowServedAndEscapeStopsIt()
+{
+    TempTree tree;
+    const QString pipe = tree.file(QStringLiteral("slow.png"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    ViewFixture f(200, 200);
+    const QImage pic = PatternImage(50, 40);
+    f.show(pic);
+    PaintRecorder paints(f.view->image);
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    struct PressCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            presses += e->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } pressesOnPicture;
+    f.view->image->installEventFilter(&pressesOnPicture);
+    QTimer::singleShot(150, [&] {
+        paints.painted = QRegion();
+        f.view->image->update();
+        QTRY_VERIFY(!paints.painted.isEmpty());
+        QTest::mouseClick(f.view->image, Qt::LeftButton);
+        QTest::keyClick(f.view.get(), Qt::Key_Escape);
+    });
+    f.view->LoadFile(pipe);
+    QVERIFY(ticks > 5);
+    QCOMPARE(pressesOnPicture.presses, 0);
+    QVERIFY(!paints.painted.isEmpty());
+    QVERIFY(f.prompter.calls.isEmpty());
+    QCOMPARE(f.view->Bitmap(), pic);
+    QVERIFY(f.view->FileName() != pipe);
+    QCOMPARE(THourglass::instance().Count, 0);
+    // Let the abandoned decoder see the end of its file.
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    ::close(fd);
 }
 
 QTEST_MAIN(TestImageViewFiles)

@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
+#include <exception>
 #include <memory>
 
 // What one filter run hands back: the filtered picture, the editor's picture with it in place,
@@ -28,6 +29,7 @@ struct FilterOutput {
     QImage composed;
     ReducedPictureCache filteredLevels;
     ReducedPictureCache composedLevels;
+    std::exception_ptr failure; // the filter threw; nothing else is set
 };
 
 namespace
@@ -115,6 +117,7 @@ struct TEditImageForm::FilterRuns : QObject {
     bool pending = false;  // a newer request waits for the running one
     quint64 delivered = 0; // the request whose result was last handed over
     bool deliveredOk = false;
+    std::exception_ptr failure;         // why the newest delivered run gave nothing, if it threw
     std::shared_ptr<FilterOutput> last; // the output last handed over
     bool busy = false;                  // the hourglass is up for the runs
     QRect selection;                    // the part of the editor's picture the dialog works on; empty: all
@@ -225,9 +228,14 @@ bool TEditImageForm::RunFilterDialog(int kind)
     if (!written)
         RestoreFilterBackup();
     repaintView();
-    if (accepted && !written)
-        m_prompter.ShowPlainMessage(QStringLiteral("The filter could not be applied with these settings. "
-                                                   "The picture was not changed."));
+    if (accepted && !written) {
+        if (runs.failure)
+            reportWorkFailure(runs.failure, QStringLiteral("apply the filter"));
+        else
+            m_prompter.ShowPlainMessage(QStringLiteral("The filter could not be applied with these settings. "
+                                                       "The picture was not changed."));
+    }
+    runs.failure = nullptr;
 
     ++runs.requested; // whatever still runs is stale now
     runs.pending = false;
@@ -270,10 +278,17 @@ void TEditImageForm::startFilterRun()
     const QImage picture = FilterBackup;
     const QRect selection = runs.selection;
     const FilterFunctionType filter = FilterFunction;
+    const std::function<void()> fault = FaultInWork;
     connect(&runs.watcher, &QFutureWatcher<std::shared_ptr<FilterOutput>>::finished, this,
             [this, generation] {
                 FilterRuns &r = *m_filterRuns;
-                const std::shared_ptr<FilterOutput> result = r.watcher.result();
+                std::shared_ptr<FilterOutput> result;
+                try {
+                    result = r.watcher.result();
+                } catch (...) {
+                    result = std::make_shared<FilterOutput>();
+                    result->failure = std::current_exception();
+                }
                 r.running = 0;
                 filterRunDone(generation, result);
                 if (r.pending && filterDialog) {
@@ -288,8 +303,16 @@ void TEditImageForm::startFilterRun()
                 if (r.onIdle)
                     r.onIdle();
             });
-    runs.watcher.setFuture(QtConcurrent::run([filter, kind, source, s1, s2, picture, selection] {
-        return RunFilter(filter, kind, source, s1, s2, picture, selection);
+    runs.watcher.setFuture(QtConcurrent::run([fault, filter, kind, source, s1, s2, picture, selection] {
+        try {
+            if (fault)
+                fault();
+            return RunFilter(filter, kind, source, s1, s2, picture, selection);
+        } catch (...) {
+            auto failed = std::make_shared<FilterOutput>();
+            failed->failure = std::current_exception();
+            return failed;
+        }
     }));
 }
 
@@ -300,6 +323,7 @@ void TEditImageForm::filterRunDone(quint64 generation, const std::shared_ptr<Fil
         return; // settings moved on, or the dialog is gone
     runs.delivered = generation;
     runs.deliveredOk = result && !result->filtered.isNull();
+    runs.failure = result ? result->failure : nullptr;
     if (!runs.deliveredOk) {
         // No preview for settings the filter cannot take: the filtered view shows the picture
         // unfiltered and an auto-proof in the editor goes back to the original.

@@ -2,10 +2,10 @@
 // pictures placed into the selection.
 #include "imaging/editor/TEditImageForm.h"
 
-#include "base/BackgroundWork.h"
-
+#include "base/SpecialFolders.h"
 #include "base/THourglass.h"
 #include "imaging/HighlightArea.h"
+#include "imaging/PictureDecoder.h"
 #include "imaging/PictureInsert.h"
 #include "imaging/TMyImageScrollBox.h"
 #include "imaging/TextFit.h"
@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontComboBox>
-#include <QImageReader>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -382,24 +381,33 @@ void TEditImageForm::insertimageitemClick()
     FileChooserRequest request;
     request.caption = QStringLiteral("Insert image");
     request.filter = QStringLiteral("JPEG files (*.jpg *.jpeg);;PNG files (*.png)");
+    // Pictures that go together usually sit together; a picture without a file has no folder.
+    request.folder =
+        image->FileName().isEmpty() ? GetDocumentsFolder() : QFileInfo(image->FileName()).absolutePath();
     const QString chosen = m_prompter.ChooseOpenFile(request);
     if (chosen.isEmpty()) {
         ClearSelectionInfo();
         return;
     }
+    if (!QFileInfo::exists(chosen)) {
+        m_prompter.ShowInfoMessage(QStringLiteral("File not found"), chosen);
+        m_prompter.ShowPlainMessage(QStringLiteral("Failed to load image"));
+        ClearSelectionInfo();
+        return;
+    }
     QImage picture;
+    QString error;
+    bool cancelled = false;
+    bool decoded = false;
     {
         HourglassScope hourglass;
-        if (!QFileInfo::exists(chosen)) {
-            m_prompter.ShowInfoMessage(QStringLiteral("File not found"), chosen);
-        } else {
-            QImageReader reader(chosen);
-            reader.setAutoTransform(true);
-            reader.read(&picture);
-        }
+        decoded = DecodePictureInBackground(chosen, picture, error, &cancelled);
     }
-    if (picture.isNull() || picture.width() <= 0) {
-        m_prompter.ShowPlainMessage(QStringLiteral("Failed to load image"));
+    if (!decoded) {
+        if (!cancelled) {
+            const PictureFailureText failure = DescribePictureFailure(error);
+            m_prompter.ShowInfoMessage(failure.text, failure.detail);
+        }
         ClearSelectionInfo();
         return;
     }
@@ -423,9 +431,13 @@ void TEditImageForm::insertIntoSelection(const QImage &picture)
     const QRect area = selectionArea();
     const QImage::Format format = std::as_const(*image).Bitmap().format();
     QImage fitted;
-    {
+    try {
         HourglassScope hourglass;
-        RunOffUiThread([&] { fitted = FittedPicture(picture, area, format); });
+        runOffThread([&] { fitted = FittedPicture(picture, area, format); });
+    } catch (...) {
+        ClearSelectionInfo();
+        reportWorkFailure(std::current_exception(), QStringLiteral("insert the picture"));
+        return;
     }
     selectionCommand(
         [&](QImage &bmp, const QRect &r) { return PlaceFittedPicture(bmp, fitted, r, picture.size()); });

@@ -9,6 +9,7 @@
 #include "base/THourglass.h"
 #include "base/WindowPlacement.h"
 #include "base/WindowPosition.h"
+#include "base/WorkFailure.h"
 #include "imaging/ColorCorrections.h"
 #include "imaging/ExternalFilterRun.h"
 #include "imaging/PixelMath.h"
@@ -47,37 +48,47 @@ bool TEditImageForm::RunTransformCommand(EditorCommand command, bool onSelection
         ColorCorrectionsDialog();
         return true;
     case EditorCommand::Grayscale:
-        runTransform(true, false, [](QImage &p, const Area &a) { GrayscaleImage(p, a); });
+        runTransform(true, false, QStringLiteral("make the picture grayscale"),
+                     [](QImage &p, const Area &a) { GrayscaleImage(p, a); });
         return true;
     case EditorCommand::Negative:
-        runTransform(true, false, [](QImage &p, const Area &a) { NegativeImage(p, a); });
+        runTransform(true, false, QStringLiteral("make the negative"),
+                     [](QImage &p, const Area &a) { NegativeImage(p, a); });
         return true;
     case EditorCommand::FlipHorizontally:
-        runTransform(false, false, [](QImage &p, const Area &a) { FlipImage(p, a); });
+        runTransform(false, false, QStringLiteral("flip the picture"),
+                     [](QImage &p, const Area &a) { FlipImage(p, a); });
         return true;
     case EditorCommand::RotateLeft:
-        runTransform(false, true, [](QImage &p, const Area &) { RotateLeft(p); });
+        runTransform(false, true, QStringLiteral("rotate the picture"),
+                     [](QImage &p, const Area &) { RotateLeft(p); });
         return true;
     case EditorCommand::RotateRight:
-        runTransform(false, true, [](QImage &p, const Area &) { RotateRight(p); });
+        runTransform(false, true, QStringLiteral("rotate the picture"),
+                     [](QImage &p, const Area &) { RotateRight(p); });
         return true;
     case EditorCommand::Sharpen:
-        runTransform(true, false, [](QImage &p, const Area &a) { SharpenPicture(p, a); });
+        runTransform(true, false, QStringLiteral("sharpen the picture"),
+                     [](QImage &p, const Area &a) { SharpenPicture(p, a); });
         return true;
     case EditorCommand::SharpenMore:
-        runTransform(true, false, [](QImage &p, const Area &a) { SharpenMorePicture(p, a); });
+        runTransform(true, false, QStringLiteral("sharpen the picture"),
+                     [](QImage &p, const Area &a) { SharpenMorePicture(p, a); });
         return true;
     case EditorCommand::Smooth:
-        runTransform(true, false, [](QImage &p, const Area &a) { SmoothPicture(p, a); });
+        runTransform(true, false, QStringLiteral("smooth the picture"),
+                     [](QImage &p, const Area &a) { SmoothPicture(p, a); });
         return true;
     case EditorCommand::AutoAdjustExposure:
-        runTransform(true, false, [](QImage &p, const Area &a) { AutoAdjustExposure(p, a); });
+        runTransform(true, false, QStringLiteral("adjust the exposure"),
+                     [](QImage &p, const Area &a) { AutoAdjustExposure(p, a); });
         return true;
     case EditorCommand::AutoEnhance:
     case EditorCommand::AutoEnhanceMore: {
         const bool more = command == EditorCommand::AutoEnhanceMore;
         QCoreApplication::processEvents();
-        runTransform(true, false, [more](QImage &p, const Area &a) { AutoEnhance(p, more, a); });
+        runTransform(true, false, QStringLiteral("enhance the picture"),
+                     [more](QImage &p, const Area &a) { AutoEnhance(p, more, a); });
         return true;
     }
     case EditorCommand::EdgePreservingSmooth:
@@ -95,7 +106,7 @@ bool TEditImageForm::RunTransformCommand(EditorCommand command, bool onSelection
     return false;
 }
 
-void TEditImageForm::runTransform(bool hourglass, bool wholePicture,
+void TEditImageForm::runTransform(bool hourglass, bool wholePicture, const QString &what,
                                   const std::function<void(QImage &, const Area &)> &op)
 {
     if (image->IsEmptyImage())
@@ -104,20 +115,40 @@ void TEditImageForm::runTransform(bool hourglass, bool wholePicture,
     if (hourglass)
         busy.emplace();
     const Area area = !wholePicture && image->SelectionActive() ? Area(selectionArea()) : std::nullopt;
-    image->backupimage();
-    // The work gets a picture of its own, so the view can paint the current one meanwhile.
+    // The work gets a picture of its own, so the view can paint the current one meanwhile; a
+    // rule that fails part-way leaves the picture and the undo history as they were.
     QImage work = std::as_const(*image).Bitmap();
     try {
-        RunOffUiThread([&] { op(work, area); });
+        runOffThread([&] { op(work, area); });
     } catch (...) {
-        // A rule that fails part-way leaves the picture as far as it got.
+        busy.reset();
+        ClearSelectionInfo();
+        reportWorkFailure(std::current_exception(), what);
+        return;
     }
+    image->backupimage();
     image->ReplaceBitmap(std::move(work));
     image->SetModified(true);
     if (wholePicture)
         image->FitImageToPaintbox();
     ClearSelectionInfo();
     ShowImageSize();
+}
+
+void TEditImageForm::runOffThread(const std::function<void()> &work)
+{
+    const std::function<void()> fault = FaultInWork;
+    RunOffUiThread([&] {
+        if (fault)
+            fault();
+        work();
+    });
+}
+
+void TEditImageForm::reportWorkFailure(const std::exception_ptr &failure, const QString &what)
+{
+    repaintView();
+    m_prompter.ShowPlainMessage(WorkFailureMessage(failure, what));
 }
 
 // ---- Colour corrections ----
@@ -139,6 +170,7 @@ void TEditImageForm::ColorCorrectionsDialog()
     }
     dialog.SetSourceBmp(&image->Bitmap());
     dialog.SetPaintbox(image);
+    dialog.FaultInWork = FaultInWork;
     dialog.brighttrack->setValue(0);
     dialog.conttrack->setValue(0);
     const QImage original = dialog.GetCopyOfOriginalBitmap();
@@ -149,6 +181,8 @@ void TEditImageForm::ColorCorrectionsDialog()
     } else {
         image->ReplaceBitmap(original);
         repaintView();
+        if (dialog.Failure())
+            reportWorkFailure(dialog.Failure(), QStringLiteral("apply the color corrections"));
     }
 }
 

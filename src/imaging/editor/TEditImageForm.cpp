@@ -449,8 +449,10 @@ bool TEditImageForm::handleKey(QKeyEvent *key, bool press)
         return true;
     }
     if (ctrl && !(mods & Qt::AltModifier) && key->key() == Qt::Key_V) {
+        // Taken here: a control that ignored it would pass it to its parent, and this filter
+        // would see it once more on the way.
         pasteitemClick();
-        return false;
+        return true;
     }
     if (ctrl && key->key() == Qt::Key_S && CtrlSToPressOkbtn) {
         okbtnClick();

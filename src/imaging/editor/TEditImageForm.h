@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,6 +144,10 @@ public:
     // The filter the filter dialogs run (a TFilterKind with the two settings); the editor's own
     // filters unless set. A null picture means the filter failed.
     std::function<QImage(int kind, const QImage &source, double setting1, double setting2)> FilterFunction;
+    // Runs on the worker at the start of every piece of work the editor sends off the window's
+    // thread (and is handed to its colour dialog); tests throw there to stand for a failed
+    // allocation or a codec fault.
+    std::function<void()> FaultInWork;
 
     // Interfaces
     void NewImage();
@@ -250,8 +255,12 @@ private:
     bool clipboardHasPicture() const;
     void placeTextDialog();
 
-    void runTransform(bool hourglass, bool wholePicture,
+    void runTransform(bool hourglass, bool wholePicture, const QString &what,
                       const std::function<void(QImage &, const std::optional<QRect> &)> &op);
+    // Work away from the window's thread (FaultInWork first); its exception comes back here.
+    void runOffThread(const std::function<void()> &work);
+    // Tells the user that the work of a command failed; what: "insert the picture".
+    void reportWorkFailure(const std::exception_ptr &failure, const QString &what);
     void smoothingDone();
 
     Prompter &m_prompter;

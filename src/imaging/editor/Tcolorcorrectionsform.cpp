@@ -116,7 +116,11 @@ Tcolorcorrectionsform::Tcolorcorrectionsform(QWidget *parent) : QDialog(parent)
 
 Tcolorcorrectionsform::~Tcolorcorrectionsform()
 {
-    m_pass.waitForFinished();
+    try {
+        m_pass.waitForFinished();
+    } catch (...) {
+        // a pass nobody waits for any more
+    }
 }
 
 Tcolorcorrectionsform::Row Tcolorcorrectionsform::addRow(QGridLayout *grid, int row, const QString &caption,
@@ -246,7 +250,14 @@ void Tcolorcorrectionsform::startFullPass()
         return; // fullPassFinished starts the next one with the newest settings
     m_passValues = Values();
     m_passRunning = true;
-    m_pass = QtConcurrent::run(Corrected, orig, m_original, m_passValues, selection());
+    m_pass = QtConcurrent::run(
+        [fault = FaultInWork](const QImage &o, const QImage &original, const TColorCorrectionValues &v,
+                              const std::optional<QRect> &sel) {
+            if (fault)
+                fault();
+            return Corrected(o, original, v, sel);
+        },
+        orig, m_original, m_passValues, selection());
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -264,7 +275,13 @@ void Tcolorcorrectionsform::fullPassFinished()
         startFullPass();
         return;
     }
-    dest = m_pass.result();
+    try {
+        dest = m_pass.result();
+    } catch (...) {
+        // The preview stays as the screen shows it; OK computes the result again.
+        m_pass = QFuture<QImage>();
+        return;
+    }
     m_pass = QFuture<QImage>();
     m_applied = m_passValues;
     *m_source = dest;
@@ -277,7 +294,13 @@ void Tcolorcorrectionsform::waitForFullPass()
 {
     m_settle->stop();
     if (m_passRunning) {
-        RunOffUiThread([this] { m_pass.waitForFinished(); });
+        // A pass that failed says so when its result is asked for.
+        RunOffUiThread([this] {
+            try {
+                m_pass.waitForFinished();
+            } catch (...) {
+            }
+        });
         m_passRunning = false;
     }
 }
@@ -297,7 +320,11 @@ void Tcolorcorrectionsform::ApplyFullResolution()
     } else {
         HourglassScope hourglass;
         const std::optional<QRect> sel = selection();
-        RunOffUiThread([&] { result = Corrected(orig, m_original, values, sel); });
+        RunOffUiThread([&] {
+            if (FaultInWork)
+                FaultInWork();
+            result = Corrected(orig, m_original, values, sel);
+        });
     }
     m_pass = QFuture<QImage>();
     m_applied = values;
@@ -327,9 +354,18 @@ void Tcolorcorrectionsform::okbtnClick()
 
 void Tcolorcorrectionsform::done(int result)
 {
-    if (result == QDialog::Accepted)
-        ApplyFullResolution();
-    else
+    m_failure = nullptr;
+    if (result == QDialog::Accepted) {
+        try {
+            ApplyFullResolution();
+        } catch (...) {
+            // Nothing written: the opener puts the picture back and says why.
+            m_failure = std::current_exception();
+            m_pass = QFuture<QImage>();
+            result = QDialog::Rejected;
+        }
+    } else {
         waitForFullPass();
+    }
     QDialog::done(result);
 }

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <exception>
+#include <functional>
 #include <optional>
 
 class QGroupBox;
@@ -61,6 +63,11 @@ public:
     void defaultsbtnClick();
     void okbtnClick();
 
+    // Runs on the worker before each full-resolution pass; the opener passes its own on.
+    std::function<void()> FaultInWork;
+    // Why OK could not write the result (the dialog then ends as cancelled); null otherwise.
+    std::exception_ptr Failure() const { return m_failure; }
+
 protected:
     void done(int result) override;
 
@@ -96,4 +103,5 @@ private:
     bool m_passRunning = false;
     std::optional<TColorCorrectionValues> m_applied; // settings whose full result the source holds
     bool m_changed = false;                          // a track bar moved since the dialog opened
+    std::exception_ptr m_failure;
 };

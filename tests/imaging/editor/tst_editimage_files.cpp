@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 
 #include "FolderRights.h"
+#include "PictureBombs.h"
 #include "TempTree.h"
 #include "base/SpecialFolders.h"
 
@@ -65,6 +66,10 @@ private Q_SLOTS:
     void loadedPictureComesBack();
     void dropOpensTheFirstFile_data();
     void dropOpensTheFirstFile();
+    void ctrlVPastesOnceWhateverHasTheFocus();
+    void insertRefusesWhatOpenRefuses_data();
+    void insertRefusesWhatOpenRefuses();
+    void insertStartsInThePicturesFolder();
 };
 
 void TestEditImageFiles::newImageIsWhiteAndUntitled()
@@ -382,6 +387,110 @@ void TestEditImageFiles::dropOpensTheFirstFile()
         QCOMPARE(f.prompter.texts(), QStringList{message});
         QVERIFY(!f.prompter.last().detail.isEmpty()); // with the reason
     }
+}
+
+void TestEditImageFiles::ctrlVPastesOnceWhateverHasTheFocus()
+{
+    EditorFixture f(WhitePicture(300, 200));
+    QImage pasted(60, 40, QImage::Format_RGB32);
+    pasted.fill(Qt::green);
+    f.platform.clipboardImage = pasted;
+    f.editor->setShowHelpButton(true);
+    f.editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+
+    QList<QWidget *> controls;
+    for (QWidget *w : f.editor->findChildren<QWidget *>())
+        if (w->isVisibleTo(f.editor.get()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            controls << w;
+    // The buttons Tab reaches from the picture, among the others.
+    for (QWidget *button :
+         {static_cast<QWidget *>(f.editor->helpbtn), static_cast<QWidget *>(f.editor->okbtn),
+          static_cast<QWidget *>(f.editor->cancelbtn)})
+        QVERIFY2(controls.contains(button), qPrintable(button->objectName()));
+
+    for (QWidget *control : std::as_const(controls)) {
+        const QString name = control->objectName().isEmpty()
+                                 ? QString::fromLatin1(control->metaObject()->className())
+                                 : control->objectName();
+        if (!f.editor->Modified())
+            Scribble(f);
+        const QImage before = f.editor->Picture();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY2(control->hasFocus(), qPrintable(name));
+        f.prompter.clear();
+        f.prompter.answer(DialogResult::No);
+        QTest::keyClick(control, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY2(f.prompter.kinds() == QStringList{QStringLiteral("savechanges")},
+                 qPrintable(name + QStringLiteral(": ") + f.prompter.kinds().join(QLatin1Char(','))));
+        QVERIFY2(SamePixels(f.editor->Picture(), pasted), qPrintable(name));
+        // One paste, one undo step.
+        QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY2(SamePixels(f.editor->Picture(), before), qPrintable(name));
+    }
+}
+
+void TestEditImageFiles::insertRefusesWhatOpenRefuses_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("progressive jpeg 16000 x 16000") << QStringLiteral("bomb.jpg") << ProgressiveJpegBomb();
+    QTest::newRow("truncated png 16000 x 16000") << QStringLiteral("bomb.png") << TruncatedPngBomb();
+    QTest::newRow("truncated bmp 16000 x 16000") << QStringLiteral("bomb.bmp") << TruncatedBmpBomb();
+    QTest::newRow("huge png") << QStringLiteral("huge.png") << HugePng();
+}
+
+// A picture refused by Open is refused by Insert image the same way, in the same words, with
+// the picture and its history as they were.
+void TestEditImageFiles::insertRefusesWhatOpenRefuses()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    TempTree tree;
+    const QString bad = tree.write(fileName, contents);
+    // Opening a picture first lifts the decoder's allocation limit.
+    const QString good = WritePicture(tree, QStringLiteral("good.png"), Qt::gray, "png");
+    EditorFixture f(WhitePicture(300, 200));
+    f.editor->LoadFile(good);
+    const QImage before = f.editor->Picture();
+    f.editor->LoadFile(bad);
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
+    const ScriptedPrompter::Call refusedByOpen = f.prompter.last();
+    QVERIFY2(refusedByOpen.detail.contains(QStringLiteral("16000 × 16000")) ||
+                 refusedByOpen.detail.contains(QStringLiteral("100000 × 100000")),
+             qPrintable(refusedByOpen.detail));
+    QVERIFY(SamePixels(f.editor->Picture(), before));
+
+    f.prompter.clear();
+    f.clickTool(f.editor->selectbtn);
+    f.prompter.answer(bad);
+    bool clicked = false;
+    WhenMenuOpens([&](QMenu *menu) { clicked = ClickMenuPath(menu, {QStringLiteral("insertimageitem")}); });
+    f.drag(QPoint(20, 20), QPoint(200, 150));
+    QVERIFY(clicked);
+    QCOMPARE(f.prompter.kinds(), (QStringList{QStringLiteral("open"), QStringLiteral("info")}));
+    QCOMPARE(f.prompter.last().text, refusedByOpen.text);
+    QCOMPARE(f.prompter.last().detail, refusedByOpen.detail);
+    QVERIFY(SamePixels(f.editor->Picture(), before));
+    QVERIFY(!f.editor->Modified());
+    f.editor->image->FlushBackups();
+    QVERIFY(!f.editor->image->CanUndo());
+}
+
+void TestEditImageFiles::insertStartsInThePicturesFolder()
+{
+    TempTree tree;
+    tree.mkdir(QStringLiteral("album"));
+    const QString picture = WritePicture(tree, QStringLiteral("album/shown.png"), Qt::gray, "png");
+    EditorFixture f(WhitePicture(300, 200));
+    f.editor->LoadFile(picture);
+    f.clickTool(f.editor->selectbtn);
+    WhenMenuOpens([&](QMenu *menu) { ClickMenuPath(menu, {QStringLiteral("insertimageitem")}); });
+    f.drag(QPoint(10, 10), QPoint(40, 40));
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("open")});
+    QCOMPARE(f.prompter.last().caption, QStringLiteral("Insert image"));
+    QCOMPARE(f.prompter.last().detail, QFileInfo(picture).absolutePath());
+    QVERIFY(f.prompter.last().detail != QDir::currentPath());
 }
 
 QTEST_MAIN(TestEditImageFiles)
