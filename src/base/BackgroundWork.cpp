@@ -33,7 +33,7 @@ void RunOffUiThread(const std::function<void()> &work)
         }
     }));
     if (!watcher.isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     watcher.waitForFinished();
     if (failure)
         std::rethrow_exception(failure);

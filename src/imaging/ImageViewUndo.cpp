@@ -7,6 +7,7 @@
 // the one that becomes the newest is decoded on the worker in advance.
 #include "imaging/TMyImageScrollBox.h"
 
+#include "base/BackgroundWork.h"
 #include "base/NembrelError.h"
 #include "base/Prompter.h"
 #include "base/THourglass.h"
@@ -121,7 +122,7 @@ bool TMyImageScrollBox::TakePicture(TUndoEntry &e, QImage &picture)
         picture = e.picture;
         return true;
     }
-    // Waits only for this entry's decoding (or runs it here when the worker has not begun it).
+    // Waits only for this entry's decoding, with the window painting meanwhile.
     auto job = m_decoding.find(e.id);
     if (job == m_decoding.end()) {
         StartDecoding(e);
@@ -129,8 +130,11 @@ bool TMyImageScrollBox::TakePicture(TUndoEntry &e, QImage &picture)
     }
     if (job == m_decoding.end())
         return false;
-    picture = job->second.result();
-    m_decoding.erase(job);
+    QFuture<QImage> decoding = job->second; // the map may change while the window waits
+    if (!decoding.isFinished())
+        RunOffUiThread([decoding]() mutable { decoding.waitForFinished(); });
+    picture = decoding.result();
+    m_decoding.erase(e.id);
     return !picture.isNull();
 }
 
@@ -151,7 +155,8 @@ void TMyImageScrollBox::backupimage(const QImage *b)
 {
     // Shared, not copied: whoever writes into the picture next gets a copy of their own.
     const QImage snapshot = b ? *b : bmp;
-    QCoreApplication::processEvents();
+    // Paints and timers only: input and other programs' messages belong after the command.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     if (snapshot.isNull())
         return;
     TUndoEntry e = CurrentEntry(snapshot);

@@ -345,7 +345,7 @@ bool TEditImageForm::waitForFilterRuns()
     // The window keeps painting meanwhile; the user waits under the hourglass.
     QEventLoop loop;
     runs.onIdle = [&loop] { loop.quit(); };
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     runs.onIdle = nullptr;
     return true;
 }

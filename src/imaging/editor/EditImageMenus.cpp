@@ -7,6 +7,7 @@
 #include "base/THourglass.h"
 #include "imaging/HighlightArea.h"
 #include "imaging/PictureInsert.h"
+#include "imaging/PixelMath.h"
 #include "imaging/TMyImageScrollBox.h"
 #include "imaging/TextFit.h"
 #include "imaging/editor/Ttextcomposeform.h"
@@ -224,6 +225,7 @@ void TEditImageForm::selectpopupPopup(const QPoint &globalPos)
 
 bool TEditImageForm::runEditorCommand(EditorCommand command, bool onSelection)
 {
+    const CommandScope running(*this);
     bool done = false;
     bool handled = true;
     if (CommandHandler) {
@@ -262,14 +264,13 @@ void TEditImageForm::selectionCommand(const std::function<bool(QImage &, const Q
 {
     if (!image->SelectionActive() || image->IsEmptyImage())
         return;
+    const CommandScope running(*this);
     const QRect area = selectionArea();
     HourglassScope hourglass;
     image->backupimage();
-    if (change(image->Bitmap(), area)) {
+    const QRect touched = reach < 0 ? QRect() : area.adjusted(-reach, -reach, reach, reach);
+    if (changePicture(touched, [&](QImage &bmp) { return change(bmp, area); }))
         image->SetModified(true);
-        image->PictureChanged(reach < 0 ? image->Bitmap().rect()
-                                        : area.adjusted(-reach, -reach, reach, reach));
-    }
     ClearSelectionInfo();
 }
 
@@ -294,11 +295,16 @@ void TEditImageForm::highlightitemClick()
     if (!image->SelectionActive() || image->IsEmptyImage())
         return;
     const QRect r = image->GetSelection();
+    const CommandScope running(*this);
     HourglassScope hourglass;
     image->backupimage();
-    HighlightArea(image->Bitmap(), r.left(), r.top(), r.right(), r.bottom());
-    image->PictureChanged(r.adjusted(-1, -1, 1, 1));
-    QCoreApplication::processEvents();
+    // A 24-bit picture becomes 32-bit, so every pixel changes then.
+    const QRect touched = Is32Bit(std::as_const(*image).Bitmap()) ? r.adjusted(-1, -1, 1, 1) : QRect();
+    changePicture(touched, [&r](QImage &bmp) {
+        HighlightArea(bmp, r.left(), r.top(), r.right(), r.bottom());
+        return true;
+    });
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     ClearSelectionInfo();
     image->SetModified(true);
 }
@@ -422,6 +428,7 @@ void TEditImageForm::insertIntoSelection(const QImage &picture)
     // copy into the picture happens here.
     const QRect area = selectionArea();
     const QImage::Format format = std::as_const(*image).Bitmap().format();
+    const CommandScope running(*this);
     QImage fitted;
     {
         HourglassScope hourglass;
@@ -464,6 +471,7 @@ void TEditImageForm::InsertText()
     const QStringList lines = DropTrailingBlankLines(textcomposeform->Lines());
     if (lines.isEmpty())
         return;
+    const CommandScope running(*this);
     HourglassScope hourglass;
     image->backupimage();
     TTextSettings settings;
@@ -473,7 +481,12 @@ void TEditImageForm::InsertText()
     settings.colour = pencolor();
     settings.antialiased = textcomposeform->antialiasedcb->isChecked();
     settings.darkenedBackground = textcomposeform->darkenedbgcb->isChecked();
-    InsertTextLines(image->Bitmap(), area, lines, settings);
+    // Finding the size that fills a tall box measures the font at hundreds of sizes.
+    const int ppi = ScreenPixelsPerInch();
+    changePictureOffUiThread([&](QImage &bmp) {
+        InsertTextLines(bmp, area, lines, settings, ppi);
+        return true;
+    });
     image->SetModified(true);
     repaintView();
 }
