@@ -140,15 +140,36 @@ bool TMyImageScrollBox::TakePicture(TUndoEntry &e, QImage &picture)
 
 QImage &TMyImageScrollBox::Bitmap()
 {
-    // Whoever asks for write access gets a picture of the view's own, copied into memory that
-    // an earlier snapshot gave back, instead of letting QImage copy into fresh memory on write.
+    // Whoever asks for write access gets a picture of the view's own: the copy made ahead on
+    // the worker when it is ready, else one copied here into memory that an earlier snapshot
+    // gave back, instead of letting QImage copy into fresh memory on write.
     if (!bmp.isNull() && !bmp.isDetached()) {
         const qint64 shared = bmp.cacheKey();
-        bmp = m_buffers->CopyOf(bmp);
+        if (m_spareOf == shared && m_spare.isValid() && m_spare.isFinished() && m_spare.resultCount() > 0)
+            bmp = m_spare.takeResult();
+        if (bmp.isNull() || !bmp.isDetached() || bmp.cacheKey() == shared)
+            bmp = m_buffers->CopyOf(bmp);
         // The copy shows what the shared picture shows: its reduced copies serve both.
         m_reduced.Alias(shared, bmp.cacheKey());
     }
+    if (m_spareOf != 0 && m_spareOf != bmp.cacheKey()) {
+        m_spare = QFuture<QImage>(); // of a state that is gone
+        m_spareOf = 0;
+    }
+    m_spareTimer->start();
     return bmp;
+}
+
+void TMyImageScrollBox::PrepareSpareCopy()
+{
+    // Small pictures are copied in no time where they are needed.
+    constexpr qsizetype kWorthPreparing = 4 * 1024 * 1024;
+    if (bmp.isNull() || bmp.sizeInBytes() < kWorthPreparing || m_spareOf == bmp.cacheKey())
+        return;
+    const QImage source = bmp; // shared: a write meanwhile gives the view a copy of its own
+    const std::shared_ptr<PictureBufferPool> buffers = m_buffers;
+    m_spareOf = bmp.cacheKey();
+    m_spare = QtConcurrent::run(m_spareWorker.get(), [source, buffers] { return buffers->CopyOf(source); });
 }
 
 void TMyImageScrollBox::backupimage(const QImage *b)
@@ -156,7 +177,7 @@ void TMyImageScrollBox::backupimage(const QImage *b)
     // Shared, not copied: whoever writes into the picture next gets a copy of their own.
     const QImage snapshot = b ? *b : bmp;
     // Paints and timers only: input and other programs' messages belong after the command.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    ProcessPaintAndTimerEvents();
     if (snapshot.isNull())
         return;
     TUndoEntry e = CurrentEntry(snapshot);

@@ -228,6 +228,9 @@ private:
     bool TakePicture(TUndoEntry &e, QImage &picture);
     static QByteArray WithHeader(const QByteArray &stream, const TSaveImageRec &rec);
     void StepHistory(bool undo);
+    // Starts a copy of the picture on a worker once it has rested, so that the next change
+    // after an undo snapshot finds a copy of its own ready instead of making one here.
+    void PrepareSpareCopy();
     void RestoreView(const TUndoEntry &e);
     void ResetHistory();
     void Info(const QString &text, const QString &detail = QString());
@@ -291,4 +294,8 @@ private:
     qint64 m_shownKey = 0;
     RewriteSystemCalls m_rewriteCalls = RewriteSystemCalls::System();
     std::shared_ptr<PictureBufferPool> m_buffers = PictureBufferPool::Create();
+    std::unique_ptr<QThreadPool> m_spareWorker;
+    class QTimer *m_spareTimer = nullptr;
+    QFuture<QImage> m_spare; // a copy of the picture with key m_spareOf, made on m_spareWorker
+    qint64 m_spareOf = 0;
 };

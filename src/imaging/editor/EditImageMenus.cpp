@@ -304,7 +304,7 @@ void TEditImageForm::highlightitemClick()
         HighlightArea(bmp, r.left(), r.top(), r.right(), r.bottom());
         return true;
     });
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    ProcessPaintAndTimerEvents();
     ClearSelectionInfo();
     image->SetModified(true);
 }

@@ -77,8 +77,7 @@ bool TEditImageForm::RunTransformCommand(EditorCommand command, bool onSelection
     case EditorCommand::AutoEnhance:
     case EditorCommand::AutoEnhanceMore: {
         const bool more = command == EditorCommand::AutoEnhanceMore;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::ExcludeSocketNotifiers);
+        ProcessPaintAndTimerEvents();
         runTransform(true, false, [more](QImage &p, const Area &a) { AutoEnhance(p, more, a); });
         return true;
     }
