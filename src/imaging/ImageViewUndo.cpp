@@ -88,11 +88,12 @@ void TMyImageScrollBox::StartDecoding(const TUndoEntry &e)
     const bool compress = FCompressUndo;
     m_decoding[e.id] = QtConcurrent::run(m_encoder.get(), [stream, size, compress] {
         TSaveImageRec rec;
-        QImage picture;
+        DecodedState state;
         // Entries written before CompressUndoImages changed are in the other format.
-        if (!ReadUndoStream(stream, rec, picture, compress, size))
-            ReadUndoStream(stream, rec, picture, !compress, size);
-        return picture;
+        if (!ReadUndoStream(stream, rec, state.picture, compress, size))
+            ReadUndoStream(stream, rec, state.picture, !compress, size);
+        state.levels.Prepare(state.picture);
+        return state;
     });
 }
 
@@ -130,11 +131,13 @@ bool TMyImageScrollBox::TakePicture(TUndoEntry &e, QImage &picture)
     }
     if (job == m_decoding.end())
         return false;
-    QFuture<QImage> decoding = job->second; // the map may change while the window waits
+    QFuture<DecodedState> decoding = job->second; // the map may change while the window waits
     if (!decoding.isFinished())
         RunOffUiThread([decoding]() mutable { decoding.waitForFinished(); });
-    picture = decoding.result();
+    const DecodedState state = decoding.result();
     m_decoding.erase(e.id);
+    picture = state.picture;
+    m_reduced.Adopt(state.levels);
     return !picture.isNull();
 }
 
@@ -145,15 +148,21 @@ QImage &TMyImageScrollBox::Bitmap()
     // gave back, instead of letting QImage copy into fresh memory on write.
     if (!bmp.isNull() && !bmp.isDetached()) {
         const qint64 shared = bmp.cacheKey();
-        if (m_spareOf == shared && m_spare.isValid() && m_spare.isFinished() && m_spare.resultCount() > 0)
-            bmp = m_spare.takeResult();
+        ReducedPictureCache levels;
+        if (m_spareOf == shared && m_spare.isValid() && m_spare.isFinished() && m_spare.resultCount() > 0) {
+            SpareCopy spare = m_spare.takeResult();
+            bmp = std::move(spare.picture);
+            levels = std::move(spare.levels);
+        }
         if (bmp.isNull() || !bmp.isDetached() || bmp.cacheKey() == shared)
             bmp = m_buffers->CopyOf(bmp);
-        // The copy shows what the shared picture shows: its reduced copies serve both.
-        m_reduced.Alias(shared, bmp.cacheKey());
+        if (levels.Holds(bmp.cacheKey()))
+            m_reduced.Adopt(levels); // copies of their own: the next patch need not copy them here
+        else
+            m_reduced.Alias(shared, bmp.cacheKey()); // the copy shows what the shared picture shows
     }
     if (m_spareOf != 0 && m_spareOf != bmp.cacheKey()) {
-        m_spare = QFuture<QImage>(); // of a state that is gone
+        m_spare = QFuture<SpareCopy>(); // of a state that is gone
         m_spareOf = 0;
     }
     m_spareTimer->start();
@@ -169,7 +178,13 @@ void TMyImageScrollBox::PrepareSpareCopy()
     const QImage source = bmp; // shared: a write meanwhile gives the view a copy of its own
     const std::shared_ptr<PictureBufferPool> buffers = m_buffers;
     m_spareOf = bmp.cacheKey();
-    m_spare = QtConcurrent::run(m_spareWorker.get(), [source, buffers] { return buffers->CopyOf(source); });
+    const ReducedPictureCache levels = m_reduced.LevelsOf(m_spareOf, m_spareOf, false);
+    m_spare = QtConcurrent::run(m_spareWorker.get(), [source, buffers, levels, key = m_spareOf] {
+        SpareCopy spare;
+        spare.picture = buffers->CopyOf(source);
+        spare.levels = levels.LevelsOf(key, spare.picture.cacheKey(), true);
+        return spare;
+    });
 }
 
 void TMyImageScrollBox::backupimage(const QImage *b)

@@ -288,7 +288,12 @@ private:
     std::unique_ptr<QThreadPool> m_encoder;
     quint64 m_generation = 0; // bumped by every reset, so late snapshots of an old picture are dropped
     quint64 m_nextEntryId = 0;
-    std::map<quint64, QFuture<QImage>> m_decoding; // entries being decoded in advance, by id
+    // A state decoded on the worker, with the reduced copies its first paint needs.
+    struct DecodedState {
+        QImage picture;
+        ReducedPictureCache levels;
+    };
+    std::map<quint64, QFuture<DecodedState>> m_decoding; // entries being decoded in advance, by id
     // The stream of the picture on view when it came from the history, while it is unchanged.
     QByteArray m_shownStream;
     qint64 m_shownKey = 0;
@@ -296,6 +301,11 @@ private:
     std::shared_ptr<PictureBufferPool> m_buffers = PictureBufferPool::Create();
     std::unique_ptr<QThreadPool> m_spareWorker;
     class QTimer *m_spareTimer = nullptr;
-    QFuture<QImage> m_spare; // a copy of the picture with key m_spareOf, made on m_spareWorker
+    // A copy of the picture with key m_spareOf and of its reduced copies, made on m_spareWorker.
+    struct SpareCopy {
+        QImage picture;
+        ReducedPictureCache levels;
+    };
+    QFuture<SpareCopy> m_spare;
     qint64 m_spareOf = 0;
 };
