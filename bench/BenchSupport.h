@@ -1,10 +1,12 @@
 #pragma once
 
 // Pictures and figures the benchmarks share.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <sys/resource.h>
@@ -72,3 +74,38 @@ inline double ProcessCpuMs()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
+
+// Watches the thread it lives on: the longest gap between two turns of its event loop (also
+// of a nested one), which is how long the window could neither paint nor answer.
+class StallWatchdog
+{
+public:
+    StallWatchdog()
+    {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    // Ms; the last stretch up to now counts too.
+    double stop()
+    {
+        m_timer.stop();
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0, m_longest = 0;
+};

@@ -44,40 +44,6 @@ QImage TestPicture(int w, int h)
     return img;
 }
 
-// Watches the user-interface thread: the longest gap between two turns of its event loop.
-class Watchdog
-{
-public:
-    Watchdog()
-    {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_timer.start();
-    }
-    // Ms; the last stretch up to now counts too.
-    double stop()
-    {
-        m_timer.stop();
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        return m_longest / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0, m_longest = 0;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -148,7 +114,7 @@ int main(int argc, char **argv)
     dialog.show();
     app.processEvents();
 
-    Watchdog dog;
+    StallWatchdog dog;
     std::vector<double> shown;
     QElapsedTimer t;
     const QImage before = editor.image->SurfaceImage().copy();

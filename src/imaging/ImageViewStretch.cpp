@@ -440,6 +440,23 @@ void ReducedPictureCache::Adopt(const ReducedPictureCache &other)
     }
 }
 
+ReducedPictureCache ReducedPictureCache::LevelsOf(qint64 from, qint64 to, bool deep) const
+{
+    ReducedPictureCache out;
+    for (const Levels &l : m_pictures) {
+        if (l.key != from)
+            continue;
+        Levels copy = l;
+        copy.key = to;
+        if (deep)
+            for (auto &level : copy.levels)
+                level.second = level.second.copy();
+        out.m_pictures.push_back(std::move(copy));
+        break;
+    }
+    return out;
+}
+
 bool ReducedPictureCache::Holds(qint64 key) const
 {
     return std::any_of(m_pictures.begin(), m_pictures.end(),

@@ -32,6 +32,10 @@ public:
     void Prepare(const QImage &src, int minSide = 64);
     // Takes over the levels another cache built for pictures this one is about to show.
     void Adopt(const ReducedPictureCache &other);
+    // The copies kept for the picture with key from, filed under key to in a cache of their
+    // own: shared with this one, or deep copies (which another thread may make from a shared
+    // result while this cache goes on).
+    ReducedPictureCache LevelsOf(qint64 from, qint64 to, bool deep) const;
     // Whether reduced copies of the picture with this key are kept.
     bool Holds(qint64 key) const;
     // How many reduced copies this cache has averaged itself (not adopted or patched).

@@ -7,6 +7,7 @@
 // the one that becomes the newest is decoded on the worker in advance.
 #include "imaging/TMyImageScrollBox.h"
 
+#include "base/BackgroundWork.h"
 #include "base/NembrelError.h"
 #include "base/Prompter.h"
 #include "base/THourglass.h"
@@ -87,11 +88,12 @@ void TMyImageScrollBox::StartDecoding(const TUndoEntry &e)
     const bool compress = FCompressUndo;
     m_decoding[e.id] = QtConcurrent::run(m_encoder.get(), [stream, size, compress] {
         TSaveImageRec rec;
-        QImage picture;
+        DecodedState state;
         // Entries written before CompressUndoImages changed are in the other format.
-        if (!ReadUndoStream(stream, rec, picture, compress, size))
-            ReadUndoStream(stream, rec, picture, !compress, size);
-        return picture;
+        if (!ReadUndoStream(stream, rec, state.picture, compress, size))
+            ReadUndoStream(stream, rec, state.picture, !compress, size);
+        state.levels.Prepare(state.picture);
+        return state;
     });
 }
 
@@ -121,7 +123,7 @@ bool TMyImageScrollBox::TakePicture(TUndoEntry &e, QImage &picture)
         picture = e.picture;
         return true;
     }
-    // Waits only for this entry's decoding (or runs it here when the worker has not begun it).
+    // Waits only for this entry's decoding, with the window painting meanwhile.
     auto job = m_decoding.find(e.id);
     if (job == m_decoding.end()) {
         StartDecoding(e);
@@ -129,29 +131,68 @@ bool TMyImageScrollBox::TakePicture(TUndoEntry &e, QImage &picture)
     }
     if (job == m_decoding.end())
         return false;
-    picture = job->second.result();
-    m_decoding.erase(job);
+    QFuture<DecodedState> decoding = job->second; // the map may change while the window waits
+    if (!decoding.isFinished())
+        RunOffUiThread([decoding]() mutable { decoding.waitForFinished(); });
+    const DecodedState state = decoding.result();
+    m_decoding.erase(e.id);
+    picture = state.picture;
+    m_reduced.Adopt(state.levels);
     return !picture.isNull();
 }
 
 QImage &TMyImageScrollBox::Bitmap()
 {
-    // Whoever asks for write access gets a picture of the view's own, copied into memory that
-    // an earlier snapshot gave back, instead of letting QImage copy into fresh memory on write.
+    // Whoever asks for write access gets a picture of the view's own: the copy made ahead on
+    // the worker when it is ready, else one copied here into memory that an earlier snapshot
+    // gave back, instead of letting QImage copy into fresh memory on write.
     if (!bmp.isNull() && !bmp.isDetached()) {
         const qint64 shared = bmp.cacheKey();
-        bmp = m_buffers->CopyOf(bmp);
-        // The copy shows what the shared picture shows: its reduced copies serve both.
-        m_reduced.Alias(shared, bmp.cacheKey());
+        ReducedPictureCache levels;
+        if (m_spareOf == shared && m_spare.isValid() && m_spare.isFinished() && m_spare.resultCount() > 0) {
+            SpareCopy spare = m_spare.takeResult();
+            bmp = std::move(spare.picture);
+            levels = std::move(spare.levels);
+        }
+        if (bmp.isNull() || !bmp.isDetached() || bmp.cacheKey() == shared)
+            bmp = m_buffers->CopyOf(bmp);
+        if (levels.Holds(bmp.cacheKey()))
+            m_reduced.Adopt(levels); // copies of their own: the next patch need not copy them here
+        else
+            m_reduced.Alias(shared, bmp.cacheKey()); // the copy shows what the shared picture shows
     }
+    if (m_spareOf != 0 && m_spareOf != bmp.cacheKey()) {
+        m_spare = QFuture<SpareCopy>(); // of a state that is gone
+        m_spareOf = 0;
+    }
+    m_spareTimer->start();
     return bmp;
+}
+
+void TMyImageScrollBox::PrepareSpareCopy()
+{
+    // Small pictures are copied in no time where they are needed.
+    constexpr qsizetype kWorthPreparing = 4 * 1024 * 1024;
+    if (bmp.isNull() || bmp.sizeInBytes() < kWorthPreparing || m_spareOf == bmp.cacheKey())
+        return;
+    const QImage source = bmp; // shared: a write meanwhile gives the view a copy of its own
+    const std::shared_ptr<PictureBufferPool> buffers = m_buffers;
+    m_spareOf = bmp.cacheKey();
+    const ReducedPictureCache levels = m_reduced.LevelsOf(m_spareOf, m_spareOf, false);
+    m_spare = QtConcurrent::run(m_spareWorker.get(), [source, buffers, levels, key = m_spareOf] {
+        SpareCopy spare;
+        spare.picture = buffers->CopyOf(source);
+        spare.levels = levels.LevelsOf(key, spare.picture.cacheKey(), true);
+        return spare;
+    });
 }
 
 void TMyImageScrollBox::backupimage(const QImage *b)
 {
     // Shared, not copied: whoever writes into the picture next gets a copy of their own.
     const QImage snapshot = b ? *b : bmp;
-    QCoreApplication::processEvents();
+    // Paints and timers only: input and other programs' messages belong after the command.
+    ProcessPaintAndTimerEvents();
     if (snapshot.isNull())
         return;
     TUndoEntry e = CurrentEntry(snapshot);

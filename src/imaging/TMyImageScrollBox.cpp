@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -37,6 +38,12 @@ TMyImageScrollBox::TMyImageScrollBox(Prompter *prompter, Platform *platform, QWi
 {
     // States are filed at once and their streams follow by id, so the order of jobs is free.
     m_encoder->setMaxThreadCount(2);
+    m_spareWorker = std::make_unique<QThreadPool>();
+    m_spareWorker->setMaxThreadCount(1);
+    m_spareTimer = new QTimer(this);
+    m_spareTimer->setSingleShot(true);
+    m_spareTimer->setInterval(150);
+    connect(m_spareTimer, &QTimer::timeout, this, &TMyImageScrollBox::PrepareSpareCopy);
     FundoRedo->SetMaxUndo(FMaxUndoImages);
 
     image = new ImageViewSurface(this);
@@ -61,6 +68,7 @@ TMyImageScrollBox::~TMyImageScrollBox()
 {
     // Encoding jobs hold no pointer to the view, but their results are posted to it.
     m_encoder->waitForDone();
+    m_spareWorker->waitForDone();
 }
 
 const QImage &TMyImageScrollBox::SurfaceImage() const
@@ -170,6 +178,7 @@ void TMyImageScrollBox::FitImageToPaintbox()
 
 void TMyImageScrollBox::DoPaint(QObject *sender)
 {
+    m_spareTimer->start(); // every change ends with a paint
     const int SW = image->width();
     const int SH = image->height();
     const int W = bmp.width();

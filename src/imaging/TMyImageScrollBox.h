@@ -229,6 +229,9 @@ private:
     bool TakePicture(TUndoEntry &e, QImage &picture);
     static QByteArray WithHeader(const QByteArray &stream, const TSaveImageRec &rec);
     void StepHistory(bool undo);
+    // Starts a copy of the picture on a worker once it has rested, so that the next change
+    // after an undo snapshot finds a copy of its own ready instead of making one here.
+    void PrepareSpareCopy();
     void RestoreView(const TUndoEntry &e);
     void ResetHistory();
     void Info(const QString &text, const QString &detail = QString());
@@ -286,11 +289,25 @@ private:
     std::unique_ptr<QThreadPool> m_encoder;
     quint64 m_generation = 0; // bumped by every reset, so late snapshots of an old picture are dropped
     quint64 m_nextEntryId = 0;
-    std::map<quint64, QFuture<QImage>> m_decoding; // entries being decoded in advance, by id
+    // A state decoded on the worker, with the reduced copies its first paint needs.
+    struct DecodedState {
+        QImage picture;
+        ReducedPictureCache levels;
+    };
+    std::map<quint64, QFuture<DecodedState>> m_decoding; // entries being decoded in advance, by id
     // The stream of the picture on view when it came from the history, while it is unchanged.
     QByteArray m_shownStream;
     qint64 m_shownKey = 0;
     RewriteSystemCalls m_rewriteCalls = RewriteSystemCalls::System();
     bool m_decodeCancelled = false;
     std::shared_ptr<PictureBufferPool> m_buffers = PictureBufferPool::Create();
+    std::unique_ptr<QThreadPool> m_spareWorker;
+    class QTimer *m_spareTimer = nullptr;
+    // A copy of the picture with key m_spareOf and of its reduced copies, made on m_spareWorker.
+    struct SpareCopy {
+        QImage picture;
+        ReducedPictureCache levels;
+    };
+    QFuture<SpareCopy> m_spare;
+    qint64 m_spareOf = 0;
 };

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void undoRestoresExactFit_data();
     void undoRestoresExactFit();
     void undoWhileEncodingAndOlderStates();
+    void changesAfterThePictureRestedUndoExactly();
     void backupOfGivenBitmap();
     void lateSnapshotOfClosedPictureIsDropped();
     void loadEmptiesHistory();
@@ -291,6 +292,44 @@ void TestImageViewUndo::undoWhileEncodingAndOlderStates()
     QCOMPARE(f.view->Bitmap(), last);
     QCOMPARE(f.view->UndoRedoLists().UndoCount(), 4);
     QVERIFY(f.prompter.calls.isEmpty());
+}
+
+void TestImageViewUndo::changesAfterThePictureRestedUndoExactly()
+{
+    // Big enough (over 4 MB) that the view copies a resting picture ahead on a worker.
+    ViewFixture f(200, 150);
+    f.show(PatternImage(1600, 1000));
+    auto paint = [&f](int i) {
+        QPainter(&f.view->Bitmap())
+            .fillRect(QRect(30 * i, 20 * i, 400, 300), QColor(40 * i, 90, 200 - 30 * i));
+        f.view->PictureChanged(QRect(30 * i, 20 * i, 400, 300));
+    };
+    QList<QImage> states;
+    for (int i = 1; i <= 4; ++i) {
+        QTest::qWait(400); // the picture rests
+        if (i == 2)
+            paint(7); // written after it rested, without a snapshot: a copy made ahead is stale
+        const QImage before = f.view->Bitmap().copy();
+        states << before;
+        f.view->backupimage();
+        QCOMPARE(f.view->Bitmap(), before);
+        paint(i);
+        f.view->SetModified(true);
+        QVERIFY(f.view->Bitmap() != before);
+    }
+    const QImage last = f.view->Bitmap().copy();
+    for (int i = 3; i >= 0; --i) {
+        f.view->Undo();
+        QCOMPARE(f.view->Bitmap(), states[i]);
+    }
+    QVERIFY(!f.view->CanUndo());
+    for (int i = 1; i < 4; ++i) {
+        f.view->Redo();
+        QCOMPARE(f.view->Bitmap(), states[i]);
+    }
+    f.view->Redo();
+    QCOMPARE(f.view->Bitmap(), last);
+    f.view->FlushBackups();
 }
 
 void TestImageViewUndo::backupOfGivenBitmap()

@@ -3,6 +3,7 @@
 // back with one undo step, Cancel restores the picture the dialog started from.
 #include "imaging/editor/TEditImageForm.h"
 
+#include "base/BackgroundWork.h"
 #include "base/TBMDSpinEdit.h"
 #include "base/THourglass.h"
 #include "base/WindowPosition.h"
@@ -367,9 +368,10 @@ bool TEditImageForm::waitForFilterRuns()
     if (!runs.running && !runs.pending)
         return true;
     // The window keeps painting meanwhile; the user waits under the hourglass.
+    const SocketNotificationHold hold;
     QEventLoop loop;
     runs.onIdle = [&loop] { loop.quit(); };
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     runs.onIdle = nullptr;
     return true;
 }

@@ -2,11 +2,13 @@
 // pictures placed into the selection.
 #include "imaging/editor/TEditImageForm.h"
 
+#include "base/BackgroundWork.h"
 #include "base/SpecialFolders.h"
 #include "base/THourglass.h"
 #include "imaging/HighlightArea.h"
 #include "imaging/PictureDecoder.h"
 #include "imaging/PictureInsert.h"
+#include "imaging/PixelMath.h"
 #include "imaging/TMyImageScrollBox.h"
 #include "imaging/TextFit.h"
 #include "imaging/editor/Ttextcomposeform.h"
@@ -223,6 +225,7 @@ void TEditImageForm::selectpopupPopup(const QPoint &globalPos)
 
 bool TEditImageForm::runEditorCommand(EditorCommand command, bool onSelection)
 {
+    const CommandScope running(*this);
     bool done = false;
     bool handled = true;
     if (CommandHandler) {
@@ -261,14 +264,13 @@ void TEditImageForm::selectionCommand(const std::function<bool(QImage &, const Q
 {
     if (!image->SelectionActive() || image->IsEmptyImage())
         return;
+    const CommandScope running(*this);
     const QRect area = selectionArea();
     HourglassScope hourglass;
-    image->backupimage();
-    if (change(image->Bitmap(), area)) {
+    const QRect touched = reach < 0 ? QRect() : area.adjusted(-reach, -reach, reach, reach);
+    if (changePicture(touched, QStringLiteral("change the picture"),
+                      [&](QImage &bmp) { return change(bmp, area); }))
         image->SetModified(true);
-        image->PictureChanged(reach < 0 ? image->Bitmap().rect()
-                                        : area.adjusted(-reach, -reach, reach, reach));
-    }
     ClearSelectionInfo();
 }
 
@@ -293,13 +295,18 @@ void TEditImageForm::highlightitemClick()
     if (!image->SelectionActive() || image->IsEmptyImage())
         return;
     const QRect r = image->GetSelection();
+    const CommandScope running(*this);
     HourglassScope hourglass;
-    image->backupimage();
-    HighlightArea(image->Bitmap(), r.left(), r.top(), r.right(), r.bottom());
-    image->PictureChanged(r.adjusted(-1, -1, 1, 1));
-    QCoreApplication::processEvents();
+    // A 24-bit picture becomes 32-bit, so every pixel changes then.
+    const QRect touched = Is32Bit(std::as_const(*image).Bitmap()) ? r.adjusted(-1, -1, 1, 1) : QRect();
+    const bool changed = changePicture(touched, QStringLiteral("highlight the selection"), [&r](QImage &bmp) {
+        HighlightArea(bmp, r.left(), r.top(), r.right(), r.bottom());
+        return true;
+    });
+    ProcessPaintAndTimerEvents();
     ClearSelectionInfo();
-    image->SetModified(true);
+    if (changed)
+        image->SetModified(true);
 }
 
 void TEditImageForm::drawshape(TShapeKind kind)
@@ -430,6 +437,7 @@ void TEditImageForm::insertIntoSelection(const QImage &picture)
     // copy into the picture happens here.
     const QRect area = selectionArea();
     const QImage::Format format = std::as_const(*image).Bitmap().format();
+    const CommandScope running(*this);
     QImage fitted;
     try {
         HourglassScope hourglass;
@@ -476,8 +484,8 @@ void TEditImageForm::InsertText()
     const QStringList lines = DropTrailingBlankLines(textcomposeform->Lines());
     if (lines.isEmpty())
         return;
+    const CommandScope running(*this);
     HourglassScope hourglass;
-    image->backupimage();
     TTextSettings settings;
     settings.fontName = textcomposeform->fontscb->currentText();
     textcomposeform->PreferredFontName = settings.fontName;
@@ -485,7 +493,12 @@ void TEditImageForm::InsertText()
     settings.colour = pencolor();
     settings.antialiased = textcomposeform->antialiasedcb->isChecked();
     settings.darkenedBackground = textcomposeform->darkenedbgcb->isChecked();
-    InsertTextLines(image->Bitmap(), area, lines, settings);
-    image->SetModified(true);
+    // Finding the size that fills a tall box measures the font at hundreds of sizes.
+    const int ppi = ScreenPixelsPerInch();
+    if (changePictureOffUiThread(QStringLiteral("insert the text"), [&](QImage &bmp) {
+            InsertTextLines(bmp, area, lines, settings, ppi);
+            return true;
+        }))
+        image->SetModified(true);
     repaintView();
 }

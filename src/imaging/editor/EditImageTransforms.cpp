@@ -12,6 +12,7 @@
 #include "base/WorkFailure.h"
 #include "imaging/ColorCorrections.h"
 #include "imaging/ExternalFilterRun.h"
+#include "imaging/ImageViewStretch.h"
 #include "imaging/PixelMath.h"
 #include "imaging/TMyImageScrollBox.h"
 #include "imaging/Transforms.h"
@@ -86,7 +87,7 @@ bool TEditImageForm::RunTransformCommand(EditorCommand command, bool onSelection
     case EditorCommand::AutoEnhance:
     case EditorCommand::AutoEnhanceMore: {
         const bool more = command == EditorCommand::AutoEnhanceMore;
-        QCoreApplication::processEvents();
+        ProcessPaintAndTimerEvents();
         runTransform(true, false, QStringLiteral("enhance the picture"),
                      [more](QImage &p, const Area &a) { AutoEnhance(p, more, a); });
         return true;
@@ -149,6 +150,54 @@ void TEditImageForm::reportWorkFailure(const std::exception_ptr &failure, const 
 {
     repaintView();
     m_prompter.ShowPlainMessage(WorkFailureMessage(failure, what));
+}
+
+bool TEditImageForm::changePictureOffUiThread(const QString &what,
+                                              const std::function<bool(QImage &)> &change)
+{
+    QImage work = std::as_const(*image).Bitmap();
+    ReducedPictureCache levels;
+    bool changed = false;
+    try {
+        runOffThread([&] {
+            changed = change(work);
+            if (changed)
+                levels.Prepare(work);
+        });
+    } catch (...) {
+        reportWorkFailure(std::current_exception(), what);
+        return false;
+    }
+    // The undo step only once the work is done: a failed change leaves the history as it was.
+    image->backupimage();
+    if (!changed)
+        return false;
+    image->ReplaceBitmap(std::move(work));
+    image->AdoptReducedPictures(levels);
+    image->DoPaint(nullptr);
+    return true;
+}
+
+bool TEditImageForm::changePicture(const QRect &touched, const QString &what,
+                                   const std::function<bool(QImage &)> &change)
+{
+    // About a megapixel is changed and its reduced copies patched well within a frame or two.
+    constexpr qint64 kInPlacePixels = 1 << 20;
+    const QRect r = touched & std::as_const(*image).Bitmap().rect();
+    if (touched.isNull() || qint64(r.width()) * r.height() > kInPlacePixels)
+        return changePictureOffUiThread(what, change);
+    image->backupimage();
+    if (!change(image->Bitmap()))
+        return false;
+    image->PictureChanged(r);
+    return true;
+}
+
+void TEditImageForm::commandEnded()
+{
+    // Later, from the event loop: the command's caller finishes its own steps first.
+    if (--m_commandDepth == 0 && m_smoothingWaits)
+        QMetaObject::invokeMethod(this, &TEditImageForm::smoothingDone, Qt::QueuedConnection);
 }
 
 // ---- Colour corrections ----
@@ -227,9 +276,10 @@ void TEditImageForm::EdgePreservingSmooth()
         m_prompter.ShowInfoMessage(QStringLiteral("Filtering program not found"), program);
         return;
     }
-    // A new run replaces one that has not reported yet.
+    // A new run replaces one that has not reported yet, or whose report waits for a command.
     delete m_smoothRun;
     m_smoothRun = nullptr;
+    m_smoothingWaits = false;
     // The two files live in a folder of our own that nobody else can write into.
     auto folder = std::make_shared<QTemporaryDir>(GetTempFolder() + QStringLiteral("nembrel-smooth-XXXXXX"));
     if (!folder->isValid()) {
@@ -239,12 +289,21 @@ void TEditImageForm::EdgePreservingSmooth()
     const QString input = folder->filePath(kSmoothInput);
     const Area area = image->SelectionActive() ? Area(selectionArea()) : std::nullopt;
     {
+        // Encoding a camera picture takes a second or more: it runs off the window's thread.
         HourglassScope hourglass;
-        const QImage &shown = std::as_const(*image).Bitmap();
-        const QImage picture = area ? shown.copy(*area) : shown;
-        QSaveFile file(input);
-        QImageWriter writer(&file, "png");
-        if (!file.open(QIODevice::WriteOnly) || !writer.write(picture) || !file.commit()) {
+        const QImage shown = std::as_const(*image).Bitmap();
+        bool written = false;
+        try {
+            RunOffUiThread([&] {
+                const QImage picture = area ? shown.copy(*area) : shown;
+                QSaveFile file(input);
+                QImageWriter writer(&file, "png");
+                written = file.open(QIODevice::WriteOnly) && writer.write(picture) && file.commit();
+            });
+        } catch (...) {
+            written = false;
+        }
+        if (!written) {
             m_prompter.ShowInfoMessage(kSmoothFailed, input);
             return;
         }
@@ -263,6 +322,14 @@ void TEditImageForm::EdgePreservingSmooth()
 
 void TEditImageForm::smoothingDone()
 {
+    if (m_smoothRun && m_smoothRun->Running())
+        return; // a report for a run that has been replaced
+    if (m_commandDepth > 0) {
+        // A command's wait let the report in; its picture and undo step come after the command's.
+        m_smoothingWaits = true;
+        return;
+    }
+    m_smoothingWaits = false;
     const std::shared_ptr<QTemporaryDir> folder = std::move(m_smoothFolder);
     if (m_smoothRun) {
         m_smoothRun->deleteLater();
@@ -271,29 +338,49 @@ void TEditImageForm::smoothingDone()
     if (!FSmoothing || !folder || image->IsEmptyImage())
         return;
     const QString output = folder->filePath(kSmoothOutput);
-    QImage result;
-    if (QFileInfo::exists(output)) {
-        QImageReader reader(output, "png");
-        reader.read(&result);
+    const Area area = m_smoothArea;
+    // Reading the result and putting it in place run off the window's thread.
+    QImage picture = std::as_const(*image).Bitmap();
+    ReducedPictureCache levels;
+    bool read = false;
+    {
+        HourglassScope hourglass;
+        try {
+            RunOffUiThread([&] {
+                QImage result;
+                if (QFileInfo::exists(output)) {
+                    QImageReader reader(output, "png");
+                    reader.read(&result);
+                }
+                read = !result.isNull() && result.width() > 0;
+                if (!read)
+                    return;
+                if (area) {
+                    // The result's top-left part, as large as the selection the program was given.
+                    const QRect r = ClipSelection(picture, *area);
+                    if (!r.isEmpty()) {
+                        QPainter p(&picture);
+                        p.setCompositionMode(QPainter::CompositionMode_Source);
+                        p.drawImage(r.topLeft(), result, QRect(QPoint(0, 0), r.size()));
+                    }
+                } else {
+                    picture = result.convertToFormat(Is24Bit(picture) ? QImage::Format_BGR888
+                                                                      : QImage::Format_ARGB32);
+                }
+                levels.Prepare(picture);
+            });
+        } catch (...) {
+            read = false; // not enough memory for the result: the picture stays as it is
+        }
     }
-    if (result.isNull() || result.width() <= 0) {
+    if (!read) {
         m_prompter.ShowInfoMessage(kSmoothFailed);
         ClearSelectionInfo();
         return;
     }
     image->backupimage();
-    QImage &bmp = image->Bitmap();
-    if (m_smoothArea) {
-        // The result's top-left part, as large as the selection the program was given.
-        const QRect r = ClipSelection(bmp, *m_smoothArea);
-        if (!r.isEmpty()) {
-            QPainter p(&bmp);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(r.topLeft(), result, QRect(QPoint(0, 0), r.size()));
-        }
-    } else {
-        bmp = result.convertToFormat(Is24Bit(bmp) ? QImage::Format_BGR888 : QImage::Format_ARGB32);
-    }
+    image->ReplaceBitmap(std::move(picture));
+    image->AdoptReducedPictures(levels);
     image->SetModified(true);
     ClearSelectionInfo();
     ShowImageSize();

@@ -261,7 +261,33 @@ private:
     void runOffThread(const std::function<void()> &work);
     // Tells the user that the work of a command failed; what: "insert the picture".
     void reportWorkFailure(const std::exception_ptr &failure, const QString &what);
+    // Runs change on a picture of its own off the window's thread (the view paints the current
+    // one meanwhile, input waits) and shows the result, its reduced copies made there too.
+    // False, with the picture as it was, when change reports no change.
+    // The undo step is taken once the work is done; what names the command in a failure message.
+    bool changePictureOffUiThread(const QString &what, const std::function<bool(QImage &)> &change);
+    // The same for a change that stays inside touched (a rectangle of the picture; null: may
+    // reach anywhere), done in place when that is small enough not to hold up the window.
+    bool changePicture(const QRect &touched, const QString &what,
+                       const std::function<bool(QImage &)> &change);
     void smoothingDone();
+
+    // A command in progress, from its undo copy to its end: a smoothing result that arrives
+    // meanwhile (through a nested event loop) is applied once the last command has ended.
+    class CommandScope
+    {
+    public:
+        explicit CommandScope(TEditImageForm &editor) : m_editor(editor) { ++m_editor.m_commandDepth; }
+        ~CommandScope() { m_editor.commandEnded(); }
+        CommandScope(const CommandScope &) = delete;
+        CommandScope &operator=(const CommandScope &) = delete;
+
+    private:
+        TEditImageForm &m_editor;
+    };
+    void commandEnded();
+    int m_commandDepth = 0;
+    bool m_smoothingWaits = false; // the running smoothing reported while a command ran
 
     Prompter &m_prompter;
     Platform &m_platform;

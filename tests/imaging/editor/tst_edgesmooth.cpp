@@ -102,6 +102,7 @@ private Q_SLOTS:
     void wrongMessagesAreIgnoredUntilTheProgramEnds();
     void agreedMessageWritesIntoTheSelection();
     void programEndsWithoutOutput();
+    void resultArrivingDuringATransformIsAppliedAfterIt();
 };
 
 void TestEdgeSmooth::missingProgram_data()
@@ -246,6 +247,51 @@ void TestEdgeSmooth::programEndsWithoutOutput()
     QVERIFY(SamePixels(f.editor->Picture(), original));
     QVERIFY(!f.editor->Modified());
     QVERIFY(!f.editor->image->CanUndo());
+}
+
+void TestEdgeSmooth::resultArrivingDuringATransformIsAppliedAfterIt()
+{
+    const QImage original = Picture(120, 90);
+    EditorFixture f(original);
+    f.editor->setSmoothing(true);
+    FakeFilterProgram program;
+    f.editor->FilterProgram = program.path;
+    const QImage result = original.mirrored(true, false);
+    QVERIFY(result.save(program.file("result.png")));
+    program.touch("stay");
+    RunFromImageMenu(f);
+    QTRY_VERIFY(QFileInfo::exists(program.file("server")));
+
+    // The program reports just as Negative is chosen: its message is waiting when the
+    // transform takes its undo copy and runs.
+    QLocalSocket socket;
+    f.press(QPoint(40, 30), Qt::RightButton);
+    QMenu *menu = OpenMenu();
+    QVERIFY(menu);
+    QVERIFY(ClickMenuPath(menu, {QStringLiteral("T2")}));
+    QMenu *transforms = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->objectName() == QStringLiteral("T2"))
+            transforms = a->menu();
+    QVERIFY(transforms);
+    QTRY_VERIFY(transforms->isVisible());
+    socket.connectToServer(program.server());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(FilterDone::Line(FilterDone::kMessage, FilterDone::kFirst, FilterDone::kSecond));
+    QVERIFY(socket.waitForBytesWritten(5000));
+    QVERIFY(ClickMenuPath(transforms, {QStringLiteral("N9")}));
+    f.release(QPoint(40, 30), Qt::RightButton);
+
+    // The result comes after the transform, as a step of its own.
+    QTRY_VERIFY(f.editor->FilterServerName().isEmpty());
+    QTRY_VERIFY(SamePixels(f.editor->Picture(), result));
+    QVERIFY(f.prompter.calls.isEmpty());
+    QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(SamePixels(f.editor->Picture(), Inverted(original)));
+    QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(SamePixels(f.editor->Picture(), original));
+    QVERIFY(!f.editor->image->CanUndo());
+    program.touch("quit");
 }
 
 QTEST_MAIN(TestEdgeSmooth)

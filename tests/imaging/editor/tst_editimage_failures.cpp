@@ -121,6 +121,10 @@ void TestEditImageFailures::failedWorkIsReportedAndChangesNothing_data()
     row("insert image", true, {"insertimageitem"}, Input::File, "Not enough memory to insert the picture.");
     row("paste image", true, {"pasteimageintoselectionitem"}, Input::Clipboard,
         "Not enough memory to insert the picture.");
+    // Changes that may reach the whole picture run away from the window's thread as well.
+    row("speech bubble", true, {"S1", "speechbubbleitem", "speechbubbleleftitem"}, Input::None,
+        "Not enough memory to change the picture.");
+    row("highlight", true, {"highlightitem"}, Input::None, "Not enough memory to highlight the selection.");
     row("color corrections", false, {"imagecolorcorrectionsitem"}, Input::ColorDialog,
         "Not enough memory to apply the color corrections.");
     row("color corrections on the selection", true, {"colorcorrectionsitem"}, Input::ColorDialog,
