@@ -335,7 +335,8 @@ void TestLocationUpdate::firstFewUnreadableNamed()
     r.firstUnreadable[1] = FsDecode("/notes/caf\xE9.txt");
     const QStringList lines = UnreadableDetail(r).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), kNamedUnreadable + 2);
-    QCOMPARE(lines.at(2), QStringLiteral("/notes/caf\uFFFD.txt"));
+    // The byte that is not text shows as itself, so two such names never look alike.
+    QCOMPARE(lines.at(2), QStringLiteral("/notes/caf\\xE9.txt"));
     QCOMPARE(lines.last(), QStringLiteral("and 3 more"));
     QCOMPARE(UnreadableDetail(TLocationUpdateResult()), QString());
 }
