@@ -495,10 +495,12 @@ void TEditImageForm::InsertText()
     settings.darkenedBackground = textcomposeform->darkenedbgcb->isChecked();
     // Finding the size that fills a tall box measures the font at hundreds of sizes.
     const int ppi = ScreenPixelsPerInch();
+    // A change that went in has been painted already; a full repaint costs tens of milliseconds.
     if (changePictureOffUiThread(QStringLiteral("insert the text"), [&](QImage &bmp) {
             InsertTextLines(bmp, area, lines, settings, ppi);
             return true;
         }))
         image->SetModified(true);
-    repaintView();
+    else
+        repaintView();
 }
