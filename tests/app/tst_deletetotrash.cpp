@@ -1,3 +1,4 @@
+#include "GridRows.h"
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 
@@ -139,13 +140,7 @@ void TestDeleteToTrash::makeForm(const QString &folder)
 
 bool TestDeleteToTrash::select(const QString &name)
 {
-    const THitListModel *model = form->grid->hitModel();
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (QFileInfo(model->GetHitPath(row)).fileName() == name) {
-            form->grid->selectRowOf(row);
-            return true;
-        }
-    return false;
+    return SelectRowNamed(*form->grid, name) >= 0;
 }
 
 void TestDeleteToTrash::deleteGoesToATrash_data()

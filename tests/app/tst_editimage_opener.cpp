@@ -1,5 +1,6 @@
 // "Edit image" from the results grid: the editor opens on the listed picture, and what the
 // user draws and accepts is written back to the file.
+#include "GridRows.h"
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
@@ -92,13 +93,7 @@ void TestEditImageOpener::makeForm()
 
 bool TestEditImageOpener::select(const QString &name)
 {
-    const THitListModel *model = form->grid->hitModel();
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (QFileInfo(model->GetHitPath(row)).fileName() == name) {
-            form->grid->selectRowOf(row);
-            return true;
-        }
-    return false;
+    return SelectRowNamed(*form->grid, name) >= 0;
 }
 
 TEditImageForm *TestEditImageOpener::shownEditor(QDialog &dialog)

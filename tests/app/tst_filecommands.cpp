@@ -1,3 +1,4 @@
+#include "GridRows.h"
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
@@ -142,13 +143,7 @@ void TestFileCommands::makeForm(const QString &folder)
 
 int TestFileCommands::select(const QString &name)
 {
-    const THitListModel *model = form->grid->hitModel();
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (QFileInfo(model->GetHitPath(row)).fileName() == name) {
-            form->grid->selectRowOf(row);
-            return row;
-        }
-    return -1;
+    return SelectRowNamed(*form->grid, name);
 }
 
 QStringList TestFileCommands::names() const

@@ -78,6 +78,9 @@ private:
     void open(const QString &item, const QStringList &locations = DefaultLocations());
     void choose(const QString &location);
     void clearNote();
+    // Edit locations in the notes window, typed at the end of the list, then OK.
+    void appendToLocationList(const QString &typed);
+    QStringList locationEntries() const;
     static QByteArray pictureBytes(const QImage &image, const char *format);
 
     ScriptedPrompter prompter;
@@ -118,6 +121,27 @@ void TestItemDataForm::choose(const QString &location)
     for (int i = 0; i < cb->count() && cb->currentText() != location; ++i)
         QTest::keyClick(cb, Qt::Key_Down);
     QCOMPARE(cb->currentText(), location);
+}
+
+void TestItemDataForm::appendToLocationList(const QString &typed)
+{
+    form->bwMemoDialog->ExecModal = [typed](QDialog &dialog) {
+        auto *notes = qobject_cast<Tnotesform *>(&dialog);
+        notes->show();
+        QTest::keyClick(notes->notesed, Qt::Key_End, Qt::ControlModifier);
+        TypeText(notes->notesed, typed);
+        QTest::mouseClick(notes->okbutton, Qt::LeftButton);
+        return notes->result();
+    };
+    QTest::mouseClick(form->locationsbtn, Qt::LeftButton);
+}
+
+QStringList TestItemDataForm::locationEntries() const
+{
+    QStringList entries;
+    for (int i = 0; i < form->locationcb->count(); ++i)
+        entries << form->locationcb->itemText(i);
+    return entries;
 }
 
 void TestItemDataForm::clearNote()
@@ -540,20 +564,9 @@ void TestItemDataForm::unlistedLocationSurvivesEditingTheList()
     open(item, LoadLocationList(form->locationsfilename));
     QCOMPARE(form->locationcb->currentText(), QStringLiteral("Attic"));
     prompter.answer(true);
-    form->bwMemoDialog->ExecModal = [&](QDialog &dialog) {
-        auto *notes = qobject_cast<Tnotesform *>(&dialog);
-        notes->show();
-        QTest::keyClick(notes->notesed, Qt::Key_End, Qt::ControlModifier);
-        TypeText(notes->notesed, QStringLiteral("\nShed"));
-        QTest::mouseClick(notes->okbutton, Qt::LeftButton);
-        return notes->result();
-    };
-    QTest::mouseClick(form->locationsbtn, Qt::LeftButton);
-    QStringList entries;
-    for (int i = 0; i < form->locationcb->count(); ++i)
-        entries << form->locationcb->itemText(i);
-    QCOMPARE(entries, (QStringList{QStringLiteral("None"), QStringLiteral("Garage"), QStringLiteral("Shed"),
-                                   QStringLiteral("Attic")}));
+    appendToLocationList(QStringLiteral("\nShed"));
+    QCOMPARE(locationEntries(), (QStringList{QStringLiteral("None"), QStringLiteral("Garage"),
+                                             QStringLiteral("Shed"), QStringLiteral("Attic")}));
     QCOMPARE(form->locationcb->currentText(), QStringLiteral("Attic"));
     QTest::mouseClick(form->savebtn, Qt::LeftButton);
     QCOMPARE(TempTree::contents(note), QByteArray("Loc:Attic\r\n"));
@@ -625,21 +638,10 @@ void TestItemDataForm::editLocationsKeepsTheChoice()
     open(item, LoadLocationList(form->locationsfilename));
     choose(QStringLiteral("Shed"));
     prompter.answer(true);
-    form->bwMemoDialog->ExecModal = [&](QDialog &dialog) {
-        auto *notes = qobject_cast<Tnotesform *>(&dialog);
-        notes->show();
-        // A blank line and a new entry at the end.
-        QTest::keyClick(notes->notesed, Qt::Key_End, Qt::ControlModifier);
-        TypeText(notes->notesed, QStringLiteral("\n\nAttic"));
-        QTest::mouseClick(notes->okbutton, Qt::LeftButton);
-        return notes->result();
-    };
-    QTest::mouseClick(form->locationsbtn, Qt::LeftButton);
-    QStringList entries;
-    for (int i = 0; i < form->locationcb->count(); ++i)
-        entries << form->locationcb->itemText(i);
-    QCOMPARE(entries, (QStringList{QStringLiteral("None"), QStringLiteral("Garage"), QStringLiteral("Shed"),
-                                   QStringLiteral("Attic")}));
+    // A blank line and a new entry at the end.
+    appendToLocationList(QStringLiteral("\n\nAttic"));
+    QCOMPARE(locationEntries(), (QStringList{QStringLiteral("None"), QStringLiteral("Garage"),
+                                             QStringLiteral("Shed"), QStringLiteral("Attic")}));
     QCOMPARE(form->locationcb->currentText(), QStringLiteral("Shed"));
     QVERIFY(form->locationcb->isVisibleTo(form.get()));
     // The edited file keeps its byte-order mark and line breaks.
