@@ -195,6 +195,7 @@ void THelpDisplay::InputHTML(const QString &html, bool clear, const QString &sty
     settings.rightMargin = FRightMargin;
     settings.clientWidth = viewport()->width();
     settings.clientHeight = viewport()->height();
+    settings.devicePixelRatio = viewport()->devicePixelRatioF();
     m_pageFolder = styleFolder;
     THtmlRenderer renderer(document(), FURLs, settings);
     const int end = renderer.InputHTML(html, textCursor().position(), styleFolder);

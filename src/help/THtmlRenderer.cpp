@@ -742,9 +742,15 @@ void THtmlRenderer::pictureTag(const THtmlTag &tag)
             }
             width = std::min(width, kMaxPictureSide);
             height = std::min(height, kMaxPictureSide);
+            // Scaled to the pixels of the screen, which may be finer than those of the layout.
             // Very large targets are drawn scaled instead of being scaled in memory.
-            if (qint64(width) * height <= kMaxPicturePixels / 4 && picture.size() != QSize(width, height))
-                picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const qreal ratio = std::max<qreal>(1, m_settings.devicePixelRatio);
+            const QSize device(int(std::lround(width * ratio)), int(std::lround(height * ratio)));
+            if (qint64(device.width()) * device.height() <= kMaxPicturePixels / 4 &&
+                picture.size() != device) {
+                picture = picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                picture.setDevicePixelRatio(ratio);
+            }
             caret.insertImage(picture, width, height);
             shown = true;
         }

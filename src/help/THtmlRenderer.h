@@ -22,10 +22,11 @@ struct THtmlTag;
 struct THtmlRenderSettings {
     QFont font = QFont(QStringLiteral("Calibri"), 12);
     qreal pixelsPerInch = 96;
-    double leftMargin = 0.3;  // centimetres
-    double rightMargin = 0.9; // centimetres; -1: as the left margin
-    int clientWidth = 0;      // pixels
-    int clientHeight = 0;     // pixels
+    double leftMargin = 0.3;    // centimetres
+    double rightMargin = 0.9;   // centimetres; -1: as the left margin
+    int clientWidth = 0;        // pixels
+    int clientHeight = 0;       // pixels
+    qreal devicePixelRatio = 1; // device pixels to a pixel of the view: pictures keep that detail
     QColor linkColour = QColor(0, 0, 255);
 };
 

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 ImageViewSurface::ImageViewSurface(TMyImageScrollBox *view) : QWidget(view), m_view(view)
 {
     // The canvas covers every pixel, so nothing needs erasing first.
@@ -12,11 +14,31 @@ ImageViewSurface::ImageViewSurface(TMyImageScrollBox *view) : QWidget(view), m_v
     setMouseTracking(true);
 }
 
+QSize ImageViewSurface::CanvasSize() const
+{
+    const QRect r = CanvasRectOf(QRect(0, 0, std::max(1, width()), std::max(1, height())));
+    return r.size().expandedTo(QSize(1, 1));
+}
+
+QRect ImageViewSurface::CanvasRectOf(const QRect &surfaceRect) const
+{
+    const double ratio = devicePixelRatioF();
+    if (ratio == 1.0 || surfaceRect.isEmpty())
+        return surfaceRect;
+    // Edges are mapped, not sizes, so neighbouring rectangles share their border pixels.
+    const auto edge = [ratio](int v) { return int(std::lround(v * ratio)); };
+    return QRect(QPoint(edge(surfaceRect.left()), edge(surfaceRect.top())),
+                 QPoint(edge(surfaceRect.left() + surfaceRect.width()) - 1,
+                        edge(surfaceRect.top() + surfaceRect.height()) - 1));
+}
+
 QImage &ImageViewSurface::Canvas()
 {
-    const QSize want(std::max(1, width()), std::max(1, height()));
-    if (m_canvas.size() != want) {
+    const QSize want = CanvasSize();
+    const double ratio = devicePixelRatioF();
+    if (m_canvas.size() != want || m_canvas.devicePixelRatio() != ratio) {
         m_canvas = QImage(want, QImage::Format_RGB32);
+        m_canvas.setDevicePixelRatio(ratio);
         m_canvas.fill(Qt::yellow);
     }
     return m_canvas;
@@ -24,10 +46,16 @@ QImage &ImageViewSurface::Canvas()
 
 void ImageViewSurface::paintEvent(QPaintEvent *event)
 {
-    if (m_canvas.size() != size())
+    if (m_canvas.size() != CanvasSize() || m_canvas.devicePixelRatio() != devicePixelRatioF())
         m_view->DoPaint(this);
     QPainter p(this);
-    p.drawImage(event->rect(), m_canvas, event->rect());
+    if (m_canvas.devicePixelRatio() == 1.0) {
+        p.drawImage(event->rect(), m_canvas, event->rect());
+        return;
+    }
+    // One canvas pixel to each device pixel.
+    p.setClipRegion(event->region());
+    p.drawImage(QPointF(0, 0), m_canvas);
 }
 
 void ImageViewSurface::mousePressEvent(QMouseEvent *event)

@@ -14,9 +14,15 @@ class ImageViewSurface : public QWidget
 public:
     explicit ImageViewSurface(TMyImageScrollBox *view);
 
-    // The canvas, sized to the surface; (re)allocated when the surface size changed.
+    // The canvas, sized to the surface in device pixels (its device pixel ratio is the
+    // surface's, so painters on it work in surface coordinates); (re)allocated when the
+    // surface size or the screen's scale changed.
     QImage &Canvas();
     const QImage &CanvasImage() const { return m_canvas; }
+    // The canvas size the surface needs now.
+    QSize CanvasSize() const;
+    // The device pixels of the canvas that show a rectangle of the surface.
+    QRect CanvasRectOf(const QRect &surfaceRect) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

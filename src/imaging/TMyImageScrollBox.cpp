@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -76,6 +77,11 @@ const QImage &TMyImageScrollBox::SurfaceImage() const
     return image->CanvasImage();
 }
 
+QRect TMyImageScrollBox::CanvasRectOf(const QRect &surfaceRect) const
+{
+    return image->CanvasRectOf(surfaceRect);
+}
+
 QImage &TMyImageScrollBox::Canvas()
 {
     return image->Canvas();
@@ -95,7 +101,8 @@ bool TMyImageScrollBox::PaintedGeometryCurrent() const
 {
     return m_painted.valid && m_painted.surface == image->size() && m_painted.picture == bmp.size() &&
            m_painted.zoom == zoomamt && m_painted.x == xscrollpos && m_painted.y == yscrollpos &&
-           image->CanvasImage().size() == image->size();
+           image->CanvasImage().size() == image->CanvasSize() &&
+           image->CanvasImage().devicePixelRatio() == image->devicePixelRatioF();
 }
 
 QRect TMyImageScrollBox::SurfaceRectOf(const QRect &imageRect) const
@@ -130,11 +137,11 @@ void TMyImageScrollBox::RepaintSurfaceRect(const QRect &surfaceRect)
         return;
     }
     QImage &canvas = image->Canvas();
-    const QRect r = surfaceRect & canvas.rect();
+    const QRect r = surfaceRect & image->rect();
     if (r.isEmpty())
         return;
     repainting = true;
-    PaintPicture(canvas, canvas.width(), canvas.height(), r);
+    PaintPicture(canvas, image->width(), image->height(), r);
     repainting = false;
     image->update(r);
     Q_EMIT OnPaint(nullptr);
@@ -222,7 +229,7 @@ void TMyImageScrollBox::DoPaint(QObject *sender)
     xscrollpos = std::max(0, xscrollpos);
     yscrollpos = std::max(0, yscrollpos);
 
-    PaintPicture(canvas, SW, SH, canvas.rect());
+    PaintPicture(canvas, SW, SH, QRect(0, 0, SW, SH));
     m_painted.surface = QSize(SW, SH);
     m_painted.picture = QSize(W, H);
     m_painted.zoom = zoomamt;
@@ -262,24 +269,37 @@ void TMyImageScrollBox::PaintPicture(QImage &canvas, int SW, int SH, const QRect
         target = QRect(xp, yp, Round(w / zoomamt), Round(h / zoomamt));
         source = QRect(xscrollpos, yscrollpos, w, h);
     }
-    StretchDraw(canvas, target, bmp, source, FColor, &m_reduced, clip);
+    // Geometry is in surface pixels; the canvas holds device pixels, so a picture shown reduced
+    // is averaged down to what the screen can show rather than to surface pixels.
+    const QRect deviceClip = image->CanvasRectOf(clip);
+    const QRect deviceTarget = image->CanvasRectOf(target);
+    StretchDraw(canvas, deviceTarget, bmp, source, FColor, &m_reduced, deviceClip);
     m_painted.valid = true;
     m_painted.target = target;
     m_painted.source = source;
     if (target == QRect(0, 0, SW, SH))
         return;
 
-    QPainter p(&canvas);
-    p.setClipRect(clip);
-    const int DW = target.width(), DH = target.height();
-    auto margin = [&](int l, int t, int r, int b) {
-        if (r > l && b > t)
-            p.fillRect(QRect(l, t, r - l, b - t), FColor);
+    // The margins around the picture, filled in device pixels so that they meet it exactly.
+    const QRect all = image->CanvasRectOf(QRect(0, 0, SW, SH)) & canvas.rect();
+    const int l = deviceTarget.left(), t = deviceTarget.top();
+    const int r = deviceTarget.right() + 1, b = deviceTarget.bottom() + 1;
+    const QRect margins[] = {
+        QRect(QPoint(all.left(), all.top()), QPoint(l - 1, all.bottom())),
+        QRect(QPoint(l, all.top()), QPoint(r - 1, t - 1)),
+        QRect(QPoint(r, all.top()), QPoint(all.right(), all.bottom())),
+        QRect(QPoint(l, b), QPoint(r - 1, all.bottom())),
     };
-    margin(0, 0, xp, SH);
-    margin(xp, 0, xp + DW, yp);
-    margin(xp + DW, 0, SW, SH);
-    margin(xp, yp + DH, xp + DW, SH);
+    const QRgb fill = FColor.rgb();
+    for (const QRect &m : margins) {
+        const QRect part = m & all & deviceClip;
+        if (part.isEmpty())
+            continue;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(canvas.scanLine(y)) + part.left();
+            std::fill(row, row + part.width(), fill);
+        }
+    }
 }
 
 void TMyImageScrollBox::DrawAnnotation(QImage &canvas)

@@ -48,8 +48,11 @@ public:
     double FittedZoom() const;
     void zoomin(int x, int y, bool fastZoom);
     void zoomout(int x, int y, bool fastZoom);
-    // What the surface shows, including the band and the annotation.
+    // What the surface shows, including the band and the annotation, in device pixels: at a
+    // screen scale above 1 a picture shown reduced keeps the detail the screen can show.
     const QImage &SurfaceImage() const;
+    // The pixels of SurfaceImage that show a rectangle of the surface.
+    QRect CanvasRectOf(const QRect &surfaceRect) const;
     // Hosts draw over the picture here from their OnPaint handler, then call UpdateSurface.
     QImage &Canvas();
     void UpdateSurface();

@@ -472,6 +472,35 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), size);
     }
 
+    void jpegPicturesKeepDevicePixels_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("plain screen") << qreal(1) << QSize(10, 5);
+        QTest::newRow("screen scaled by 2") << qreal(2) << QSize(20, 10);
+        QTest::newRow("screen scaled by 1.5") << qreal(1.5) << QSize(15, 8);
+    }
+
+    // A picture laid out smaller than it is keeps the detail the screen's own pixels can show.
+    void jpegPicturesKeepDevicePixels()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, stored);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(writeJpeg(dir.filePath(QStringLiteral("p.JPG")), 40, 20));
+        THtmlRenderSettings settings = defaultSettings();
+        settings.devicePixelRatio = ratio;
+        const auto page = render(QStringLiteral("a<img src=\"p.JPG\" width=\"10\">b"), dir.path(), settings);
+        QTextCursor c(&page->doc);
+        c.setPosition(2);
+        const QTextImageFormat f = c.charFormat().toImageFormat();
+        QCOMPARE(QSize(int(f.width()), int(f.height())), QSize(10, 5));
+        const QImage shown = page->doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+        QCOMPARE(shown.size(), stored);
+        QCOMPARE(shown.devicePixelRatio(), ratio);
+    }
+
     void undecodableJpegGetsThePlaceholder()
     {
         QTemporaryDir dir;

@@ -208,7 +208,7 @@ void Tcolorcorrectionsform::takeScreenPicture()
     m_screenFrom = m_view->PaintedPictureRect();
     m_screenCanvas = m_view->SurfaceImage().size();
     if (!m_screenOn.isEmpty() && !m_screenFrom.isEmpty())
-        m_screenOrig = m_view->SurfaceImage().copy(m_screenOn);
+        m_screenOrig = m_view->SurfaceImage().copy(m_view->CanvasRectOf(m_screenOn));
 }
 
 void Tcolorcorrectionsform::previewOnScreen(const TColorCorrectionValues &values)
@@ -234,11 +234,19 @@ void Tcolorcorrectionsform::previewOnScreen(const TColorCorrectionValues &values
         if (target.isEmpty())
             return;
     }
-    const QImage shown = ::DoAllChanges(m_screenOrig.copy(target), values);
-    QPainter p(&m_view->Canvas());
+    // The surface keeps device pixels; the preview is worked out and put back in them.
+    const QRect onCanvas = m_view->CanvasRectOf(target.translated(m_screenOn.topLeft()));
+    const QPoint origin = m_view->CanvasRectOf(m_screenOn).topLeft();
+    QImage shown = ::DoAllChanges(m_screenOrig.copy(onCanvas.translated(-origin)), values);
+    QImage &canvas = m_view->Canvas();
+    shown.setDevicePixelRatio(1);
+    const double ratio = canvas.devicePixelRatio();
+    canvas.setDevicePixelRatio(1); // placed by device pixel, not scaled
+    QPainter p(&canvas);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(m_screenOn.topLeft() + target.topLeft(), shown);
+    p.drawImage(onCanvas.topLeft(), shown);
     p.end();
+    canvas.setDevicePixelRatio(ratio);
     m_view->UpdateSurface();
 }
 
