@@ -6,6 +6,7 @@
 #include "base/FileSystemName.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
+#include "base/PictureMimeData.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -179,6 +180,12 @@ void DesktopPlatform::CopyTextToClipboard(const QString &text)
 void DesktopPlatform::CopyImageToClipboard(const QImage &image)
 {
     requireClipboard()->setImage(image);
+}
+
+QByteArray DesktopPlatform::ClipboardPictureData()
+{
+    QClipboard *board = clipboard();
+    return board ? EncodedPictureFromMimeData(board->mimeData()) : QByteArray();
 }
 
 QImage DesktopPlatform::ClipboardImage()

@@ -18,6 +18,7 @@ public:
     void CopyFilesToClipboard(const QStringList &paths) override;
     void CopyTextToClipboard(const QString &text) override;
     void CopyImageToClipboard(const QImage &image) override;
+    QByteArray ClipboardPictureData() override;
     QImage ClipboardImage() override;
     QStringList ClipboardFiles() override;
 };

@@ -46,6 +46,11 @@ public:
     virtual void CopyFilesToClipboard(const QStringList &paths) = 0;
     virtual void CopyTextToClipboard(const QString &text) = 0;
     virtual void CopyImageToClipboard(const QImage &image) = 0;
+    // The clipboard's picture as its encoded bytes (PNG, JPEG, ...), for the picture decoder;
+    // empty when the clipboard holds no encoded picture.
+    virtual QByteArray ClipboardPictureData() = 0;
+    // The clipboard's picture as Qt decoded it, without any limits: only for a clipboard that
+    // holds no encoded form (ClipboardPictureData empty).
     virtual QImage ClipboardImage() = 0;
     virtual QStringList ClipboardFiles() = 0;
 };

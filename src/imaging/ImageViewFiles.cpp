@@ -184,7 +184,7 @@ void TMyImageScrollBox::clearimage()
 bool TMyImageScrollBox::WriteBytesInPlace(const QString &name, const QByteArray &bytes, QString &error)
 {
     // Rewriting the user's own file in place keeps its birth time.
-    if (QFileInfo::exists(name))
+    if (FsExists(name))
         return RewriteFileInPlace(name, bytes, error, m_rewriteCalls);
     return WriteFileAtomically(name, bytes, &error);
 }
@@ -195,7 +195,7 @@ bool TMyImageScrollBox::SaveImage(const QString &name, bool verify)
         Info(QStringLiteral("No image to save."));
         return false;
     }
-    if (verify && QFileInfo::exists(name) && m_prompter &&
+    if (verify && FsExists(name) && m_prompter &&
         !m_prompter->AskYesNo(QStringLiteral("File already exists. Are you sure you want to overwrite it?"),
                               name))
         return false;
@@ -262,7 +262,7 @@ bool TMyImageScrollBox::WriteCopy(const QString &extension, const char *format, 
         return false;
     }
     QString name = ChangeExtension(FFileName, extension);
-    if (QFileInfo::exists(name))
+    if (FsExists(name))
         name = MakeUniqueFileName(name, QString(), 0, true, 0);
     QByteArray bytes;
     QString error;
@@ -318,11 +318,56 @@ void TMyImageScrollBox::CopyToClipboard()
     }
 }
 
-void TMyImageScrollBox::PasteImageFromClipboard()
+bool TMyImageScrollBox::ClipboardHasPicture() const
 {
     if (!m_platform)
-        return;
-    const QImage pasted = m_platform->ClipboardImage();
+        return false;
+    if (!m_platform->ClipboardPictureData().isEmpty())
+        return true;
+    const QImage offered = m_platform->ClipboardImage();
+    return !offered.isNull() && offered.width() > 0 && offered.height() > 0;
+}
+
+bool TMyImageScrollBox::ReadClipboardPicture(QImage &picture)
+{
+    if (!m_platform)
+        return false;
+    QString error;
+    const QByteArray encoded = m_platform->ClipboardPictureData();
+    if (!encoded.isEmpty()) {
+        bool cancelled = false;
+        if (DecodePictureDataInBackground(encoded, picture, error, &cancelled))
+            return true;
+        if (!cancelled) {
+            const PictureFailureText failure = DescribePictureFailure(error);
+            Info(failure.text, failure.detail);
+        }
+        return false;
+    }
+    // Only Qt's own decoded form is on offer (a picture copied in this program): its pixels
+    // are all there already, but they are held to the same limit as a file's.
+    const QImage offered = m_platform->ClipboardImage();
+    if (offered.isNull() || offered.width() <= 0 || offered.height() <= 0)
+        return false;
+    error = CheckPictureSize(offered.size());
+    if (!error.isEmpty()) {
+        const PictureFailureText failure = DescribePictureFailure(error);
+        Info(failure.text, failure.detail);
+        return false;
+    }
+    picture = ToEditLayout(offered);
+    return true;
+}
+
+void TMyImageScrollBox::PasteImageFromClipboard()
+{
+    QImage pasted;
+    if (ReadClipboardPicture(pasted))
+        PastePicture(pasted);
+}
+
+void TMyImageScrollBox::PastePicture(const QImage &pasted)
+{
     if (pasted.isNull() || pasted.width() <= 0 || pasted.height() <= 0)
         return;
     bmp = ToEditLayout(pasted);

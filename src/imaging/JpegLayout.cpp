@@ -51,20 +51,25 @@ qint64 CoefficientBytes(int width, int height, const std::vector<Sampling> &comp
 
 JpegLayout ReadJpegLayout(const QString &name)
 {
-    JpegLayout layout;
     QFile file;
     if (!FsOpenRead(file, name))
-        return layout;
+        return JpegLayout();
     const qint64 size = file.size();
-    QByteArray copy;
     // Mapped where the file system allows it, so a large file is not copied to be looked at.
-    const uchar *data = size > 0 ? file.map(0, size) : nullptr;
-    qint64 n = size;
-    if (!data) {
-        copy = file.readAll();
-        data = reinterpret_cast<const uchar *>(copy.constData());
-        n = copy.size();
-    }
+    if (const uchar *data = size > 0 ? file.map(0, size) : nullptr)
+        return ReadJpegLayout(data, size);
+    const QByteArray copy = file.readAll();
+    return ReadJpegLayout(copy);
+}
+
+JpegLayout ReadJpegLayout(const QByteArray &bytes)
+{
+    return ReadJpegLayout(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
+}
+
+JpegLayout ReadJpegLayout(const uchar *data, qint64 n)
+{
+    JpegLayout layout;
     if (n < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return layout;
     std::vector<Sampling> components;

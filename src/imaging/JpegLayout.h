@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -16,3 +17,6 @@ struct JpegLayout {
 
 // Reads the markers of the file; framed is false for a file that is not a JPEG.
 JpegLayout ReadJpegLayout(const QString &name);
+// The same for a picture held in memory (n bytes at data).
+JpegLayout ReadJpegLayout(const QByteArray &bytes);
+JpegLayout ReadJpegLayout(const uchar *data, qint64 n);

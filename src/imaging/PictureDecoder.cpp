@@ -3,6 +3,7 @@
 #include "base/FileSystemName.h"
 #include "imaging/JpegLayout.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -41,13 +43,17 @@ QString SizeText(const QSize &s)
     return QStringLiteral("%1 × %2").arg(s.width()).arg(s.height());
 }
 
-// An uncompressed BMP must hold every row it declares; Qt's reader fills in what is missing.
-bool BmpHoldsItsRows(const QString &name, qint64 fileSize)
+QString TooLargeText(const QSize &s, const PictureLimits &limits)
 {
-    QFile f;
-    if (!FsOpenRead(f, name))
-        return true; // the decoder reports this itself
-    const QByteArray h = f.read(54);
+    return QStringLiteral("The picture is too large to open: %1 pixels (at most %2 megapixels)")
+        .arg(SizeText(s))
+        .arg(limits.maxPixels / (1024 * 1024));
+}
+
+// An uncompressed BMP must hold every row it declares; Qt's reader fills in what is missing.
+// h: the start of the file.
+bool BmpHoldsItsRows(const QByteArray &h, qint64 fileSize)
+{
     if (h.size() < 54 || !h.startsWith("BM"))
         return true;
     const char *p = h.constData();
@@ -72,9 +78,8 @@ bool BmpHoldsItsRows(const QString &name, qint64 fileSize)
 // decoding; a usual progressive picture has ten scans or so.
 constexpr qint64 kMaxScanPixels = 8000LL * 1000 * 1000;
 
-QString CheckJpegWork(const QString &name, const PictureLimits &limits)
+QString CheckJpegWork(const JpegLayout &jpeg, const PictureLimits &limits)
 {
-    const JpegLayout jpeg = ReadJpegLayout(name);
     if (!jpeg.framed)
         return QString();
     const qint64 pixels = qint64(jpeg.width) * jpeg.height;
@@ -93,18 +98,18 @@ QString CheckJpegWork(const QString &name, const PictureLimits &limits)
     return QString();
 }
 
-// A file that stops giving bytes once the reader is no longer wanted.
-class StoppableFile : public QFile
+// A file or buffer that stops giving bytes once the reader is no longer wanted.
+template <class Device> class Stoppable : public Device
 {
 public:
-    explicit StoppableFile(const std::atomic<bool> &stop) : m_stop(stop) {}
+    explicit Stoppable(const std::atomic<bool> &stop) : m_stop(stop) {}
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         if (m_stop.load(std::memory_order_relaxed))
             return -1;
-        return QFile::readData(data, maxSize);
+        return Device::readData(data, maxSize);
     }
 
 private:
@@ -179,7 +184,35 @@ PictureLimits DefaultPictureLimits()
 
 namespace
 {
-bool DecodeFrom(QIODevice &device, const QString &name, QImage &picture, QString &error,
+// What the checks before decoding look at, from a file or from memory.
+struct PictureSource {
+    qint64 size = 0;
+    std::function<QByteArray(int)> head; // the first bytes
+    std::function<JpegLayout()> jpegLayout;
+};
+
+PictureSource FileSource(const QString &name)
+{
+    PictureSource source;
+    source.size = FileSizeOf(name);
+    source.head = [name](int n) {
+        QFile f;
+        return FsOpenRead(f, name) ? f.read(n) : QByteArray();
+    };
+    source.jpegLayout = [name] { return ReadJpegLayout(name); };
+    return source;
+}
+
+PictureSource DataSource(const QByteArray &data)
+{
+    PictureSource source;
+    source.size = data.size();
+    source.head = [data](int n) { return data.left(n); };
+    source.jpegLayout = [data] { return ReadJpegLayout(data); };
+    return source;
+}
+
+bool DecodeFrom(QIODevice &device, const PictureSource &source, QImage &picture, QString &error,
                 const PictureLimits &limits)
 {
     error.clear();
@@ -196,25 +229,23 @@ bool DecodeFrom(QIODevice &device, const QString &name, QImage &picture, QString
     if (declared.isValid()) {
         const qint64 pixels = qint64(declared.width()) * declared.height();
         if (pixels > limits.maxPixels) {
-            error = QStringLiteral("The picture is too large to open: %1 pixels (at most %2 megapixels)")
-                        .arg(SizeText(declared))
-                        .arg(limits.maxPixels / (1024 * 1024));
+            error = TooLargeText(declared, limits);
             return false;
         }
-        const qint64 fileSize = FileSizeOf(name);
+        const qint64 fileSize = source.size;
         if (pixels > kAlwaysPlausiblePixels && pixels > fileSize * MaxPixelsPerByte(format)) {
             error = QStringLiteral("The file is damaged: %1 bytes cannot hold the %2 pixels it declares")
                         .arg(fileSize)
                         .arg(SizeText(declared));
             return false;
         }
-        if (format == "bmp" && !BmpHoldsItsRows(name, fileSize)) {
+        if (format == "bmp" && !BmpHoldsItsRows(source.head(54), fileSize)) {
             error = QStringLiteral("The file is truncated: it ends before the %1 pixels it declares")
                         .arg(SizeText(declared));
             return false;
         }
         if (format == "jpeg" || format == "jpg") {
-            error = CheckJpegWork(name, limits);
+            error = CheckJpegWork(source.jpegLayout(), limits);
             if (!error.isEmpty())
                 return false;
         }
@@ -242,17 +273,24 @@ bool DecodePicture(const QString &name, QImage &picture, QString &error, const P
     QFile file;
     if (!FsOpenRead(file, name, &error))
         return false;
-    return DecodeFrom(file, name, picture, error, limits);
+    return DecodeFrom(file, FileSource(name), picture, error, limits);
 }
 
-bool DecodePictureInBackground(const QString &name, QImage &picture, QString &error, bool *cancelled,
-                               const PictureLimits &limits)
+bool DecodePictureData(const QByteArray &data, QImage &picture, QString &error, const PictureLimits &limits)
 {
-    if (cancelled)
-        *cancelled = false;
+    QBuffer buffer;
+    buffer.setData(data);
+    return DecodeFrom(buffer, DataSource(data), picture, error, limits);
+}
+
+namespace
+{
+// Runs decode(stop, picture, error) on a worker thread while the window keeps painting; see
+// DecodePictureInBackground.
+bool DecodeInBackground(const std::function<bool(const std::atomic<bool> &, QImage &, QString &)> &decode,
+                        QImage &picture, QString &error, bool *cancelled)
+{
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return DecodePicture(name, picture, error, limits);
 
     // Shared with the worker, which may outlive this call when the user stops waiting.
     struct Job {
@@ -265,11 +303,9 @@ bool DecodePictureInBackground(const QString &name, QImage &picture, QString &er
     QEventLoop loop;
     QFutureWatcher<void> watcher;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([job, name, limits] {
+    watcher.setFuture(QtConcurrent::run([job, decode] {
         try {
-            StoppableFile file(job->stop);
-            job->ok = FsOpenRead(file, name, &job->error) &&
-                      DecodeFrom(file, name, job->picture, job->error, limits);
+            job->ok = decode(job->stop, job->picture, job->error);
         } catch (const std::bad_alloc &) {
             job->picture = QImage();
             job->error = QStringLiteral("Not enough memory to open the picture");
@@ -297,6 +333,49 @@ bool DecodePictureInBackground(const QString &name, QImage &picture, QString &er
         return false;
     picture = std::move(job->picture);
     return true;
+}
+} // namespace
+
+bool DecodePictureInBackground(const QString &name, QImage &picture, QString &error, bool *cancelled,
+                               const PictureLimits &limits)
+{
+    if (cancelled)
+        *cancelled = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return DecodePicture(name, picture, error, limits);
+    return DecodeInBackground(
+        [name, limits](const std::atomic<bool> &stop, QImage &decoded, QString &reason) {
+            Stoppable<QFile> file(stop);
+            return FsOpenRead(file, name, &reason) &&
+                   DecodeFrom(file, FileSource(name), decoded, reason, limits);
+        },
+        picture, error, cancelled);
+}
+
+bool DecodePictureDataInBackground(const QByteArray &data, QImage &picture, QString &error, bool *cancelled,
+                                   const PictureLimits &limits)
+{
+    if (cancelled)
+        *cancelled = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return DecodePictureData(data, picture, error, limits);
+    return DecodeInBackground(
+        [data, limits](const std::atomic<bool> &stop, QImage &decoded, QString &reason) {
+            Stoppable<QBuffer> buffer(stop);
+            buffer.setData(data);
+            return DecodeFrom(buffer, DataSource(data), decoded, reason, limits);
+        },
+        picture, error, cancelled);
+}
+
+QString CheckPictureSize(const QSize &size, const PictureLimits &limits)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels <= limits.maxPixels)
+        return QString();
+    return TooLargeText(size, limits);
 }
 
 PictureFailureText DescribePictureFailure(const QString &error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -28,6 +29,18 @@ bool DecodePicture(const QString &name, QImage &picture, QString &error,
 bool DecodePictureInBackground(const QString &name, QImage &picture, QString &error,
                                bool *cancelled = nullptr,
                                const PictureLimits &limits = DefaultPictureLimits());
+
+// The same for a picture held in memory (the clipboard's PNG, say): the same limits, checks
+// and reasons as for a file of those bytes.
+bool DecodePictureData(const QByteArray &data, QImage &picture, QString &error,
+                       const PictureLimits &limits = DefaultPictureLimits());
+bool DecodePictureDataInBackground(const QByteArray &data, QImage &picture, QString &error,
+                                   bool *cancelled = nullptr,
+                                   const PictureLimits &limits = DefaultPictureLimits());
+
+// For a picture some other code has already decoded: the reason it is over the pixel limit
+// (the same text as the decoder's), or empty when it is within.
+QString CheckPictureSize(const QSize &size, const PictureLimits &limits = DefaultPictureLimits());
 
 // The one way a picture that could not be read is reported, by every command that reads one:
 // text and detail of the message, error being what the decoder said.

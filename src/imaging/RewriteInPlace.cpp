@@ -1,5 +1,7 @@
 #include "imaging/RewriteInPlace.h"
 
+#include "base/FileSystemName.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -100,7 +102,7 @@ RewriteSystemCalls RewriteSystemCalls::System()
 bool RewriteFileInPlace(const QString &name, const QByteArray &bytes, QString &error,
                         const RewriteSystemCalls &calls)
 {
-    const QByteArray path = QFile::encodeName(name);
+    const QByteArray path = FsEncode(name);
     Fd fd(::open(path.constData(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0) {
         error = Reason(errno);

@@ -149,7 +149,14 @@ public:
     bool savepng();
     void CopyToClipboard();
     void CopySelectionToClipboard();
+    // The clipboard's picture, read like a picture file (the same limits and the same message
+    // when it is refused); false when there is none or it was refused.
+    bool ReadClipboardPicture(QImage &picture);
+    // True when the clipboard offers a picture, without decoding it.
+    bool ClipboardHasPicture() const;
+    // Replaces the picture with the clipboard's, unless that is refused.
     void PasteImageFromClipboard();
+    void PastePicture(const QImage &picture);
     void CropToSelection();
     void RotateLeft();
     void RotateRight();

@@ -2,6 +2,7 @@
 #include "base/DesktopEntry.h"
 #include "base/DesktopPlatform.h"
 #include "base/MessagePump.h"
+#include "base/PictureMimeData.h"
 #include "base/THourglass.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void terminalCommandFindsTheEmulator();
     void filesOnTheClipboardCanBePasted();
     void textOnTheClipboard();
+    void clipboardPictureComesEncoded_data();
+    void clipboardPictureComesEncoded();
     void hourglassNests();
     void pumpProcessesEventsForTheWholeTime();
 };
@@ -179,6 +182,39 @@ void TestPlatform::textOnTheClipboard()
     DesktopPlatform platform;
     platform.CopyTextToClipboard("/data/a b.txt");
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/data/a b.txt"));
+}
+
+void TestPlatform::clipboardPictureComesEncoded_data()
+{
+    QTest::addColumn<QStringList>("formats"); // offered, in this order, each with its own bytes
+    QTest::addColumn<QString>("taken");       // empty: no encoded picture
+    QTest::newRow("png") << QStringList{"image/png"} << "image/png";
+    QTest::newRow("png before the others")
+        << QStringList{"image/bmp", "image/jpeg", "image/png"} << "image/png";
+    QTest::newRow("another image type") << QStringList{"text/plain", "image/bmp"} << "image/bmp";
+    QTest::newRow("a type no reader knows") << QStringList{"image/x-unheard-of"} << QString();
+    QTest::newRow("no picture") << QStringList{"text/plain"} << QString();
+}
+
+void TestPlatform::clipboardPictureComesEncoded()
+{
+    QFETCH(QStringList, formats);
+    QFETCH(QString, taken);
+    auto *data = new QMimeData;
+    for (const QString &format : formats)
+        data->setData(format, "bytes of " + format.toLatin1());
+    QCOMPARE(EncodedPictureFromMimeData(data),
+             taken.isEmpty() ? QByteArray() : "bytes of " + taken.toLatin1());
+
+    DesktopPlatform platform;
+    QGuiApplication::clipboard()->setMimeData(data);
+    QCOMPARE(platform.ClipboardPictureData(), EncodedPictureFromMimeData(data));
+    // A picture copied in this program is Qt's own decoded one: no encoded form to read.
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    platform.CopyImageToClipboard(picture);
+    QVERIFY(platform.ClipboardPictureData().isEmpty());
+    QCOMPARE(platform.ClipboardImage().size(), QSize(7, 5));
 }
 
 void TestPlatform::hourglassNests()

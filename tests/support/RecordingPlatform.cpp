@@ -70,4 +70,5 @@ void RecordingPlatform::CopyImageToClipboard(const QImage &image)
 {
     calls << Call{QStringLiteral("copyimage"), {}};
     clipboardImage = image;
+    clipboardPictureData.clear();
 }

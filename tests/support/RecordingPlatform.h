@@ -25,6 +25,7 @@ public:
     QStringList clipboardFiles;
     QString clipboardText;
     QImage clipboardImage;
+    QByteArray clipboardPictureData; // an encoded picture, as another program puts it there
 
     QStringList kinds() const;
 
@@ -45,6 +46,7 @@ public:
     void CopyFilesToClipboard(const QStringList &paths) override;
     void CopyTextToClipboard(const QString &text) override;
     void CopyImageToClipboard(const QImage &image) override;
+    QByteArray ClipboardPictureData() override { return clipboardPictureData; }
     QImage ClipboardImage() override { return clipboardImage; }
     QStringList ClipboardFiles() override { return clipboardFiles; }
 };

@@ -118,22 +118,22 @@ void TEditImageForm::pasteitemClick()
 {
     if (image->Modified() && !CheckSaveChanges())
         return;
-    if (!clipboardHasPicture())
-        return;
+    QImage pasted;
+    if (!clipboardPicture(pasted))
+        return; // the picture and its undo history stay as they were
     image->backupimage();
-    image->PasteImageFromClipboard();
+    image->PastePicture(pasted);
     ShowImageSize();
 }
 
-QImage TEditImageForm::clipboardPicture() const
+bool TEditImageForm::clipboardPicture(QImage &picture) const
 {
-    return m_platform.ClipboardImage();
+    return image->ReadClipboardPicture(picture);
 }
 
 bool TEditImageForm::clipboardHasPicture() const
 {
-    const QImage pasted = clipboardPicture();
-    return !pasted.isNull() && pasted.width() > 0 && pasted.height() > 0;
+    return image->ClipboardHasPicture();
 }
 
 DialogResult TEditImageForm::SaveChanges()

@@ -423,8 +423,10 @@ void TEditImageForm::insertimageitemClick()
 
 void TEditImageForm::pasteimageintoselectionitemClick()
 {
-    const QImage pasted = clipboardPicture();
-    if (pasted.isNull() || pasted.width() <= 0 || !image->SelectionActive())
+    if (!image->SelectionActive())
+        return;
+    QImage pasted;
+    if (!clipboardPicture(pasted))
         return;
     insertIntoSelection(pasted);
 }

@@ -251,7 +251,8 @@ private:
     void selectionCommand(const std::function<bool(QImage &, const QRect &)> &change, int reach = 0);
     void insertIntoSelection(const QImage &picture);
     static int penReach(int width);
-    QImage clipboardPicture() const;
+    // The clipboard's picture through the picture decoder; false (reported) when refused.
+    bool clipboardPicture(QImage &picture) const;
     bool clipboardHasPicture() const;
     void placeTextDialog();
 

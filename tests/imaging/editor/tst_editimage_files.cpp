@@ -4,6 +4,7 @@
 #include "FolderRights.h"
 #include "PictureBombs.h"
 #include "TempTree.h"
+#include "base/FileSystemName.h"
 #include "base/SpecialFolders.h"
 
 #include <QDir>
@@ -14,6 +15,10 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -59,6 +64,7 @@ private Q_SLOTS:
     void blankFileNameSavesThroughTheSaveDialog();
     void saveToKnownFileAndSavedPanel();
     void failedSaveKeepsModifiedAndAsksAgain();
+    void saveWritesToTheNamesOwnBytes();
     void openAsksAboutUnsavedChanges_data();
     void openAsksAboutUnsavedChanges();
     void openingABrokenFileReportsAndKeepsThePicture();
@@ -68,6 +74,10 @@ private Q_SLOTS:
     void dropOpensTheFirstFile();
     void ctrlVPastesOnceWhateverHasTheFocus();
     void insertRefusesWhatOpenRefuses_data();
+    void pasteRefusesWhatOpenRefuses_data();
+    void pasteRefusesWhatOpenRefuses();
+    void pasteDecodesTheClipboardsEncodedPicture_data();
+    void pasteDecodesTheClipboardsEncodedPicture();
     void insertRefusesWhatOpenRefuses();
     void insertStartsInThePicturesFolder();
 };
@@ -213,6 +223,66 @@ void TestEditImageFiles::saveToKnownFileAndSavedPanel()
     QVERIFY(!f.editor->isVisible()); // saved, so Save closes the window
     QVERIFY(QImage(path).pixelColor(drawn).red() > 200);
     QVERIFY(QImage(path).pixelColor(drawn).green() < 150);
+}
+
+namespace
+{
+QByteArray ReadRaw(const QByteArray &path)
+{
+    QByteArray bytes;
+    QFile file;
+    if (FsOpenRead(file, FsDecode(path)))
+        bytes = file.readAll();
+    return bytes;
+}
+
+void WriteRaw(const QByteArray &path, const QByteArray &bytes)
+{
+    std::FILE *file = std::fopen(path.constData(), "wb");
+    QVERIFY(file);
+    QCOMPARE(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file), size_t(bytes.size()));
+    std::fclose(file);
+}
+
+ino_t InodeOf(const QByteArray &path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 ? st.st_ino : 0;
+}
+} // namespace
+
+// A name that is not UTF-8 is its bytes: the save rewrites that very file, in place, and not
+// its neighbour that differs in one byte.
+void TestEditImageFiles::saveWritesToTheNamesOwnBytes()
+{
+    TempTree tree;
+    const QByteArray folder = FsEncode(tree.path()) + '/';
+    const QByteArray mine = folder + "caf\xe9.png";
+    const QByteArray neighbour = folder + "caf\xe8.png";
+    QImage grey(64, 48, QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    WriteRaw(mine, Encoded(WhitePicture(64, 48), "png"));
+    WriteRaw(neighbour, Encoded(grey, "png"));
+    const QByteArray neighbourBefore = ReadRaw(neighbour);
+    const ino_t inode = InodeOf(mine);
+    QVERIFY(inode != 0);
+
+    EditorFixture f;
+    f.editor->LoadFile(FsDecode(mine));
+    QVERIFY2(f.prompter.calls.isEmpty(), qPrintable(f.prompter.texts().join('|')));
+    f.editor->setSaveAndQuitButtons(true);
+    const QPoint drawn = Scribble(f);
+    QTest::mouseClick(f.editor->okbtn, Qt::LeftButton);
+    QVERIFY2(f.prompter.calls.isEmpty(), qPrintable(f.prompter.texts().join('|')));
+    QVERIFY(!f.editor->isVisible());
+
+    const QImage saved = QImage::fromData(ReadRaw(mine), "png");
+    QVERIFY(!saved.isNull());
+    QVERIFY(saved.pixelColor(drawn).red() > 200);
+    QVERIFY(saved.pixelColor(drawn).green() < 150);
+    QCOMPARE(InodeOf(mine), inode); // the same file, rewritten in place
+    QCOMPARE(ReadRaw(neighbour), neighbourBefore);
+    QCOMPARE(FsFileNames(tree.path()).size(), 2); // nothing written beside them
 }
 
 void TestEditImageFiles::failedSaveKeepsModifiedAndAsksAgain()
@@ -475,6 +545,121 @@ void TestEditImageFiles::insertRefusesWhatOpenRefuses()
     QVERIFY(!f.editor->Modified());
     f.editor->image->FlushBackups();
     QVERIFY(!f.editor->image->CanUndo());
+}
+
+namespace
+{
+// Pastes in one of the ways the editor offers; false when the way could not be taken.
+bool Paste(EditorFixture &f, const QString &way)
+{
+    if (way == QLatin1String("ctrl+v")) {
+        f.editor->activateWindow();
+        if (!QTest::qWaitForWindowActive(f.editor.get()))
+            return false;
+        f.surface()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(f.surface(), Qt::Key_V, Qt::ControlModifier);
+        return true;
+    }
+    if (way == QLatin1String("pasteitem")) {
+        f.clickTool(f.editor->textbutton);
+        f.press(QPoint(20, 20), Qt::RightButton);
+        QMenu *menu = OpenMenu();
+        const bool clicked = menu && ClickMenuPath(menu, {way});
+        f.release(QPoint(20, 20), Qt::RightButton);
+        return clicked;
+    }
+    f.clickTool(f.editor->selectbtn);
+    bool clicked = false;
+    WhenMenuOpens([&](QMenu *menu) { clicked = ClickMenuPath(menu, {way}); });
+    f.drag(QPoint(20, 20), QPoint(200, 150));
+    return clicked;
+}
+
+void AddPasteWays(const QString &row, const std::function<void(QTestData &)> &columns)
+{
+    for (const char *way : {"ctrl+v", "pasteitem", "pasteimageintoselectionitem"}) {
+        QTestData &data = QTest::newRow(qPrintable(row + QStringLiteral(", ") + QLatin1String(way)));
+        data << QString::fromLatin1(way);
+        columns(data);
+    }
+}
+} // namespace
+
+void TestEditImageFiles::pasteRefusesWhatOpenRefuses_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("contents");
+    const QList<std::pair<QString, QByteArray>> bombs{{QStringLiteral("bomb.jpg"), ProgressiveJpegBomb()},
+                                                      {QStringLiteral("bomb.png"), TruncatedPngBomb()},
+                                                      {QStringLiteral("bomb.bmp"), TruncatedBmpBomb()},
+                                                      {QStringLiteral("huge.png"), HugePng()}};
+    for (const auto &[name, contents] : bombs)
+        AddPasteWays(name, [&](QTestData &data) { data << name << contents; });
+}
+
+// Another program's picture on the clipboard is read like a file: what Open refuses, Paste
+// refuses in the same words, with the picture and its history as they were.
+void TestEditImageFiles::pasteRefusesWhatOpenRefuses()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    if (contents.isEmpty())
+        QSKIP("Qt's writer makes no progressive JPEG here");
+    TempTree tree;
+    const QString bad = tree.write(fileName, contents);
+    const QString good = WritePicture(tree, QStringLiteral("good.png"), Qt::gray, "png");
+    EditorFixture f(WhitePicture(300, 200));
+    f.editor->LoadFile(good);
+    const QImage before = f.editor->Picture();
+    f.editor->LoadFile(bad);
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
+    const ScriptedPrompter::Call refusedByOpen = f.prompter.last();
+
+    f.prompter.clear();
+    f.platform.clipboardPictureData = contents;
+    QVERIFY(Paste(f, way));
+    QTRY_COMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
+    QCOMPARE(f.prompter.last().text, QStringLiteral("Failed to load image"));
+    QCOMPARE(f.prompter.last().text, refusedByOpen.text);
+    QCOMPARE(f.prompter.last().detail, refusedByOpen.detail);
+    QVERIFY(SamePixels(f.editor->Picture(), before));
+    QVERIFY(!f.editor->Modified());
+    f.editor->image->FlushBackups();
+    QVERIFY(!f.editor->image->CanUndo());
+}
+
+void TestEditImageFiles::pasteDecodesTheClipboardsEncodedPicture_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("format");
+    for (const char *format : {"png", "bmp"})
+        AddPasteWays(QLatin1String(format), [&](QTestData &data) { data << QString::fromLatin1(format); });
+}
+
+// The encoded picture is what is pasted, not a decoded form the clipboard may also hold.
+void TestEditImageFiles::pasteDecodesTheClipboardsEncodedPicture()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, format);
+    QImage offered(120, 90, QImage::Format_RGB32);
+    offered.fill(Qt::green);
+    QImage decodedByQt(120, 90, QImage::Format_RGB32);
+    decodedByQt.fill(Qt::red);
+    EditorFixture f(WhitePicture(300, 200));
+    f.platform.clipboardPictureData = Encoded(offered, qPrintable(format));
+    f.platform.clipboardImage = decodedByQt;
+    QVERIFY(Paste(f, way));
+    QVERIFY2(f.prompter.kinds().isEmpty(), qPrintable(f.prompter.kinds().join(QLatin1Char(','))));
+    if (way == QLatin1String("pasteimageintoselectionitem")) {
+        QTRY_COMPARE(f.editor->Picture().pixelColor(100, 80), QColor(Qt::green));
+    } else {
+        QTRY_VERIFY(SamePixels(f.editor->Picture(), offered));
+    }
+    QVERIFY(f.editor->Modified());
+    f.editor->image->FlushBackups();
+    QVERIFY(f.editor->image->CanUndo());
 }
 
 void TestEditImageFiles::insertStartsInThePicturesFolder()
