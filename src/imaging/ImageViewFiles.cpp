@@ -102,7 +102,7 @@ void TMyImageScrollBox::SetFileName(const QString &name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return;
-    if (QFileInfo::exists(trimmed))
+    if (FsExists(trimmed))
         LoadFile(trimmed);
     else
         Info(QStringLiteral("File not found"), trimmed);

@@ -1,6 +1,7 @@
 // Opening, dropping, pasting, a new picture, saving and closing the editor.
 #include "imaging/editor/TEditImageForm.h"
 
+#include "base/FileSystemName.h"
 #include "base/Platform.h"
 #include "base/SpecialFolders.h"
 #include "imaging/TMyImageScrollBox.h"
@@ -109,8 +110,8 @@ void TEditImageForm::dropEvent(QDropEvent *event)
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
-    const QString first = urls.first().toLocalFile();
-    if (QFileInfo::exists(first))
+    const QString first = LocalFileOfUrl(urls.first());
+    if (FsExists(first))
         OpenFile(first);
 }
 

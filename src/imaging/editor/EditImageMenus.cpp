@@ -3,6 +3,7 @@
 #include "imaging/editor/TEditImageForm.h"
 
 #include "base/BackgroundWork.h"
+#include "base/FileSystemName.h"
 #include "base/SpecialFolders.h"
 #include "base/THourglass.h"
 #include "imaging/HighlightArea.h"
@@ -396,7 +397,7 @@ void TEditImageForm::insertimageitemClick()
         ClearSelectionInfo();
         return;
     }
-    if (!QFileInfo::exists(chosen)) {
+    if (!FsExists(chosen)) {
         m_prompter.ShowInfoMessage(QStringLiteral("File not found"), chosen);
         m_prompter.ShowPlainMessage(QStringLiteral("Failed to load image"));
         ClearSelectionInfo();
