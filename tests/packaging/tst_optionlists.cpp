@@ -99,10 +99,10 @@ Options fishOptions(const QString &script)
 Options zshOptions(const QString &script)
 {
     Options options;
-    static const QRegularExpression spec(
+    static const QRegularExpression optionEntry(
         QStringLiteral("^\\s*'(?:\\([^)]*\\))?'?\\{?((?:--?[\\w-]+,?)+)\\}?'?(?:=|\\[)"),
         QRegularExpression::MultilineOption);
-    for (const auto &m : spec.globalMatch(script))
+    for (const auto &m : optionEntry.globalMatch(script))
         for (const QString &name : m.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
             options.insert(name);
     return options;
