@@ -49,6 +49,19 @@ QString WritePicture(TempTree &tree, const QString &name, const QColor &colour, 
     img.save(path, format, 95);
     return path;
 }
+// Opens a good picture first (which lifts the decoder's allocation limit), then the bad one;
+// the picture shown before the bad one goes to before. Answers the bad one's path.
+QString OpenGoodThenBad(EditorFixture &f, TempTree &tree, const QString &fileName, const QByteArray &contents,
+                        QImage &before)
+{
+    const QString bad = tree.write(fileName, contents);
+    const QString good = WritePicture(tree, QStringLiteral("good.png"), Qt::gray, "png");
+    f.editor->LoadFile(good);
+    before = f.editor->Picture();
+    f.editor->LoadFile(bad);
+    return bad;
+}
+
 } // namespace
 
 class TestEditImageFiles : public QObject
@@ -517,13 +530,9 @@ void TestEditImageFiles::insertRefusesWhatOpenRefuses()
     QFETCH(QString, fileName);
     QFETCH(QByteArray, contents);
     TempTree tree;
-    const QString bad = tree.write(fileName, contents);
-    // Opening a picture first lifts the decoder's allocation limit.
-    const QString good = WritePicture(tree, QStringLiteral("good.png"), Qt::gray, "png");
     EditorFixture f(WhitePicture(300, 200));
-    f.editor->LoadFile(good);
-    const QImage before = f.editor->Picture();
-    f.editor->LoadFile(bad);
+    QImage before;
+    const QString bad = OpenGoodThenBad(f, tree, fileName, contents, before);
     QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
     const ScriptedPrompter::Call refusedByOpen = f.prompter.last();
     QVERIFY2(refusedByOpen.detail.contains(QStringLiteral("16000 × 16000")) ||
@@ -608,12 +617,9 @@ void TestEditImageFiles::pasteRefusesWhatOpenRefuses()
     if (contents.isEmpty())
         QSKIP("Qt's writer makes no progressive JPEG here");
     TempTree tree;
-    const QString bad = tree.write(fileName, contents);
-    const QString good = WritePicture(tree, QStringLiteral("good.png"), Qt::gray, "png");
     EditorFixture f(WhitePicture(300, 200));
-    f.editor->LoadFile(good);
-    const QImage before = f.editor->Picture();
-    f.editor->LoadFile(bad);
+    QImage before;
+    OpenGoodThenBad(f, tree, fileName, contents, before);
     QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
     const ScriptedPrompter::Call refusedByOpen = f.prompter.last();
 
