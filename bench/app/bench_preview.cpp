@@ -62,8 +62,9 @@ int main(int argc, char *argv[])
     for (int i = 0; i < count; ++i) {
         QImage picture = CameraLike(4000, 3000);
         picture.setPixel(i, 0, qRgb(255, 255, 255)); // each file its own
-        if (!picture.save(QDir(folder.path()).filePath(QStringLiteral("camera%1.jpg").arg(i, 3, 10, QLatin1Char('0'))),
-                          "JPG", 92)) {
+        if (!picture.save(
+                QDir(folder.path()).filePath(QStringLiteral("camera%1.jpg").arg(i, 3, 10, QLatin1Char('0'))),
+                "JPG", 92)) {
             std::printf("FAILED to write a picture\n");
             return 1;
         }
@@ -112,9 +113,10 @@ int main(int argc, char *argv[])
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         cpu.push_back(ProcessCpuMs() - cpuBefore);
     }
-    std::printf("key press to picture on show: %.1f ms median, %.1f ms worst, %.1f ms CPU median (%zu pictures; "
-                "goal under 150 ms)\n",
-                Median(times), *std::max_element(times.begin(), times.end()), Median(cpu), times.size());
+    std::printf(
+        "key press to picture on show: %.1f ms median, %.1f ms worst, %.1f ms CPU median (%zu pictures; "
+        "goal under 150 ms)\n",
+        Median(times), *std::max_element(times.begin(), times.end()), Median(cpu), times.size());
 
     // Down the list at key-repeat speed (30 a second), three times over.
     std::vector<double> blocks;
@@ -134,7 +136,8 @@ int main(int argc, char *argv[])
             std::printf("FAILED: the last row's picture never showed\n");
             return 1;
         }
-        std::printf("  run %d: %lld pictures shown for %d rows passed\n", run + 1, qint64(shown.size()), rows - 1);
+        std::printf("  run %d: %lld pictures shown for %d rows passed\n", run + 1, qint64(shown.size()),
+                    rows - 1);
     }
     std::printf("arrow key down the list: the window's thread was blocked %.1f ms at the longest "
                 "(median run %.1f ms; goal at most 16 ms)\n",

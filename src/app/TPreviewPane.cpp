@@ -106,6 +106,13 @@ void TPreviewPane::showItem(const QString &path)
         load();
 }
 
+void TPreviewPane::reload()
+{
+    m_loadedPath.clear();
+    if (isVisible())
+        load();
+}
+
 void TPreviewPane::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);

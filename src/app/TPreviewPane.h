@@ -23,6 +23,8 @@ public:
     // pane only notes the path and shows it once it is shown.
     void showItem(const QString &path);
     QString itemPath() const { return m_path; }
+    // The item's file or data changed: everything is read again.
+    void reload();
     TPreviewLoader *loader() const { return m_loader; }
 
     QLineEdit *previewnameed;
