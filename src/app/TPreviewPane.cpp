@@ -12,6 +12,7 @@
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -91,7 +92,7 @@ TPreviewPane::TPreviewPane(QWidget *parent) : QFrame(parent), m_loader(new TPrev
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(150);
     connect(&m_resizeTimer, &QTimer::timeout, this, [this] {
-        if (!m_picturePath.isEmpty() && previewpicture->pictureBox() != m_requestedBox)
+        if (!m_picturePath.isEmpty() && isVisible() && previewpicture->pictureBox() != m_requestedBox)
             requestPicture();
     });
     connect(m_loader, &TPreviewLoader::pictureReady, this, &TPreviewPane::pictureReady);
@@ -183,7 +184,14 @@ void TPreviewPane::loadTexts()
 
 void TPreviewPane::requestPicture()
 {
+    // A pane just shown has its parts placed here, so that the first decode has its true size.
+    layout()->activate();
     m_requestedBox = previewpicture->pictureBox();
+    if (m_requestedBox.isEmpty()) {
+        m_loader->cancel();
+        m_resizeTimer.start(); // asked for once the pane has a size
+        return;
+    }
     m_loader->request(m_picturePath, m_requestedBox);
 }
 

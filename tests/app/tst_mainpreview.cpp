@@ -150,8 +150,9 @@ void TestMainPreview::draggedEdgeSetsTheWidthAndTheGridKeepsRoom()
         const int before = pane->width();
         const QPoint grip(handle->width() / 2, handle->height() / 2);
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(100, 0)), handle->mapToGlobal(QPointF(grip - QPoint(100, 0))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(100, 0)),
+                         handle->mapToGlobal(QPointF(grip - QPoint(100, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(100, 0));
         QCOMPARE(pane->width(), before + 100);
@@ -238,8 +239,8 @@ void TestMainPreview::rowsPassedAreNeverDecodedOrShown()
     TPreviewPane *pane = form->preview->pane();
     // A slow picture decoder: each takes 150 ms, far longer than the keys come.
     std::atomic<int> decodes{0};
-    pane->loader()->setDecodeFunction([&](const QString &path, const QSize &box, QImage &image, QString &error,
-                                          const std::atomic<bool> *stop) {
+    pane->loader()->setDecodeFunction([&](const QString &path, const QSize &box, QImage &image,
+                                          QString &error, const std::atomic<bool> *stop) {
         ++decodes;
         for (int i = 0; i < 15 && !stop->load(); ++i)
             QThread::msleep(10);

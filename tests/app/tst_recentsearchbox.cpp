@@ -147,7 +147,11 @@ void TestRecentSearchBox::offeredAsTheUserTypesAndChoosingOneRunsIt()
     QTRY_VERIFY(!form->searching);
     QCOMPARE(form->searchtext, QStringLiteral("GARAGE"));
     QCOMPARE(form->grid->model()->rowCount(), 1);
-    QCOMPARE(form->grid->model()->index(0, THitListModel::FilenameColumn).data(THitListModel::PlainTextRole).toString(), QStringLiteral("garage door.pdf"));
+    QCOMPARE(form->grid->model()
+                 ->index(0, THitListModel::FilenameColumn)
+                 .data(THitListModel::PlainTextRole)
+                 .toString(),
+             QStringLiteral("garage door.pdf"));
 
     // With the mouse, from a fresh text.
     search(*form, QStringLiteral("e"));
