@@ -7,6 +7,12 @@ TRecentSearchMemory::TRecentSearchMemory(QObject *parent) : QObject(parent)
     connect(&m_settle, &QTimer::timeout, this, &TRecentSearchMemory::keep);
 }
 
+void TRecentSearchMemory::read(TIniSettings &settings)
+{
+    m_list.read(settings);
+    Q_EMIT changed();
+}
+
 void TRecentSearchMemory::searchStarted()
 {
     m_settle.stop();

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+class TIniSettings;
+
 // Decides when a search text is worth remembering: its search ran to the end, and then the
 // user acted on a hit or left the text standing for a while (SettleTime). Texts the user only
 // passed through on the way while typing are never kept.
@@ -17,8 +19,10 @@ public:
 
     explicit TRecentSearchMemory(QObject *parent = nullptr);
 
-    RecentSearches &list() { return m_list; }
     const QStringList &texts() const { return m_list.texts(); }
+    // The list kept in the settings (RecentSearches::read and write).
+    void read(TIniSettings &settings);
+    void write(TIniSettings &settings) const { m_list.write(settings); }
 
     // A new search begins: the text of the one before, if it was still waiting, is not kept.
     void searchStarted();

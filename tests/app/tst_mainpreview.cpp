@@ -86,7 +86,8 @@ std::unique_ptr<TForm1> TestMainPreview::listedForm(const QString &folder)
     QApplication::setActiveWindow(form.get());
     if (!QTest::qWaitForWindowActive(form.get()))
         return nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(!form->searching && form->grid->model()->rowCount() > 0, 10000);
+    if (!QTest::qWaitFor([&] { return !form->searching && form->grid->model()->rowCount() > 0; }, 10000))
+        return nullptr;
     return form;
 }
 
@@ -237,15 +238,15 @@ void TestMainPreview::rowsPassedAreNeverDecodedOrShown()
     QTRY_COMPARE(form->grid->model()->rowCount(), 12);
     QTest::keyClick(form->grid, Qt::Key_F3);
     TPreviewPane *pane = form->preview->pane();
-    // A slow picture decoder: each takes 150 ms, far longer than the keys come.
+    // A slow picture decoder that cannot be stopped: each picture takes 150 ms, far longer than
+    // the keys come.
     std::atomic<int> decodes{0};
-    pane->loader()->setDecodeFunction([&](const QString &path, const QSize &box, QImage &image,
-                                          QString &error, const std::atomic<bool> *stop) {
-        ++decodes;
-        for (int i = 0; i < 15 && !stop->load(); ++i)
-            QThread::msleep(10);
-        return DecodePreviewPicture(path, box, image, error, stop);
-    });
+    pane->loader()->setDecodeFunction(
+        [&](const QString &path, const QSize &box, QImage &image, QString &error, const std::atomic<bool> *) {
+            ++decodes;
+            QThread::msleep(150);
+            return DecodePreviewPicture(path, box, image, error);
+        });
     int shownForAnotherRow = 0;
     connect(pane, &TPreviewPane::pictureShown, this, [&](const QString &path) {
         if (path != form->grid->selectedPath())

@@ -57,7 +57,8 @@ std::unique_ptr<TForm1> TestRecentSearchBox::listedForm()
     QApplication::setActiveWindow(form.get());
     if (!QTest::qWaitForWindowActive(form.get()))
         return nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(!form->searching && form->grid->model()->rowCount() > 0, 10000);
+    if (!QTest::qWaitFor([&] { return !form->searching && form->grid->model()->rowCount() > 0; }, 10000))
+        return nullptr;
     return form;
 }
 
@@ -68,10 +69,12 @@ void TestRecentSearchBox::search(TForm1 &form, const QString &text)
     form.finded->selectAll();
     QTest::keyClick(form.finded, Qt::Key_Backspace);
     TypeText(form.finded, text);
-    if (form.finded->completer()->popup()->isVisible())
-        QTest::keyClick(form.finded->completer()->popup(), Qt::Key_Escape);
     QCOMPARE(form.finded->text(), text);
     QTRY_VERIFY(!form.searching);
+    // Texts offered meanwhile are put away once the search has ended (Escape before would cancel it).
+    if (form.finded->completer()->popup()->isVisible())
+        QTest::keyClick(form.finded->completer()->popup(), Qt::Key_Escape);
+    QVERIFY(!form.finded->completer()->popup()->isVisible());
 }
 
 void TestRecentSearchBox::keptAfterTwoSecondsOrWhenAHitIsUsed()
@@ -147,10 +150,7 @@ void TestRecentSearchBox::offeredAsTheUserTypesAndChoosingOneRunsIt()
     QTRY_VERIFY(!form->searching);
     QCOMPARE(form->searchtext, QStringLiteral("GARAGE"));
     QCOMPARE(form->grid->model()->rowCount(), 1);
-    QCOMPARE(form->grid->model()
-                 ->index(0, THitListModel::FilenameColumn)
-                 .data(THitListModel::PlainTextRole)
-                 .toString(),
+    QCOMPARE(form->grid->hitModel()->hit(form->grid->hitModel()->hitIndexOfRow(0))->filename,
              QStringLiteral("garage door.pdf"));
 
     // With the mouse, from a fresh text.
