@@ -4,6 +4,7 @@
 // the list at key-repeat speed. Every picture shown is checked to be the selected row's.
 #include "BenchSupport.h"
 #include "app/TForm1.h"
+#include "app/TFormPreview.h"
 #include "app/TPreviewPane.h"
 #include "app/TPreviewPicture.h"
 #include "base/DesktopPlatform.h"
@@ -15,11 +16,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +45,7 @@ bool waitForPicture(TForm1 &form, QSignalSpy &shown, int timeoutMs = 10000)
     while (clock.elapsed() < timeoutMs) {
         for (const QList<QVariant> &args : std::as_const(shown))
             if (args.at(0).toString() == wanted)
-                return !form.preview->previewpicture->picture().isNull();
+                return !form.preview->pane()->previewpicture->picture().isNull();
         shown.wait(50);
     }
     return false;
@@ -77,7 +80,7 @@ int main(int argc, char *argv[])
     form.show();
     QCoreApplication::processEvents();
     waitWhileSearching(form);
-    if (!form.preview->isVisible())
+    if (!form.preview->pane()->isVisible())
         QTest::mouseClick(form.previewbtn, Qt::LeftButton);
     QCoreApplication::processEvents();
     const int rows = form.grid->hitModel()->rowCount();
@@ -86,13 +89,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("load average %s; picture area %d x %d\n", qPrintable(LoadAverage()),
-                form.preview->previewpicture->pictureBox().width(),
-                form.preview->previewpicture->pictureBox().height());
+                form.preview->pane()->previewpicture->pictureBox().width(),
+                form.preview->pane()->previewpicture->pictureBox().height());
 
     // One row at a time: key press to picture on show.
     form.grid->setFocus();
     form.grid->selectRowOf(0);
-    QSignalSpy shown(form.preview, &TPreviewPane::pictureShown);
+    QSignalSpy shown(form.preview->pane(), &TPreviewPane::pictureShown);
     if (!waitForPicture(form, shown)) {
         std::printf("FAILED: the first row's picture never showed\n");
         return 1;
@@ -109,7 +112,7 @@ int main(int argc, char *argv[])
             std::printf("FAILED: row %d's picture never showed\n", row);
             return 1;
         }
-        form.preview->previewpicture->repaint();
+        form.preview->pane()->previewpicture->repaint();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         cpu.push_back(ProcessCpuMs() - cpuBefore);
     }
@@ -120,6 +123,7 @@ int main(int argc, char *argv[])
 
     // Down the list at key-repeat speed (30 a second), three times over.
     std::vector<double> blocks;
+    std::vector<double> keyHandling; // the key press's own handling: selection, texts, the decode asked for
     for (int run = 0; run < 3; ++run) {
         form.grid->selectRowOf(0);
         shown.clear();
@@ -127,10 +131,23 @@ int main(int argc, char *argv[])
         shown.clear();
         StallWatchdog watchdog;
         watchdog.start();
-        for (int row = 1; row < rows; ++row) {
+        // Keys come from a timer of the event loop (QTest::qWait would sleep between its turns).
+        QEventLoop loop;
+        QTimer keys;
+        keys.setInterval(33);
+        int row = 1;
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            QElapsedTimer key;
+            key.start();
             QTest::keyClick(form.grid, Qt::Key_Down);
-            QTest::qWait(33);
-        }
+            keyHandling.push_back(double(key.nsecsElapsed()) / 1e6);
+            if (++row >= rows) {
+                keys.stop();
+                QTimer::singleShot(300, &loop, &QEventLoop::quit); // the last picture's decode included
+            }
+        });
+        keys.start();
+        loop.exec();
         blocks.push_back(watchdog.stop());
         if (!waitForPicture(form, shown)) {
             std::printf("FAILED: the last row's picture never showed\n");
@@ -142,5 +159,8 @@ int main(int argc, char *argv[])
     std::printf("arrow key down the list: the window's thread was blocked %.1f ms at the longest "
                 "(median run %.1f ms; goal at most 16 ms)\n",
                 *std::max_element(blocks.begin(), blocks.end()), Median(blocks));
+    std::printf(
+        "  of which a key press's own handling: %.2f ms median, %.2f ms worst; process CPU %.0f ms in all\n",
+        Median(keyHandling), *std::max_element(keyHandling.begin(), keyHandling.end()), ProcessCpuMs());
     return 0;
 }
