@@ -202,6 +202,8 @@ void TPreviewPane::pictureReady(const QString &path, const QImage &picture, cons
     if (picture.isNull())
         previewpicture->setText(kNoPreview);
     else
-        previewpicture->setPicture(picture, FsDisplay(FileNameOf(path)));
+        previewpicture->setPicture(picture, path == m_path
+                                                ? previewnameed->text()
+                                                : previewnameed->text() + QStringLiteral(" (item picture)"));
     Q_EMIT pictureShown(m_path);
 }

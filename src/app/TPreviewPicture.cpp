@@ -1,9 +1,41 @@
 #include "app/TPreviewPicture.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
+
+namespace
+{
+
+// Read as a picture, its value what it shows: the file's name, or "No preview".
+class PreviewPictureAccessible : public QAccessibleWidget
+{
+public:
+    explicit PreviewPictureAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return widget()->accessibleDescription();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *PreviewPictureFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TPreviewPicture") && object && object->isWidgetType())
+        return new PreviewPictureAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 TPreviewPicture::TPreviewPicture(QWidget *parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PreviewPictureFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("previewpicture"));
     setAccessibleName(QStringLiteral("Picture"));
     setMinimumSize(64, 64);

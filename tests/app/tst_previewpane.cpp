@@ -5,6 +5,7 @@
 #include "base/FileSystemName.h"
 #include "imaging/PreviewPicture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QLineEdit>
@@ -158,6 +159,15 @@ void TestPreviewPane::paneShowsWhatTheRowHas()
         QCOMPARE(pane.previewpicture->text(), QStringLiteral("No preview"));
         QCOMPARE(pane.previewpicture->accessibleDescription(), QStringLiteral("No preview"));
     }
+    // Read as a picture named "Picture", its value what it shows.
+    QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(pane.previewpicture);
+    QVERIFY(picture);
+    QCOMPARE(picture->role(), QAccessible::Graphic);
+    QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Picture"));
+    const bool itemsOwn = itemPicture && !name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+    QCOMPARE(picture->text(QAccessible::Value), !colour.isValid() ? QStringLiteral("No preview")
+                                                : itemsOwn        ? name + QStringLiteral(" (item picture)")
+                                                                  : name);
     // No message box, whatever the file held.
     QVERIFY(!QApplication::activeModalWidget());
 }
