@@ -79,6 +79,9 @@ TFileCommands::TFileCommands(Prompter &prompter, Platform &platform, const Contr
     connect(c.propertiesitem, &QAction::triggered, this, &TFileCommands::propertiesitemClick);
     connect(c.showinfolderitem, &QAction::triggered, this, &TFileCommands::showinfolderitemClick);
     connect(c.myrenamerbtn, &QPushButton::clicked, this, &TFileCommands::myrenamerbtnClick);
+    connect(c.grid, &TResultsGrid::gridClickCell, this, &TFileCommands::gridClickCell);
+    connect(c.grid, &TResultsGrid::gridDblClick, this, &TFileCommands::gridDblClick);
+    connect(c.grid, &TResultsGrid::gridEnter, this, &TFileCommands::gridEnter);
     m_itemdataform->EditImage = [this](TItemImageEdit &edit) { return editItemImage(edit); };
     for (QMenu *menu : {c.popupMenu, c.shortcutsMenu}) {
         connect(menu, &QMenu::aboutToShow, this, &TFileCommands::PopupMenu1Popup);
@@ -91,6 +94,30 @@ void TFileCommands::setActionEnabled(QAction *item, bool enabled)
     item->setEnabled(enabled);
     if (auto *copy = c.window->findChild<QAction *>(item->objectName() + QStringLiteral("_key")))
         copy->setEnabled(enabled);
+}
+
+// The gestures go through the actions, so that an action switched off does nothing here either.
+void TFileCommands::gridClickCell(int row, int column)
+{
+    if (column == THitListModel::DataColumn && m_host.dataEnabled()) {
+        c.viewdataitem->trigger();
+        return;
+    }
+    if (row >= 0 && c.grid->hitModel()->hitIndexOfRow(row) >= 0 && m_host.singleClickOpens())
+        c.openitem->trigger();
+}
+
+void TFileCommands::gridDblClick(int row)
+{
+    // With single-click opening, the gesture's first click has opened the file already.
+    if (row >= 0 && !m_host.singleClickOpens())
+        c.openitem->trigger();
+}
+
+void TFileCommands::gridEnter(int row)
+{
+    if (row >= 0)
+        c.openitem->trigger();
 }
 
 bool TFileCommands::selectedHit(int *hitIndex, QString *path) const
@@ -221,7 +248,7 @@ void TFileCommands::viewdataitemClick()
         hit.hasimage = form.DataExists && form.DataImageExists;
         model->hitChanged(hitIndex);
     }
-    m_host.setPen(form.penwidth, form.pencolor);
+    m_host.setPenSettings(form.penwidth, form.pencolor);
 }
 
 void TFileCommands::renameitemClick()
@@ -424,7 +451,7 @@ void TFileCommands::editimageitemClick()
     // A save that fails (it says why) shows the editor again with the picture as it was left,
     // so the changes are not lost with the window.
     while (m_host.execModal(editor) == QDialog::Accepted) {
-        m_host.setPen(editor.penwidth(), StoredPenColour(editor.pencolor()));
+        m_host.setPenSettings(editor.penwidth(), StoredPenColour(editor.pencolor()));
         if (!editor.Modified() || editor.image->SaveImage(path, false))
             return;
     }

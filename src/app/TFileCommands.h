@@ -26,12 +26,14 @@ public:
     virtual int execModal(QDialog &dialog) = 0;
     // The Data column and the item data dialog are on.
     virtual bool dataEnabled() const = 0;
+    // A click on a row opens its file; otherwise a double click does.
+    virtual bool singleClickOpens() const = 0;
     // The list of storage locations offered in the item data dialog.
     virtual QString locationsFile() const = 0;
     // The pen the editors start with; a colour is 0x00BBGGRR.
     virtual int penWidth() const = 0;
     virtual int penColour() const = 0;
-    virtual void setPen(int width, int colour) = 0;
+    virtual void setPenSettings(int width, int colour) = 0;
     // While a rename runs, another is refused and the folder watcher's notices are ignored.
     virtual bool isRenaming() const = 0;
     virtual void setRenaming(bool renaming) = 0;
@@ -91,6 +93,12 @@ public:
     void myrenamerbtnClick();
     // Where that program lives.
     static QString RenamerProgramPath();
+
+    // The grid's gestures: a click on the Data column opens the item data, a
+    // click (or double click) on a row and Enter open the file.
+    void gridClickCell(int row, int column);
+    void gridDblClick(int row);
+    void gridEnter(int row);
 
     // The menu state from the selected row's file name, set when a menu opens.
     void PopupMenu1Popup();

@@ -80,7 +80,6 @@ TForm1::TForm1(Prompter &prompter, Platform &platform, TIniSettings &settings, c
                            renameitem, infopui, removeinfopi, deleteitem, setcreatedtimeitem, setmodifieditem,
                            copyitem, copyfilename, editimageitem, propertiesitem, showinfolderitem},
                           *this);
-    connectGrid();
     new THelpCommands(m_prompter, m_platform, {this, helpbtn, aboutbtn, updatelocationsbtn},
                       m_settings.folder(), &ExecModal);
     placeControls();
@@ -120,27 +119,6 @@ void TForm1::connectSearch()
         });
 }
 
-void TForm1::connectGrid()
-{
-    connect(grid, &TResultsGrid::gridClickCell, this, [this](int row, int column) {
-        if (column == THitListModel::DataColumn && enabledata) {
-            viewdataitem->trigger();
-            return;
-        }
-        if (row >= 0 && grid->hitModel()->hitIndexOfRow(row) >= 0 && singleclick)
-            openitem->trigger();
-    });
-    // With single-click opening, the gesture's first click has opened the file already.
-    connect(grid, &TResultsGrid::gridDblClick, this, [this](int row) {
-        if (row >= 0 && !singleclick)
-            openitem->trigger();
-    });
-    connect(grid, &TResultsGrid::gridEnter, this, [this](int row) {
-        if (row >= 0)
-            openitem->trigger();
-    });
-}
-
 MarketplaceFilter TForm1::CurrentFilter() const
 {
     if (bothrb->isChecked())
@@ -173,7 +151,7 @@ void TForm1::timebtnClick()
         findbtnClick();
 }
 
-void TForm1::setPen(int width, int colour)
+void TForm1::setPenSettings(int width, int colour)
 {
     penwidth = width;
     pencolor = colour;

@@ -159,15 +159,15 @@ private:
     void applyAnchors();
     QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &keys);
     void connectSearch();
-    void connectGrid();
 
     // What the file commands read and change of this window.
     int execModal(QDialog &dialog) override { return ExecModal(dialog); }
     bool dataEnabled() const override { return enabledata; }
+    bool singleClickOpens() const override { return singleclick; }
     QString locationsFile() const override { return locationsfile; }
     int penWidth() const override { return penwidth; }
     int penColour() const override { return pencolor; }
-    void setPen(int width, int colour) override;
+    void setPenSettings(int width, int colour) override;
     bool isRenaming() const override { return renaming; }
     void setRenaming(bool on) override { renaming = on; }
     QString searchFolder() const override;
