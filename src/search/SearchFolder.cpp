@@ -137,9 +137,7 @@ public:
     void run(SearchOutcome &outcome)
     {
         const QString folder = SearchFolderOf(m_request.patternPath);
-        QByteArray rootPath = FsEncode(folder);
-        if (!rootPath.endsWith('/'))
-            rootPath.append('/');
+        const QByteArray rootPath = SearchFolderBytes(m_request.patternPath);
         const QString last = FileNameOf(folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder);
         if (AsciiUpper(last) == AsciiUpper(ItemDataFolderName()))
             return;
@@ -710,6 +708,7 @@ private:
                 if (cacheOwned && birth && entry.type == DT_REG) {
                     entry.birthMSecs = msecs;
                     entry.flags |= WalkCacheEntry::BirthKnown;
+                    m_cache->setModified(true);
                 }
             }
         }
@@ -823,6 +822,14 @@ private:
 QString SearchFolderOf(const QString &patternPath)
 {
     return FolderOf(patternPath);
+}
+
+QByteArray SearchFolderBytes(const QString &patternPath)
+{
+    QByteArray bytes = FsEncode(SearchFolderOf(patternPath));
+    if (!bytes.endsWith('/'))
+        bytes.append('/');
+    return bytes;
 }
 
 void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOutcome &outcome,

@@ -71,3 +71,5 @@ void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOu
 
 // The folder part of a pattern path, with its trailing separator.
 QString SearchFolderOf(const QString &patternPath);
+// The same as the file system's bytes, ending with '/': what the walk cache is kept under.
+QByteArray SearchFolderBytes(const QString &patternPath);

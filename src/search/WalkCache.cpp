@@ -72,6 +72,7 @@ WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quin
     m_listed.store(0);
     m_reused.store(0);
     m_vouched.store(0);
+    m_filesListed.store(0);
     const bool sameTree = m_folder == folder && m_recurse == recurse && m_device == device && m_ino == ino;
     if (sameTree && m_tooBig)
         return nullptr;
@@ -155,6 +156,8 @@ void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const Cha
     fresh.folders.shrink_to_fit();
     folder.listing = std::move(fresh);
     m_entries.fetch_add(delta, std::memory_order_relaxed);
+    m_filesListed.fetch_add(qint64(folder.listing.files.size()), std::memory_order_relaxed);
+    m_modified.store(true, std::memory_order_relaxed);
     folder.changed = changed;
     folder.recheck = recheck;
     folder.listed = true;
@@ -163,6 +166,20 @@ void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const Cha
 void WalkCache::forget(WalkCacheFolder &folder)
 {
     folder.listed = false;
+    m_modified.store(true, std::memory_order_relaxed);
+}
+
+void WalkCache::adopt(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
+                      std::unique_ptr<WalkCacheFolder> root, qint64 entries)
+{
+    clear();
+    m_root = std::move(root);
+    m_folder = folder;
+    m_recurse = recurse;
+    m_device = device;
+    m_ino = ino;
+    m_entries.store(entries, std::memory_order_relaxed);
+    m_modified.store(false, std::memory_order_relaxed);
 }
 
 void WalkCache::finishWalk()
@@ -179,6 +196,7 @@ void WalkCache::clear()
 {
     m_watches.reset();
     m_root.reset();
+    m_modified.store(false, std::memory_order_relaxed);
     m_folder.clear();
     m_tooBig = false;
     m_entries.store(0, std::memory_order_relaxed);
