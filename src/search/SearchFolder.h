@@ -33,6 +33,9 @@ struct SearchControl {
     // Called, on a walking thread, with each hit's folder and name after the
     // listing and before its times are read. Tests remove files here.
     std::function<void(const QByteArray &folder, const char *name)> onListed;
+    // The folders checked without a watch are left for WalkCache::watchChecked
+    // rather than watched before the walk returns.
+    bool deferWatches = false;
 };
 
 struct SearchOutcome {

@@ -26,6 +26,7 @@ quint64 TSearchRunner::start(const SearchRequest &request, MarketplaceFilter fil
     job->request = request;
     job->control.filter = int(filter);
     job->control.sortbycreationtime = sortbycreationtime;
+    job->control.deferWatches = true;
     m_job = job;
     const quint64 id = ++m_id;
     m_pool.start([this, job, id, cache = m_cache, directory = m_cacheDirectory] {
@@ -44,6 +45,13 @@ quint64 TSearchRunner::start(const SearchRequest &request, MarketplaceFilter fil
         }
         QMetaObject::invokeMethod(
             this, [this, job, id] { deliver(id, job); }, Qt::QueuedConnection);
+        // With the hits on their way, the folders checked without a watch are
+        // watched, a batch at a time, so that a new search need not wait long.
+        for (;;) {
+            std::lock_guard lock(cache->mutex());
+            if (!cache->watchChecked(256))
+                break;
+        }
     });
     return id;
 }

@@ -164,6 +164,13 @@ public:
     // The folders' change notifications: a watched folder that reported nothing is
     // taken as it is, without looking at the disk.
     FolderWatchSet &watches() { return m_watches; }
+    // A folder (its path below the search folder, empty for the search folder
+    // itself) the walk checked without the watches it could have.
+    void queueWatch(const QByteArray &relative, WalkCacheFolder *folder);
+    // Watches up to `most` of the folders the last walk queued, each checked
+    // again by its change times once watched; true when some are left. The
+    // caller holds `mutex()`; a walk that starts drops what is left.
+    bool watchChecked(int most);
     // Notifications are used only when this is on (it is by default).
     bool watching() const { return m_watching; }
     void setWatching(bool on);
@@ -191,4 +198,6 @@ private:
     std::atomic<bool> m_modified{false};
     std::atomic<qint64> m_lastSaved{0};
     QByteArray m_loadTried;
+    std::mutex m_pendingMutex;
+    std::vector<std::pair<QByteArray, WalkCacheFolder *>> m_pending;
 };
