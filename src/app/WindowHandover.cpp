@@ -1,0 +1,47 @@
+#include "app/WindowHandover.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace
+{
+
+constexpr const char *kWindowProgram = "nembrel-window";
+
+// This program's folder with a trailing slash; empty when the kernel does not say.
+std::string ownFolder()
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || size_t(length) >= sizeof buffer)
+        return std::string();
+    std::string path(buffer, size_t(length));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+} // namespace
+
+std::string WindowProgramPath()
+{
+    const std::string folder = ownFolder();
+    // Never a path relative to the working folder.
+    if (folder.empty())
+        return NEMBREL_WINDOW_INSTALLED_PATH;
+    const std::string beside = folder + kWindowProgram;
+    if (::access(beside.c_str(), F_OK) == 0)
+        return beside;
+    return folder + NEMBREL_WINDOW_FOLDER_FROM_BIN "/" + kWindowProgram;
+}
+
+int HandOverToWindow(char *argv[])
+{
+    const std::string program = WindowProgramPath();
+    ::execv(program.c_str(), argv);
+    const int error = errno;
+    std::fprintf(stderr, "nembrel: cannot start the window program %s: %s\n", program.c_str(),
+                 std::strerror(error));
+    return error == ENOENT ? 127 : 126;
+}
