@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -26,14 +27,20 @@ std::string ownFolder()
 
 std::string WindowProgramPath()
 {
-    const std::string folder = ownFolder();
+    std::string folder = ownFolder();
     // Never a path relative to the working folder.
     if (folder.empty())
         return NEMBREL_WINDOW_INSTALLED_PATH;
     const std::string beside = folder + kWindowProgram;
     if (::access(beside.c_str(), F_OK) == 0)
         return beside;
-    return folder + NEMBREL_WINDOW_FOLDER_FROM_BIN "/" + kWindowProgram;
+    // "../libexec" from ".../bin/": each ".." takes away a folder, so that a message names a plain path.
+    std::string_view relative = NEMBREL_WINDOW_FOLDER_FROM_BIN;
+    while (relative.starts_with("../") && folder.size() > 1) {
+        folder.erase(folder.rfind('/', folder.size() - 2) + 1);
+        relative.remove_prefix(3);
+    }
+    return folder + std::string(relative) + "/" + kWindowProgram;
 }
 
 int HandOverToWindow(char *argv[])
