@@ -7,6 +7,8 @@
 #include "search/HitOrder.h"
 #include "search/LocalTimeText.h"
 #include "search/SearchFolder.h"
+#include "search/WalkCache.h"
+#include "search/WalkCacheFile.h"
 
 #include <QCommandLineParser>
 #include <QHash>
@@ -128,7 +130,13 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
         QStringLiteral("End each record with a NUL character instead of a line break and write paths "
                        "unchanged, for xargs -0. Without it, control characters in paths are written "
                        "as C escapes (\\n, \\t, \\r, \\ooo) and a backslash as \\\\."));
-    parser.addOptions({findOption, recurseOption, modifiedOption, nullOption});
+    const QCommandLineOption cachedOption(
+        QStringLiteral("cached"),
+        QStringLiteral("Start from the walk cache the window keeps for FOLDER, where there is one: every "
+                       "folder in it is checked against its change time and read again when it changed, so "
+                       "the output is the same as without it. Without --cached FOLDER is always read "
+                       "afresh."));
+    parser.addOptions({findOption, recurseOption, modifiedOption, nullOption, cachedOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to search."));
 
     // Arguments that are not valid UTF-8 pass the parser as escaped text and
@@ -149,8 +157,10 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
         return 0;
     }
     if (!parser.isSet(findOption)) {
-        if (parser.isSet(recurseOption) || parser.isSet(modifiedOption) || parser.isSet(nullOption)) {
-            writeText(err, QStringLiteral("--recurse, --modified and --null go with --find TEXT\n"));
+        if (parser.isSet(recurseOption) || parser.isSet(modifiedOption) || parser.isSet(nullOption) ||
+            parser.isSet(cachedOption)) {
+            writeText(err,
+                      QStringLiteral("--recurse, --modified, --null and --cached go with --find TEXT\n"));
             return 2;
         }
         return std::nullopt;
@@ -174,7 +184,14 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     SearchControl control;
     control.sortbycreationtime = !parser.isSet(modifiedOption);
     SearchOutcome outcome;
-    SearchFolder(request, control, outcome);
+    // Only when asked: the kept cache is read, never written, and no folder is
+    // watched for a search that ends at once.
+    WalkCache cache;
+    cache.setWatching(false);
+    const bool cached =
+        parser.isSet(cachedOption) &&
+        LoadWalkCache(cache, WalkCacheDirectory(), SearchFolderBytes(request.patternPath), request.recurse);
+    SearchFolder(request, control, outcome, cached ? &cache : nullptr);
     if (outcome.folderUnreadable) {
         writeText(err, QStringLiteral("Cannot read folder: ") + FsDisplay(folder) + QLatin1Char('\n'));
         return 2;

@@ -10,6 +10,7 @@
 #include "search/WalkCache.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <condition_variable>
 #include <cstring>
@@ -136,9 +137,7 @@ public:
     void run(SearchOutcome &outcome)
     {
         const QString folder = SearchFolderOf(m_request.patternPath);
-        QByteArray rootPath = FsEncode(folder);
-        if (!rootPath.endsWith('/'))
-            rootPath.append('/');
+        const QByteArray rootPath = SearchFolderBytes(m_request.patternPath);
         const QString last = FileNameOf(folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder);
         if (AsciiUpper(last) == AsciiUpper(ItemDataFolderName()))
             return;
@@ -159,6 +158,9 @@ public:
                     m_cache->rootFor(rootPath, m_request.recurse, quint64(st.st_dev), quint64(st.st_ino));
             else
                 m_cache->clear();
+            m_watching = root->cached && m_cache->watching();
+            if (m_watching)
+                m_cache->watches().collect();
         }
         m_stack.push_back(root);
 
@@ -170,12 +172,19 @@ public:
         for (std::thread &t : threads)
             t.join();
         collect(root, outcome);
-        if (m_cache)
+        if (m_cache) {
             m_cache->finishWalk();
+            // Watches cost the kernel a pass over each folder's entries: a caller that
+            // lists the hits first adds them afterwards.
+            if (m_watching && !m_control.deferWatches)
+                while (m_cache->watchChecked(1024)) {
+                }
+        }
         outcome.error = m_error;
         outcome.cancelled = m_control.escapesearch.load();
         outcome.folderUnreadable = m_rootUnreadable;
         outcome.unreadableFolders = m_unreadable.load();
+        outcome.watchLimitReached = m_watching && m_cache->watches().limitReached();
     }
 
 private:
@@ -322,6 +331,13 @@ private:
     void scan(FolderNode &node)
     {
         m_control.foldersExamined.fetch_add(1, std::memory_order_relaxed);
+        if (node.cached && quietSinceChecked(*node.cached)) {
+            m_cache->countVouched();
+            takeFromCache(node, node.isRoot ? QByteArray() : relativePath(node));
+            return;
+        }
+        if (node.cached)
+            beforeCheck(*node.cached, node.isRoot ? QByteArray() : relativePath(node));
         if (scanUnchanged(node))
             return;
         const int fd = node.isRoot ? dup(node.fd) : openFolder(node);
@@ -370,8 +386,12 @@ private:
             // Past the entry limit nothing more is kept: the cache is dropped at the end.
             if (node.cached && complete && haveChanged && !stopped() && !m_cache->overLimit()) {
                 m_cache->countListed();
+                const bool hadDataFolder = !node.cached->listing.dataFolderName.isEmpty();
                 m_cache->commit(*node.cached, std::move(fresh), changed,
                                 mustRecheck(statFd, changed, readAt));
+                // A data folder that appeared is watched too.
+                if (m_watching && !hadDataFolder && !node.cached->listing.dataFolderName.isEmpty())
+                    m_cache->queueWatch(node.isRoot ? QByteArray() : relativePath(node), node.cached);
                 listing = &node.cached->listing;
                 refreshDataFlags(*node.cached, statFd, node.path, true);
                 flagsFromCache = true;
@@ -418,11 +438,11 @@ private:
         if (node.isRoot || !node.cached || !node.cached->listed || node.cached->recheck)
             return false;
         WalkCacheFolder &cached = *node.cached;
-        // The path below the search folder, without its closing '/', which would follow a link.
-        const QByteArray relative = node.path.mid(m_rootLength, node.path.size() - m_rootLength - 1);
+        const QByteArray relative = relativePath(node);
+        if (relative.isEmpty())
+            return false;
         struct statx st;
-        if (relative.isEmpty() ||
-            statx(m_rootFd, relative.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_CTIME,
+        if (statx(m_rootFd, relative.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_CTIME,
                   &st) != 0 ||
             !(st.stx_mask & STATX_CTIME) || !S_ISDIR(st.stx_mode) || st.stx_ino != cached.ino ||
             ChangeTime{st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec} != cached.changed)
@@ -435,16 +455,56 @@ private:
                 dataChanged != cached.dataChanged)
                 return false;
         }
-        passOver(node);
+        takeFromCache(node, relative);
+        return true;
+    }
+
+    // The path below the search folder, without its closing '/', which would follow a link.
+    QByteArray relativePath(const FolderNode &node) const
+    {
+        return node.path.mid(m_rootLength, node.path.size() - m_rootLength - 1);
+    }
+
+    // A folder whose watches reported nothing since it was last checked holds
+    // what the cache lists: no look at the disk at all.
+    bool quietSinceChecked(const WalkCacheFolder &cached) const
+    {
+        return m_watching && cached.listed && !cached.recheck && cached.watch >= 0 && !cached.stale &&
+               (cached.listing.dataFolderName.isEmpty() ||
+                (cached.dataWatch >= 0 && !cached.dataStale && !cached.dataRecheck));
+    }
+
+    // Before a folder is checked by its change times: what its watches report
+    // from now on counts; a folder without them is watched once the walk is done.
+    void beforeCheck(WalkCacheFolder &cached, const QByteArray &relative)
+    {
+        if (!m_watching)
+            return;
+        if (cached.watch >= 0)
+            cached.stale = false;
+        if (cached.dataWatch >= 0)
+            cached.dataStale = false;
+        if (cached.watch < 0 || (cached.dataWatch < 0 && !cached.listing.dataFolderName.isEmpty()))
+            m_cache->queueWatch(relative, &cached);
+    }
+
+    // The folder as the cache holds it, matched without opening it.
+    void takeFromCache(FolderNode &node, const QByteArray &relative)
+    {
+        WalkCacheFolder &cached = *node.cached;
+        if (!node.isRoot)
+            passOver(node);
         node.listed = true;
         m_cache->countReused();
         addSubfolders(node, cached.listing, true);
-        FolderHandle handle(m_rootFd, relative, cached.ino);
-        match(node, cached.listing, handle, true);
+        {
+            FolderHandle handle =
+                node.isRoot ? FolderHandle(m_rootFd) : FolderHandle(m_rootFd, relative, cached.ino);
+            match(node, cached.listing, handle, true);
+        }
         keepForChildren(node, -1);
         if (!stopped() && m_request.developerMode && m_request.searchingEbayArchive)
             lookUpArchive(node, QString::fromUtf8(node.path));
-        return true;
     }
 
     static qint64 realTimeNSecs()
@@ -635,6 +695,7 @@ private:
                 if (cacheOwned && birth && entry.type == DT_REG) {
                     entry.birthMSecs = msecs;
                     entry.flags |= WalkCacheEntry::BirthKnown;
+                    m_cache->setModified(true);
                 }
             }
         }
@@ -723,6 +784,7 @@ private:
     qsizetype m_rootLength = 0; // of the search folder's path with its closing '/'
 
     WalkCache *const m_cache;
+    bool m_watching = false; // the cache's folder watches are in use for this walk
     const QByteArray m_needle;
 
     std::mutex m_mutex;
@@ -747,6 +809,14 @@ private:
 QString SearchFolderOf(const QString &patternPath)
 {
     return FolderOf(patternPath);
+}
+
+QByteArray SearchFolderBytes(const QString &patternPath)
+{
+    QByteArray bytes = FsEncode(SearchFolderOf(patternPath));
+    if (!bytes.endsWith('/'))
+        bytes.append('/');
+    return bytes;
 }
 
 void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOutcome &outcome,

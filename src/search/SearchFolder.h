@@ -33,6 +33,9 @@ struct SearchControl {
     // Called, on a walking thread, with each hit's folder and name after the
     // listing and before its times are read. Tests remove files here.
     std::function<void(const QByteArray &folder, const char *name)> onListed;
+    // The folders checked without a watch are left for WalkCache::watchChecked
+    // rather than watched before the walk returns.
+    bool deferWatches = false;
 };
 
 struct SearchOutcome {
@@ -46,6 +49,9 @@ struct SearchOutcome {
     bool cancelled = false;        // escapesearch was set: the hits must not be listed
     bool folderUnreadable = false; // the search folder itself could not be opened or listed
     qint64 unreadableFolders = 0;  // subfolders that could not be opened or listed
+    // The walk cache could not watch every folder (the system's limit): those it
+    // could not are looked at on every search.
+    bool watchLimitReached = false;
     // With subfolders: every folder listed, the search folder first, then level
     // by level (folders whose paths are not valid UTF-8 are left out).
     QStringList folders;
@@ -68,3 +74,5 @@ void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOu
 
 // The folder part of a pattern path, with its trailing separator.
 QString SearchFolderOf(const QString &patternPath);
+// The same as the file system's bytes, ending with '/': what the walk cache is kept under.
+QByteArray SearchFolderBytes(const QString &patternPath);

@@ -1,6 +1,10 @@
 #include "search/WalkCache.h"
 
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 void FolderListing::clear()
@@ -32,10 +36,46 @@ size_t FolderListing::bytesUsed() const
     return bytes;
 }
 
+qint64 WalkCache::defaultEntryLimit()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return kMaxEntryLimit;
+    return qMin(kMaxEntryLimit, qint64(pages) * qint64(pageSize) / 10 / kBytesPerEntry);
+}
+
+WalkCache::~WalkCache()
+{
+    m_watches.reset();
+}
+
+void WalkCache::setWatching(bool on)
+{
+    m_watching = on;
+    if (!on)
+        m_watches.reset();
+    // Without notices every folder is checked by its change time again.
+    std::vector<WalkCacheFolder *> pending;
+    if (m_root)
+        pending.push_back(m_root.get());
+    while (!pending.empty()) {
+        WalkCacheFolder *folder = pending.back();
+        pending.pop_back();
+        folder->watch = -1;
+        folder->dataWatch = -1;
+        for (const auto &child : folder->children)
+            pending.push_back(child.get());
+    }
+}
+
 WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino)
 {
     m_listed.store(0);
     m_reused.store(0);
+    m_vouched.store(0);
+    m_filesListed.store(0);
+    m_pending.clear();
     const bool sameTree = m_folder == folder && m_recurse == recurse && m_device == device && m_ino == ino;
     if (sameTree && m_tooBig)
         return nullptr;
@@ -107,14 +147,20 @@ void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const Cha
     // A folder counts once in its parent; what lies below a dropped one goes with it.
     qint64 delta = qint64(fresh.files.size() + children.size()) - entriesOf(folder);
     for (const auto &child : folder.children)
-        if (child)
+        if (child) {
             delta -= subtreeEntries(*child);
+            m_watches.unwatchTree(*child);
+        }
+    if (fresh.dataFolderName != old.dataFolderName)
+        m_watches.unwatch(folder, true);
     folder.children = std::move(children);
     fresh.names.shrink_to_fit();
     fresh.files.shrink_to_fit();
     fresh.folders.shrink_to_fit();
     folder.listing = std::move(fresh);
     m_entries.fetch_add(delta, std::memory_order_relaxed);
+    m_filesListed.fetch_add(qint64(folder.listing.files.size()), std::memory_order_relaxed);
+    m_modified.store(true, std::memory_order_relaxed);
     folder.changed = changed;
     folder.recheck = recheck;
     folder.listed = true;
@@ -123,12 +169,28 @@ void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const Cha
 void WalkCache::forget(WalkCacheFolder &folder)
 {
     folder.listed = false;
+    m_modified.store(true, std::memory_order_relaxed);
+}
+
+void WalkCache::adopt(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
+                      std::unique_ptr<WalkCacheFolder> root, qint64 entries)
+{
+    clear();
+    m_root = std::move(root);
+    m_folder = folder;
+    m_recurse = recurse;
+    m_device = device;
+    m_ino = ino;
+    m_entries.store(entries, std::memory_order_relaxed);
+    m_modified.store(false, std::memory_order_relaxed);
 }
 
 void WalkCache::finishWalk()
 {
     if (!overLimit())
         return;
+    m_pending.clear();
+    m_watches.reset();
     m_root.reset();
     m_entries.store(0, std::memory_order_relaxed);
     m_tooBig = true; // the key stays, so that the same tree is not gathered again
@@ -136,7 +198,10 @@ void WalkCache::finishWalk()
 
 void WalkCache::clear()
 {
+    m_pending.clear();
+    m_watches.reset();
     m_root.reset();
+    m_modified.store(false, std::memory_order_relaxed);
     m_folder.clear();
     m_tooBig = false;
     m_entries.store(0, std::memory_order_relaxed);
@@ -174,4 +239,71 @@ qint64 WalkCache::foldersToRecheck() const
             pending.push_back(child.get());
     }
     return count;
+}
+
+void WalkCache::queueWatch(const QByteArray &relative, WalkCacheFolder *folder)
+{
+    std::lock_guard lock(m_pendingMutex);
+    m_pending.emplace_back(relative, folder);
+}
+
+bool WalkCache::watchChecked(int most)
+{
+    if (!m_root || !m_watching || m_pending.empty()) {
+        m_pending.clear();
+        return false;
+    }
+    const int rootFd = ::open(m_folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (rootFd < 0 || fstat(rootFd, &st) != 0 || quint64(st.st_ino) != m_ino ||
+        quint64(st.st_dev) != m_device) {
+        if (rootFd >= 0)
+            close(rootFd);
+        m_pending.clear();
+        return false;
+    }
+    const auto changeTime = [](int fd, ChangeTime *changed) {
+        struct statx sx;
+        if (statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_CTIME | STATX_INO, &sx) != 0 ||
+            !(sx.stx_mask & STATX_CTIME))
+            return quint64(0);
+        *changed = ChangeTime{sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+        return quint64(sx.stx_ino);
+    };
+    // In walk order, the top levels first: where watches run out, the folders
+    // nearest the search folder are the ones watched.
+    size_t next = 0;
+    for (; next < m_pending.size() && int(next) < most && !m_watches.limitReached(); ++next) {
+        const QByteArray &relative = m_pending[next].first;
+        WalkCacheFolder *folder = m_pending[next].second;
+        if (!folder->listed)
+            continue; // listed again at the next walk anyway
+        // The folder is opened (O_PATH reads nothing) so that the watch and the
+        // check after it concern the very same folder.
+        const int fd = relative.isEmpty() ? ::dup(rootFd)
+                                          : ::openat(rootFd, relative.constData(),
+                                                     O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ChangeTime changed;
+        if (folder->watch < 0 && m_watches.watch(fd, *folder, false) &&
+            (changeTime(fd, &changed) != folder->ino || changed != folder->changed))
+            folder->stale = true; // changed since the walk looked: checked again next time
+        if (folder->dataWatch < 0 && !folder->listing.dataFolderName.isEmpty()) {
+            const int dataFd = ::openat(fd, folder->listing.dataFolderName.constData(),
+                                        O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (dataFd >= 0) {
+                if (m_watches.watch(dataFd, *folder, true) &&
+                    (changeTime(dataFd, &changed) == 0 || changed != folder->dataChanged))
+                    folder->dataStale = true;
+                close(dataFd);
+            }
+        }
+        close(fd);
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + qsizetype(next));
+    close(rootFd);
+    if (m_watches.limitReached())
+        m_pending.clear();
+    return !m_pending.empty();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/FolderWatchSet.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -62,6 +64,12 @@ struct WalkCacheFolder {
     ChangeTime changed;
     ChangeTime dataChanged; // the data folder's change time when the flags were taken
     bool dataRecheck = false;
+    // Kernel watches on the folder and on its data folder (-1: none), and whether
+    // they reported a change since the folder was last checked.
+    int watch = -1;
+    int dataWatch = -1;
+    bool stale = false;
+    bool dataStale = false;
     FolderListing listing;
     std::vector<std::unique_ptr<WalkCacheFolder>> children; // one per listing.folders entry, in its order
 };
@@ -74,9 +82,14 @@ struct WalkCacheFolder {
 class WalkCache
 {
 public:
-    static constexpr qint64 kDefaultEntryLimit = 2'000'000;
+    // Memory an entry takes, as measured on large trees, rounded up.
+    static constexpr qint64 kBytesPerEntry = 50;
+    static constexpr qint64 kMaxEntryLimit = 20'000'000;
+    // As many entries as fit in a tenth of the machine's memory, at most kMaxEntryLimit.
+    static qint64 defaultEntryLimit();
 
-    explicit WalkCache(qint64 entryLimit = kDefaultEntryLimit) : m_limit(entryLimit) {}
+    explicit WalkCache(qint64 entryLimit = defaultEntryLimit()) : m_limit(entryLimit) {}
+    ~WalkCache();
 
     std::mutex &mutex() { return m_mutex; }
 
@@ -121,14 +134,54 @@ public:
     qint64 foldersReused() const { return m_reused.load(); }
     void countListed() { m_listed.fetch_add(1, std::memory_order_relaxed); }
     void countReused() { m_reused.fetch_add(1, std::memory_order_relaxed); }
+    // Of those taken from here, the ones whose watches vouched for them (no look at the disk).
+    qint64 foldersVouched() const { return m_vouched.load(); }
+    void countVouched() { m_vouched.fetch_add(1, std::memory_order_relaxed); }
     // Folders the next walk lists again whatever their change time says.
     qint64 foldersToRecheck() const;
+
+    // The tree held and what it is of, for writing it out (the caller holds `mutex()`).
+    const WalkCacheFolder *root() const { return m_root.get(); }
+    const QByteArray &folder() const { return m_folder; }
+    bool recurse() const { return m_recurse; }
+    quint64 device() const { return m_device; }
+    quint64 inode() const { return m_ino; }
+    // A tree read back from disk in place of what is held; its folders are
+    // checked by their change times before they are trusted.
+    void adopt(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
+               std::unique_ptr<WalkCacheFolder> root, qint64 entries);
+    // Whether the tree changed since it was last written out or read in.
+    bool modified() const { return m_modified.load(std::memory_order_relaxed); }
+    void setModified(bool on) { m_modified.store(on, std::memory_order_relaxed); }
+    // Files the last walk read from the disk (rather than from here).
+    qint64 filesListed() const { return m_filesListed.load(); }
+    // When the tree was last written out (milliseconds since the epoch), for
+    // writing it at most so often.
+    std::atomic<qint64> &lastSaved() { return m_lastSaved; }
+    // The folder and Recurse setting whose file was last tried: each is read once.
+    QByteArray &loadTried() { return m_loadTried; }
+
+    // The folders' change notifications: a watched folder that reported nothing is
+    // taken as it is, without looking at the disk.
+    FolderWatchSet &watches() { return m_watches; }
+    // A folder (its path below the search folder, empty for the search folder
+    // itself) the walk checked without the watches it could have.
+    void queueWatch(const QByteArray &relative, WalkCacheFolder *folder);
+    // Watches up to `most` of the folders the last walk queued, each checked
+    // again by its change times once watched; true when some are left. The
+    // caller holds `mutex()`; a walk that starts drops what is left.
+    bool watchChecked(int most);
+    // Notifications are used only when this is on (it is by default).
+    bool watching() const { return m_watching; }
+    void setWatching(bool on);
 
 private:
     static qint64 entriesOf(const WalkCacheFolder &folder);
     static qint64 subtreeEntries(const WalkCacheFolder &folder);
 
     std::mutex m_mutex;
+    FolderWatchSet m_watches; // before the folders: it points into them
+    bool m_watching = true;
     std::unique_ptr<WalkCacheFolder> m_root;
     QByteArray m_folder;
     bool m_recurse = false;
@@ -140,4 +193,11 @@ private:
     std::atomic<qint64> m_entries{0};
     std::atomic<qint64> m_listed{0};
     std::atomic<qint64> m_reused{0};
+    std::atomic<qint64> m_vouched{0};
+    std::atomic<qint64> m_filesListed{0};
+    std::atomic<bool> m_modified{false};
+    std::atomic<qint64> m_lastSaved{0};
+    QByteArray m_loadTried;
+    std::mutex m_pendingMutex;
+    std::vector<std::pair<QByteArray, WalkCacheFolder *>> m_pending;
 };
