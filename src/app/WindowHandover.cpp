@@ -34,7 +34,8 @@ std::string WindowProgramPath()
     const std::string beside = folder + kWindowProgram;
     if (::access(beside.c_str(), F_OK) == 0)
         return beside;
-    // "../libexec" from ".../bin/": each ".." takes away a folder, so that a message names a plain path.
+    // "../libexec/nembrel" from ".../bin/": each ".." takes away a folder, so that a message names a plain
+    // path.
     std::string_view relative = NEMBREL_WINDOW_FOLDER_FROM_BIN;
     while (relative.starts_with("../") && folder.size() > 1) {
         folder.erase(folder.rfind('/', folder.size() - 2) + 1);

@@ -5,7 +5,7 @@
 // The window is a program of its own, so that the command line starts without
 // the window's libraries. `nembrel` answers the command line itself and hands
 // everything else to the window program: beside it in a build tree, in the
-// libexec folder next to its bin folder once installed.
+// libexec/nembrel folder next to its bin folder once installed.
 
 // The window program's path, found from this program's own; the installed
 // place when neither exists, so that a message can name it.

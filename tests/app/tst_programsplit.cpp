@@ -111,13 +111,13 @@ void TestProgramSplit::windowGetsCommandLine_data()
     QTest::addColumn<int>("code");
     QTest::newRow("beside, as in a build tree")
         << QStringLiteral("bin") << QStringList{QStringLiteral("/tmp/photos")} << 0;
-    QTest::newRow("installed, in libexec")
-        << QStringLiteral("libexec") << QStringList{QStringLiteral("/tmp/photos")} << 0;
-    QTest::newRow("no arguments") << QStringLiteral("libexec") << QStringList{} << 0;
+    QTest::newRow("installed, in libexec/nembrel")
+        << QStringLiteral("libexec/nembrel") << QStringList{QStringLiteral("/tmp/photos")} << 0;
+    QTest::newRow("no arguments") << QStringLiteral("libexec/nembrel") << QStringList{} << 0;
     QTest::newRow("exit code passes back")
         << QStringLiteral("bin") << QStringList{QStringLiteral("folder with  spaces")} << 3;
     QTest::newRow("several arguments, text that is no option")
-        << QStringLiteral("libexec")
+        << QStringLiteral("libexec/nembrel")
         << QStringList{QStringLiteral("ä ö"), QString(), QStringLiteral("-"), QStringLiteral("a\tb")} << 42;
 }
 
@@ -155,7 +155,7 @@ void TestProgramSplit::missingWindowProgramIsReported()
     QVERIFY(install(QStringLiteral(NEMBREL_PROGRAM), program));
     const Run result = run(program, {tree.path()}, headless());
     QCOMPARE(result.code, 127);
-    QVERIFY2(result.err.contains(QFile::encodeName(tree.path()) + "/libexec/nembrel-window"),
+    QVERIFY2(result.err.contains(QFile::encodeName(tree.path()) + "/libexec/nembrel/nembrel-window"),
              result.err.constData());
 }
 

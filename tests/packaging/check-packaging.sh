@@ -90,7 +90,7 @@ deb)
   contents=$(dpkg-deb -c "$deb" | sed -E 's|^([^ ]+ +){5}\.||')
   for path in \
     /usr/bin/nembrel \
-    /usr/libexec/nembrel-window \
+    /usr/libexec/nembrel/nembrel-window \
     "/usr/share/nembrel/nembrel help.html" \
     /usr/share/nembrel/ImageEditorHelp.html \
     /usr/share/applications/$app_id.desktop \
@@ -120,7 +120,7 @@ deb)
   if grep -E '^lib(Qt6(Gui|Widgets|Svg|DBus|Network)|gio-2)' <<<"$command_needs"; then
     fail "nembrel loads window libraries"
   fi
-  grep -q '^libQt6Widgets' <<<"$(needed /usr/libexec/nembrel-window)" || fail "nembrel-window lacks QtWidgets"
+  grep -q '^libQt6Widgets' <<<"$(needed /usr/libexec/nembrel/nembrel-window)" || fail "nembrel-window lacks QtWidgets"
   ;;
 *)
   fail "unknown check $check"
