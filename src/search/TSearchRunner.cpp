@@ -30,28 +30,30 @@ quint64 TSearchRunner::start(const SearchRequest &request, MarketplaceFilter fil
     m_job = job;
     const quint64 id = ++m_id;
     m_pool.start([this, job, id, cache = m_cache, directory = m_cacheDirectory] {
+        bool readMany = false;
         try {
             // A search that starts while the kept cache is read waits for it here, off the window's thread.
             if (!directory.isEmpty())
                 LoadWalkCache(*cache, directory, SearchFolderBytes(job->request.patternPath),
                               job->request.recurse);
             SearchFolder(job->request, job->control, *job->outcome, cache.get());
-            if (!directory.isEmpty() && !job->control.escapesearch &&
-                cache->filesListed() > kSaveAfterFiles &&
-                QDateTime::currentMSecsSinceEpoch() - cache->lastSaved().load() >= kSaveIntervalMSecs)
-                SaveWalkCache(*cache, directory);
+            readMany = !job->control.escapesearch && cache->filesListed() > kSaveAfterFiles;
         } catch (const std::exception &e) {
             job->outcome->error = QString::fromLocal8Bit(e.what());
         }
         QMetaObject::invokeMethod(
             this, [this, job, id] { deliver(id, job); }, Qt::QueuedConnection);
         // With the hits on their way, the folders checked without a watch are
-        // watched, a batch at a time, so that a new search need not wait long.
+        // watched, a batch at a time, so that a new search need not wait long;
+        // then a walk that read much from the disk is kept.
         for (;;) {
             std::lock_guard lock(cache->mutex());
             if (!cache->watchChecked(256))
                 break;
         }
+        if (readMany && !directory.isEmpty() &&
+            QDateTime::currentMSecsSinceEpoch() - cache->lastSaved().load() >= kSaveIntervalMSecs)
+            SaveWalkCache(*cache, directory);
     });
     return id;
 }
