@@ -25,6 +25,8 @@ add_custom_command(
 add_custom_target(nembrel_packaging_files ALL DEPENDS ${NEMBREL_MAN_GZ} ${NEMBREL_CHANGELOG_GZ})
 
 install(TARGETS nembrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Started by nembrel, which looks for it at this place relative to its own.
+install(TARGETS nembrel_window RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/nembrel)
 install(FILES "${CMAKE_SOURCE_DIR}/resources/help/nembrel help.html"
               ${CMAKE_SOURCE_DIR}/resources/help/ImageEditorHelp.html
         DESTINATION ${CMAKE_INSTALL_DATADIR}/nembrel)

@@ -31,12 +31,19 @@ QString ProgramFolder()
 
 QString HelpFolder()
 {
-    const QString beside = ProgramFolder();
+    return HelpFolderFor(ProgramFolder());
+}
+
+QString HelpFolderFor(const QString &programFolder)
+{
+    const QString beside = AddTrailingSeparator(programFolder);
     if (QFileInfo::exists(beside + QStringLiteral("nembrel help.html")))
         return beside;
-    const QString installed = QDir::cleanPath(beside + QStringLiteral("../share/nembrel"));
-    if (QFileInfo::exists(JoinPath(installed, QStringLiteral("nembrel help.html"))))
-        return AddTrailingSeparator(installed);
+    for (const QString &up : {QStringLiteral("../share/nembrel"), QStringLiteral("../../share/nembrel")}) {
+        const QString installed = QDir::cleanPath(beside + up);
+        if (QFileInfo::exists(JoinPath(installed, QStringLiteral("nembrel help.html"))))
+            return AddTrailingSeparator(installed);
+    }
     return beside;
 }
 

@@ -11,6 +11,9 @@ QString GetTempFolder();
 QString ProgramFolder();
 // Where the help files live: beside the program, else the installed data folder.
 QString HelpFolder();
+// The same for a program in programFolder: beside it, else share/nembrel above
+// it (a program in bin/, or the window program in libexec/nembrel/).
+QString HelpFolderFor(const QString &programFolder);
 // The folder of the program's settings file (application data / Brackwin / Nembrel).
 QString SettingsFolder();
 // Developer mode: the file "developer-mode" exists in the settings folder.

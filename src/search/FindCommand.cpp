@@ -4,9 +4,9 @@
 #include "base/PathHelpers.h"
 #include "base/TextHelpers.h"
 #include "search/HitCells.h"
+#include "search/HitOrder.h"
 #include "search/LocalTimeText.h"
 #include "search/SearchFolder.h"
-#include "search/THitListModel.h"
 #include "search/WalkCache.h"
 #include "search/WalkCacheFile.h"
 
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,8 +197,8 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
         return 2;
     }
 
-    THitListModel model;
-    model.setHits(std::move(outcome.hits), request.searchtext, ArchiveNameContext());
+    const fileinfolist &hits = outcome.hits;
+    const std::vector<int> order = RowsNewestFirst(hits);
     const bool nulls = parser.isSet(nullOption);
     // One time zone for all lines, its offset looked up once per stretch between
     // two of its changes: converting each time on its own would look at the
@@ -211,20 +212,20 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     buffer.reserve(kChunk + 4096);
     QByteArray path;
     QSet<QString> untimedFolders;
-    const int rows = model.rowCount();
-    for (int row = 0; row < rows; ++row) {
+    const size_t rows = order.size();
+    for (size_t row = 0; row < rows; ++row) {
         // Rows in date order jump all over memory: the hits a few rows ahead, and
         // their names, are brought into the cache while this line is written.
         if (row + 16 < rows) {
-            const tfileinfotype *ahead = model.hit(model.hitIndexOfRow(row + 16));
+            const tfileinfotype *ahead = &hits[size_t(order[row + 16])];
             __builtin_prefetch(ahead);
             __builtin_prefetch(reinterpret_cast<const char *>(ahead) + 64);
         }
         if (row + 8 < rows) {
-            const tfileinfotype *ahead = model.hit(model.hitIndexOfRow(row + 8));
+            const tfileinfotype *ahead = &hits[size_t(order[row + 8])];
             __builtin_prefetch(ahead->filename.constData());
         }
-        const tfileinfotype &hit = *model.hit(model.hitIndexOfRow(row));
+        const tfileinfotype &hit = hits[size_t(order[row])];
         // A file whose times could not be read has an empty date, not a made-up one.
         if (hit.datetime.isValid())
             times.append(hit.datetime.toMSecsSinceEpoch(), buffer);

@@ -1,6 +1,7 @@
 #include "search/THitListModel.h"
 
 #include "base/PathHelpers.h"
+#include "search/HitOrder.h"
 
 #include <QCollator>
 #include <QColor>
@@ -44,11 +45,6 @@ int typeRank(const QString &type)
     default:
         return 4;
     }
-}
-
-qint64 dateKey(const tfileinfotype &hit)
-{
-    return hit.datetime.isValid() ? hit.datetime.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 int dataRank(const tfileinfotype &hit)
@@ -286,44 +282,22 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
         sortByFolder(descending);
         break;
     case DateColumn:
-        sortByKey([this](int hit) { return dateKey(m_hits[size_t(hit)]); }, descending);
+        SortRowsByKey(
+            m_rows, [this](int hit) { return HitDateKey(m_hits[size_t(hit)]); }, descending);
         break;
     case TypeColumn:
-        sortByKey([this](int hit) { return qint64(typeRank(TypeCellOf(m_hits[size_t(hit)].filename))); },
-                  descending);
+        SortRowsByKey(
+            m_rows, [this](int hit) { return qint64(typeRank(TypeCellOf(m_hits[size_t(hit)].filename))); },
+            descending);
         break;
     case DataColumn:
-        sortByKey([this](int hit) { return qint64(dataRank(m_hits[size_t(hit)])); }, descending);
+        SortRowsByKey(
+            m_rows, [this](int hit) { return qint64(dataRank(m_hits[size_t(hit)])); }, descending);
         break;
     case FilenameColumn:
         sortByName(descending);
         break;
     }
-}
-
-template <typename KeyOf> void THitListModel::sortByKey(KeyOf keyOf, bool descending)
-{
-    // Keys next to their rows: the sort then walks memory in order instead of
-    // jumping into a million records for every comparison.
-    struct Entry {
-        qint64 key;
-        int hit;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(m_rows.size());
-    for (int hit : m_rows)
-        entries.push_back(Entry{keyOf(hit), hit});
-    // Ties fall back to list order, which makes the plain sort stable.
-    if (descending)
-        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-            return a.key != b.key ? a.key > b.key : a.hit < b.hit;
-        });
-    else
-        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-            return a.key != b.key ? a.key < b.key : a.hit < b.hit;
-        });
-    for (size_t i = 0; i < entries.size(); ++i)
-        m_rows[i] = entries[i].hit;
 }
 
 void THitListModel::makeNameRanks()
@@ -371,7 +345,8 @@ void THitListModel::makeNameRanks()
 void THitListModel::sortByName(bool descending)
 {
     makeNameRanks();
-    sortByKey([this](int hit) { return m_nameRanks[size_t(hit)]; }, descending);
+    SortRowsByKey(
+        m_rows, [this](int hit) { return m_nameRanks[size_t(hit)]; }, descending);
 }
 
 void THitListModel::sortByFolder(bool descending)
@@ -389,7 +364,8 @@ void THitListModel::sortByFolder(bool descending)
     });
     for (qsizetype i = 0; i < folders.size(); ++i)
         rank[folders.at(i)] = i;
-    sortByKey([&](int hit) { return rank.value(m_hits[size_t(hit)].filepath); }, descending);
+    SortRowsByKey(
+        m_rows, [&](int hit) { return rank.value(m_hits[size_t(hit)].filepath); }, descending);
 }
 
 void THitListModel::sort(int column, Qt::SortOrder order)

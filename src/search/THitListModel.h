@@ -88,7 +88,6 @@ Q_SIGNALS:
 
 private:
     void sortRows(int column, Qt::SortOrder order);
-    template <typename KeyOf> void sortByKey(KeyOf keyOf, bool descending);
     void sortByName(bool descending);
     // Each hit's place in name order, from collation keys made once per list.
     void makeNameRanks();

@@ -3,6 +3,7 @@
 #include "base/FileSystemName.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
+#include "base/SpecialFolders.h"
 #include "base/TextHelpers.h"
 
 #include <QMimeData>
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void fileSystemNames_data();
     void fileSystemNames();
     void fileDropKeepsBytes();
+    void helpFolderFromProgramFolder_data();
+    void helpFolderFromProgramFolder();
     void joinPath_data();
     void joinPath();
     void baseNameOf_data();
@@ -381,6 +384,39 @@ void TestHelpers::fileDropKeepsBytes()
     QCOMPARE(data->data(QStringLiteral("x-special/gnome-copied-files")),
              QByteArray("copy\nfile:///tmp/menu%20caf%E9.txt"));
     QCOMPARE(FilesFromMimeData(data.get()), QStringList{path});
+}
+
+void TestHelpers::helpFolderFromProgramFolder_data()
+{
+    QTest::addColumn<QString>("program"); // the program's folder in the tree
+    QTest::addColumn<QString>("help");    // where the help file lies
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("beside, as in a build tree") << "build/src"
+                                                << "build/src"
+                                                << "build/src/";
+    QTest::newRow("command in bin") << "usr/bin"
+                                    << "usr/share/nembrel"
+                                    << "usr/share/nembrel/";
+    QTest::newRow("window program in libexec/nembrel") << "usr/libexec/nembrel"
+                                                       << "usr/share/nembrel"
+                                                       << "usr/share/nembrel/";
+    QTest::newRow("beside wins") << "usr/bin"
+                                 << "usr/bin"
+                                 << "usr/bin/";
+    QTest::newRow("none: beside") << "opt/x"
+                                  << "elsewhere"
+                                  << "opt/x/";
+}
+
+void TestHelpers::helpFolderFromProgramFolder()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, help);
+    QFETCH(QString, expected);
+    TempTree tree;
+    tree.mkdir(program);
+    tree.write(help + QStringLiteral("/nembrel help.html"), "<html></html>");
+    QCOMPARE(HelpFolderFor(tree.file(program)), tree.file(expected));
 }
 
 QTEST_GUILESS_MAIN(TestHelpers)

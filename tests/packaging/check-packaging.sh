@@ -90,6 +90,7 @@ deb)
   contents=$(dpkg-deb -c "$deb" | sed -E 's|^([^ ]+ +){5}\.||')
   for path in \
     /usr/bin/nembrel \
+    /usr/libexec/nembrel/nembrel-window \
     "/usr/share/nembrel/nembrel help.html" \
     /usr/share/nembrel/ImageEditorHelp.html \
     /usr/share/applications/$app_id.desktop \
@@ -110,6 +111,16 @@ deb)
   grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks the Qt libraries: $depends"
   grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
   [[ $(dpkg-deb -f "$deb" Version) == 1.55 ]] || fail "version is not 1.55"
+  # The command starts without the window's libraries; the window program has them.
+  need readelf
+  dpkg-deb -x "$deb" "$work/root"
+  needed() { readelf -d "$work/root$1" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'; }
+  command_needs=$(needed /usr/bin/nembrel)
+  grep -q '^libQt6Core' <<<"$command_needs" || fail "nembrel does not use QtCore: $command_needs"
+  if grep -E '^lib(Qt6(Gui|Widgets|Svg|DBus|Network)|gio-2)' <<<"$command_needs"; then
+    fail "nembrel loads window libraries"
+  fi
+  grep -q '^libQt6Widgets' <<<"$(needed /usr/libexec/nembrel/nembrel-window)" || fail "nembrel-window lacks QtWidgets"
   ;;
 *)
   fail "unknown check $check"
