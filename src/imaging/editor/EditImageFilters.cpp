@@ -7,11 +7,11 @@
 #include "base/TBMDSpinEdit.h"
 #include "base/THourglass.h"
 #include "base/WindowPosition.h"
-#include "imaging/EditorFilters.h"
-#include "imaging/ImageViewStretch.h"
-#include "imaging/PixelMath.h"
-#include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TFilterForm.h"
+#include "imaging/pixels/EditorFilters.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/view/ImageViewStretch.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>

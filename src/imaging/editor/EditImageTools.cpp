@@ -1,10 +1,10 @@
 // The tool group and the mouse handling of the pen, arrow, highlight, select and text tools.
 #include "imaging/editor/TEditImageForm.h"
 
-#include "imaging/DrawArrow.h"
-#include "imaging/ImageViewSurface.h"
-#include "imaging/PixelMath.h"
-#include "imaging/TMyImageScrollBox.h"
+#include "imaging/pixels/DrawArrow.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/view/ImageViewSurface.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QPainter>
 #include <QToolButton>

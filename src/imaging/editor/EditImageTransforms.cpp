@@ -10,13 +10,13 @@
 #include "base/WindowPlacement.h"
 #include "base/WindowPosition.h"
 #include "base/WorkFailure.h"
-#include "imaging/ColorCorrections.h"
-#include "imaging/ExternalFilterRun.h"
-#include "imaging/ImageViewStretch.h"
-#include "imaging/PixelMath.h"
-#include "imaging/TMyImageScrollBox.h"
-#include "imaging/Transforms.h"
 #include "imaging/editor/Tcolorcorrectionsform.h"
+#include "imaging/pixels/ColorCorrections.h"
+#include "imaging/pixels/ExternalFilterRun.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/pixels/Transforms.h"
+#include "imaging/view/ImageViewStretch.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 #include "imaging/editor/TEditImageForm.h"
 
 #include "base/SpecialFolders.h"
-#include "imaging/ImageViewSurface.h"
-#include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/EditorIcons.h"
 #include "imaging/editor/TPenColorBox.h"
 #include "imaging/editor/Ttextcomposeform.h"
+#include "imaging/view/ImageViewSurface.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

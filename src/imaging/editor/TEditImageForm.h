@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/Prompter.h"
-#include "imaging/BrushStroke.h"
-#include "imaging/Shapes.h"
 #include "imaging/editor/EditorCommand.h"
+#include "imaging/pixels/BrushStroke.h"
+#include "imaging/pixels/Shapes.h"
 
 #include <QColor>
 #include <QDialog>
