@@ -5,6 +5,8 @@
 #include "imaging/editor/EditorIcons.h"
 #include "imaging/editor/TPenColorBox.h"
 #include "imaging/editor/Ttextcomposeform.h"
+#include "imaging/editor/tools/ArrowTool.h"
+#include "imaging/editor/tools/PenTool.h"
 #include "imaging/view/ImageViewSurface.h"
 #include "imaging/view/TMyImageScrollBox.h"
 
@@ -43,6 +45,7 @@ TEditImageForm::TEditImageForm(Prompter &prompter, Platform &platform, QWidget *
     setSizeGripEnabled(true);
     ExecModal = [](QDialog &dialog) { return dialog.exec(); };
 
+    makeTools();
     buildControls();
     buildMenus();
     connectView();

@@ -1,0 +1,143 @@
+// The immediate picture commands on an image view, without the editor window around them.
+#include "../tst_imageview_support.h"
+
+#include "imaging/editor/commands/PictureTransform.h"
+#include "imaging/pixels/ColorCorrections.h"
+#include "imaging/pixels/Transforms.h"
+
+#include <new>
+#include <optional>
+
+namespace
+{
+using Area = std::optional<QRect>;
+
+struct Row {
+    const char *name;
+    EditorCommand command;
+    bool wholePicture;
+    void (*reference)(QImage &, const Area &);
+};
+
+const Row kRows[] = {
+    {"grayscale", EditorCommand::Grayscale, false, [](QImage &p, const Area &a) { GrayscaleImage(p, a); }},
+    {"negative", EditorCommand::Negative, false, [](QImage &p, const Area &a) { NegativeImage(p, a); }},
+    {"flip", EditorCommand::FlipHorizontally, false, [](QImage &p, const Area &a) { FlipImage(p, a); }},
+    {"rotate left", EditorCommand::RotateLeft, true, [](QImage &p, const Area &) { RotateLeft(p); }},
+    {"rotate right", EditorCommand::RotateRight, true, [](QImage &p, const Area &) { RotateRight(p); }},
+    {"sharpen", EditorCommand::Sharpen, false, [](QImage &p, const Area &a) { SharpenPicture(p, a); }},
+    {"sharpen more", EditorCommand::SharpenMore, false,
+     [](QImage &p, const Area &a) { SharpenMorePicture(p, a); }},
+    {"smooth", EditorCommand::Smooth, false, [](QImage &p, const Area &a) { SmoothPicture(p, a); }},
+    {"exposure", EditorCommand::AutoAdjustExposure, false,
+     [](QImage &p, const Area &a) { AutoAdjustExposure(p, a); }},
+    {"enhance", EditorCommand::AutoEnhance, false,
+     [](QImage &p, const Area &a) { AutoEnhance(p, false, a); }},
+    {"enhance more", EditorCommand::AutoEnhanceMore, false,
+     [](QImage &p, const Area &a) { AutoEnhance(p, true, a); }},
+};
+
+void RunHere(const std::function<void()> &work)
+{
+    work();
+}
+
+// Dark left half, bright right half, a pattern over it: every rule has something to change.
+QImage Sample()
+{
+    QImage p = PatternImage(90, 60);
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width() / 2; ++x)
+            p.setPixel(x, y, qRgb(x % 7 * 9, y % 5 * 11, 40));
+    return p;
+}
+} // namespace
+
+class TestPictureTransform : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void commandMeansItsRule_data();
+    void commandMeansItsRule();
+    void failedRuleLeavesViewAsItWas();
+    void otherCommandsAreNoTransforms_data();
+    void otherCommandsAreNoTransforms();
+};
+
+void TestPictureTransform::commandMeansItsRule_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("selection");
+    for (int i = 0; i < int(std::size(kRows)); ++i) {
+        QTest::addRow("%s, whole picture", kRows[i].name) << i << false;
+        QTest::addRow("%s, selection", kRows[i].name) << i << true;
+    }
+}
+
+// The view shows the command's rule applied to its picture (or area), marked modified, with
+// one undo step back to the picture it had.
+void TestPictureTransform::commandMeansItsRule()
+{
+    QFETCH(int, row);
+    QFETCH(bool, selection);
+    const Row &r = kRows[row];
+    const auto transform = PictureTransformFor(r.command);
+    QVERIFY(transform.has_value());
+    QCOMPARE(transform->wholePicture, r.wholePicture);
+    QVERIFY(!transform->what.isEmpty());
+
+    ViewFixture f(200, 150);
+    const QImage before = Sample();
+    f.show(before);
+    const Area area = selection ? Area(QRect(20, 10, 50, 30)) : std::nullopt;
+    QImage expected = before;
+    r.reference(expected, area);
+    QVERIFY(expected != before);
+
+    const TPictureTransformResult result = ApplyPictureTransform(*f.view, *transform, area, RunHere);
+    QVERIFY(!result.failure);
+    QVERIFY(result.changed);
+    QCOMPARE(f.view->Bitmap(), expected);
+    QVERIFY(f.view->Modified());
+    QVERIFY(f.view->CanUndo());
+    f.view->Undo();
+    QCOMPARE(f.view->Bitmap(), before);
+}
+
+void TestPictureTransform::failedRuleLeavesViewAsItWas()
+{
+    ViewFixture f(200, 150);
+    const QImage before = Sample();
+    f.show(before);
+    TPictureTransform transform = *PictureTransformFor(EditorCommand::Negative);
+    // The rule changes its copy and then fails part-way.
+    transform.apply = [](QImage &p, const Area &) {
+        p.fill(Qt::red);
+        throw std::bad_alloc();
+    };
+    const TPictureTransformResult result = ApplyPictureTransform(*f.view, transform, std::nullopt, RunHere);
+    QVERIFY(result.failure);
+    QVERIFY(!result.changed);
+    QCOMPARE(f.view->Bitmap(), before);
+    QVERIFY(!f.view->Modified());
+    QVERIFY(!f.view->CanUndo());
+}
+
+void TestPictureTransform::otherCommandsAreNoTransforms_data()
+{
+    QTest::addColumn<EditorCommand>("command");
+    QTest::newRow("colour corrections") << EditorCommand::ColorCorrections;
+    QTest::newRow("edge-preserving smooth") << EditorCommand::EdgePreservingSmooth;
+    QTest::newRow("degrain dialog") << EditorCommand::Degrain;
+    QTest::newRow("sharpen dialog") << EditorCommand::SharpenDialog;
+    QTest::newRow("help") << EditorCommand::Help;
+}
+
+void TestPictureTransform::otherCommandsAreNoTransforms()
+{
+    QFETCH(EditorCommand, command);
+    QVERIFY(!PictureTransformFor(command).has_value());
+}
+
+QTEST_MAIN(TestPictureTransform)
+#include "tst_picturetransform.moc"
