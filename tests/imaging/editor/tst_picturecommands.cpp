@@ -1,6 +1,7 @@
-// The immediate picture commands on an image view, without the editor window around them.
+// The picture commands on an image view, without the editor window around them.
 #include "../tst_imageview_support.h"
 
+#include "imaging/editor/commands/PictureChange.h"
 #include "imaging/editor/commands/PictureTransform.h"
 #include "imaging/pixels/ColorCorrections.h"
 #include "imaging/pixels/Transforms.h"
@@ -53,7 +54,7 @@ QImage Sample()
 }
 } // namespace
 
-class TestPictureTransform : public QObject
+class TestPictureCommands : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -62,9 +63,14 @@ private Q_SLOTS:
     void failedRuleLeavesViewAsItWas();
     void otherCommandsAreNoTransforms_data();
     void otherCommandsAreNoTransforms();
+    void changeInPlaceOrAside_data();
+    void changeInPlaceOrAside();
+    void changeThatChangesNothing_data();
+    void changeThatChangesNothing();
+    void failedChangeLeavesViewAsItWas();
 };
 
-void TestPictureTransform::commandMeansItsRule_data()
+void TestPictureCommands::commandMeansItsRule_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("selection");
@@ -76,7 +82,7 @@ void TestPictureTransform::commandMeansItsRule_data()
 
 // The view shows the command's rule applied to its picture (or area), marked modified, with
 // one undo step back to the picture it had.
-void TestPictureTransform::commandMeansItsRule()
+void TestPictureCommands::commandMeansItsRule()
 {
     QFETCH(int, row);
     QFETCH(bool, selection);
@@ -99,12 +105,13 @@ void TestPictureTransform::commandMeansItsRule()
     QVERIFY(result.changed);
     QCOMPARE(f.view->Bitmap(), expected);
     QVERIFY(f.view->Modified());
+    f.view->FlushBackups();
     QVERIFY(f.view->CanUndo());
     f.view->Undo();
     QCOMPARE(f.view->Bitmap(), before);
 }
 
-void TestPictureTransform::failedRuleLeavesViewAsItWas()
+void TestPictureCommands::failedRuleLeavesViewAsItWas()
 {
     ViewFixture f(200, 150);
     const QImage before = Sample();
@@ -120,10 +127,11 @@ void TestPictureTransform::failedRuleLeavesViewAsItWas()
     QVERIFY(!result.changed);
     QCOMPARE(f.view->Bitmap(), before);
     QVERIFY(!f.view->Modified());
+    f.view->FlushBackups();
     QVERIFY(!f.view->CanUndo());
 }
 
-void TestPictureTransform::otherCommandsAreNoTransforms_data()
+void TestPictureCommands::otherCommandsAreNoTransforms_data()
 {
     QTest::addColumn<EditorCommand>("command");
     QTest::newRow("colour corrections") << EditorCommand::ColorCorrections;
@@ -133,11 +141,96 @@ void TestPictureTransform::otherCommandsAreNoTransforms_data()
     QTest::newRow("help") << EditorCommand::Help;
 }
 
-void TestPictureTransform::otherCommandsAreNoTransforms()
+void TestPictureCommands::otherCommandsAreNoTransforms()
 {
     QFETCH(EditorCommand, command);
     QVERIFY(!PictureTransformFor(command).has_value());
 }
 
-QTEST_MAIN(TestPictureTransform)
-#include "tst_picturetransform.moc"
+void TestPictureCommands::changeInPlaceOrAside_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("touched");
+    QTest::addColumn<bool>("aside");
+    QTest::newRow("small area: in place") << QSize(90, 60) << QRect(10, 10, 20, 20) << false;
+    QTest::newRow("anywhere: aside") << QSize(90, 60) << QRect() << true;
+    QTest::newRow("over a megapixel: aside") << QSize(1100, 1000) << QRect(0, 0, 1100, 1000) << true;
+    QTest::newRow("mostly outside the picture: in place")
+        << QSize(90, 60) << QRect(80, 50, 2000, 2000) << false;
+}
+
+// Either way the view shows the changed picture, with an undo step back to the old one.
+void TestPictureCommands::changeInPlaceOrAside()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, touched);
+    QFETCH(bool, aside);
+    ViewFixture f(200, 150);
+    const QImage before = PatternImage(size.width(), size.height());
+    f.show(before);
+    int runs = 0;
+    const TWorkRunner runner = [&runs](const std::function<void()> &work) {
+        ++runs;
+        work();
+    };
+    const QRect spot =
+        touched.isNull() ? QRect(30, 20, 5, 5) : (touched & before.rect()).adjusted(0, 0, -1, -1);
+    const auto paint = [spot](QImage &p) {
+        p.setPixel(spot.topLeft(), qRgb(1, 2, 3));
+        return true;
+    };
+    const TPictureChangeResult result = ChangePicture(*f.view, touched, runner, paint);
+    QVERIFY(!result.failure);
+    QVERIFY(result.changed);
+    QCOMPARE(runs, aside ? 1 : 0);
+    QImage expected = before;
+    paint(expected);
+    QCOMPARE(f.view->Bitmap(), expected);
+    f.view->SetModified(true);
+    f.view->FlushBackups();
+    QVERIFY(f.view->CanUndo());
+    f.view->Undo();
+    QCOMPARE(f.view->Bitmap(), before);
+}
+
+void TestPictureCommands::changeThatChangesNothing_data()
+{
+    QTest::addColumn<QRect>("touched");
+    QTest::newRow("in place") << QRect(10, 10, 20, 20);
+    QTest::newRow("aside") << QRect();
+}
+
+// The undo step is taken all the same; the picture stays.
+void TestPictureCommands::changeThatChangesNothing()
+{
+    QFETCH(QRect, touched);
+    ViewFixture f(200, 150);
+    const QImage before = PatternImage(90, 60);
+    f.show(before);
+    const TPictureChangeResult result =
+        ChangePicture(*f.view, touched, RunHere, [](QImage &) { return false; });
+    QVERIFY(!result.failure);
+    QVERIFY(!result.changed);
+    QCOMPARE(f.view->Bitmap(), before);
+    f.view->FlushBackups();
+    QVERIFY(f.view->CanUndo());
+}
+
+void TestPictureCommands::failedChangeLeavesViewAsItWas()
+{
+    ViewFixture f(200, 150);
+    const QImage before = PatternImage(90, 60);
+    f.show(before);
+    const TPictureChangeResult result = ChangePictureAside(*f.view, RunHere, [](QImage &p) -> bool {
+        p.fill(Qt::red);
+        throw std::bad_alloc();
+    });
+    QVERIFY(result.failure);
+    QVERIFY(!result.changed);
+    QCOMPARE(f.view->Bitmap(), before);
+    f.view->FlushBackups();
+    QVERIFY(!f.view->CanUndo());
+}
+
+QTEST_MAIN(TestPictureCommands)
+#include "tst_picturecommands.moc"
