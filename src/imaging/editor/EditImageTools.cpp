@@ -1,4 +1,4 @@
-// The tool group and the mouse handling of the pen, arrow, highlight, select and text tools.
+// The tool group, and the mouse handed to the tool whose button is down (tools/).
 #include "imaging/editor/TEditImageForm.h"
 
 #include "imaging/editor/tools/ArrowTool.h"

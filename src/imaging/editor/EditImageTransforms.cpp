@@ -1,6 +1,6 @@
-// The commands that change the picture at once (grayscale, negative, flip, rotation, sharpen,
-// smooth, automatic exposure and enhancement), the colour corrections dialog, the built-in
-// help and the edge-preserving smooth done by an external program.
+// The commands that change the picture at once (their rules: commands/PictureTransform), the
+// colour corrections dialog, the built-in help and the edge-preserving smooth done by an
+// external program.
 #include "imaging/editor/TEditImageForm.h"
 
 #include "base/BackgroundWork.h"
@@ -13,10 +13,8 @@
 #include "imaging/editor/Tcolorcorrectionsform.h"
 #include "imaging/editor/commands/PictureChange.h"
 #include "imaging/editor/commands/PictureTransform.h"
-#include "imaging/pixels/ColorCorrections.h"
 #include "imaging/pixels/ExternalFilterRun.h"
 #include "imaging/pixels/PixelMath.h"
-#include "imaging/pixels/Transforms.h"
 #include "imaging/view/ImageViewStretch.h"
 #include "imaging/view/TMyImageScrollBox.h"
 
@@ -80,8 +78,7 @@ void TEditImageForm::runTransform(const TPictureTransform &transform)
         busy.emplace();
     const Area area =
         !transform.wholePicture && image->SelectionActive() ? Area(selectionArea()) : std::nullopt;
-    const TPictureTransformResult result = ApplyPictureTransform(
-        *image, transform, area, [this](const std::function<void()> &work) { runOffThread(work); });
+    const TPictureTransformResult result = ApplyPictureTransform(*image, transform, area, workRunner());
     if (result.failure) {
         busy.reset();
         ClearSelectionInfo();

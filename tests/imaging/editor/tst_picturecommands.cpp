@@ -1,6 +1,7 @@
 // The picture commands on an image view, without the editor window around them.
 #include "../tst_imageview_support.h"
 
+#include "imaging/editor/commands/FilterCommand.h"
 #include "imaging/editor/commands/PictureChange.h"
 #include "imaging/editor/commands/PictureTransform.h"
 #include "imaging/pixels/ColorCorrections.h"
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void failedRuleLeavesViewAsItWas();
     void otherCommandsAreNoTransforms_data();
     void otherCommandsAreNoTransforms();
+    void filterCommandsOpenTheirFilter_data();
+    void filterCommandsOpenTheirFilter();
     void changeInPlaceOrAside_data();
     void changeInPlaceOrAside();
     void changeThatChangesNothing_data();
@@ -89,6 +92,7 @@ void TestPictureCommands::commandMeansItsRule()
     const Row &r = kRows[row];
     const auto transform = PictureTransformFor(r.command);
     QVERIFY(transform.has_value());
+    QVERIFY(!FilterKindFor(r.command).has_value());
     QCOMPARE(transform->wholePicture, r.wholePicture);
     QVERIFY(!transform->what.isEmpty());
 
@@ -144,6 +148,28 @@ void TestPictureCommands::otherCommandsAreNoTransforms_data()
 void TestPictureCommands::otherCommandsAreNoTransforms()
 {
     QFETCH(EditorCommand, command);
+    QVERIFY(!PictureTransformFor(command).has_value());
+}
+
+void TestPictureCommands::filterCommandsOpenTheirFilter_data()
+{
+    QTest::addColumn<EditorCommand>("command");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("degrain") << EditorCommand::Degrain << int(TFilterKind::Degrain);
+    QTest::newRow("median") << EditorCommand::MedianFilter << int(TFilterKind::Median);
+    QTest::newRow("sharpen dialog") << EditorCommand::SharpenDialog << int(TFilterKind::Sharpen);
+    QTest::newRow("pixelate") << EditorCommand::Pixelate << int(TFilterKind::Pixelate);
+    QTest::newRow("gaussian blur") << EditorCommand::GaussianBlur << int(TFilterKind::GaussianBlur);
+    QTest::newRow("posterize") << EditorCommand::Posterize << int(TFilterKind::Posterize);
+}
+
+void TestPictureCommands::filterCommandsOpenTheirFilter()
+{
+    QFETCH(EditorCommand, command);
+    QFETCH(int, kind);
+    const auto filter = FilterKindFor(command);
+    QVERIFY(filter.has_value());
+    QCOMPARE(int(*filter), kind);
     QVERIFY(!PictureTransformFor(command).has_value());
 }
 
