@@ -1,5 +1,5 @@
 // Undo states are read back from memory; a damaged one must be refused, never crash.
-#include "imaging/TUndoRedoLists.h"
+#include "imaging/view/TUndoRedoLists.h"
 
 #include <QImageReader>
 #include <cstddef>

@@ -5,9 +5,9 @@
 #include "BenchSupport.h"
 #include "SilentPrompter.h"
 #include "base/Platform.h"
-#include "imaging/ImageViewSurface.h"
-#include "imaging/TMyImageScrollBox.h"
-#include "imaging/TUndoRedoLists.h"
+#include "imaging/view/ImageViewSurface.h"
+#include "imaging/view/TMyImageScrollBox.h"
+#include "imaging/view/TUndoRedoLists.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 #include "BenchSupport.h"
 #include "SilentPrompter.h"
 #include "base/DesktopPlatform.h"
-#include "imaging/ImageViewSurface.h"
-#include "imaging/PictureInsert.h"
-#include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TEditImageForm.h"
+#include "imaging/pixels/PictureInsert.h"
+#include "imaging/view/ImageViewSurface.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

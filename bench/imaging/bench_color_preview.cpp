@@ -8,11 +8,11 @@
 #include "BenchSupport.h"
 #include "base/DesktopPlatform.h"
 #include "base/QtPrompter.h"
-#include "imaging/ColorCorrections.h"
-#include "imaging/PixelMath.h"
-#include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TEditImageForm.h"
 #include "imaging/editor/Tcolorcorrectionsform.h"
+#include "imaging/pixels/ColorCorrections.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

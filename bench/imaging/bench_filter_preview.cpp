@@ -7,10 +7,10 @@
 #include "base/DesktopPlatform.h"
 #include "base/QtPrompter.h"
 #include "base/TBMDSpinEdit.h"
-#include "imaging/EditorFilters.h"
-#include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TEditImageForm.h"
 #include "imaging/editor/TFilterForm.h"
+#include "imaging/pixels/EditorFilters.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

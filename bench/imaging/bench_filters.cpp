@@ -1,10 +1,10 @@
 // Times the editor's heavier filters on one picture and checks that each did its work.
 // Usage: bench_imaging_filters [picture.png] [--size WxH] [--write-test-picture out.png]
 #include "BenchSupport.h"
-#include "imaging/ColorCorrections.h"
-#include "imaging/GBlur.h"
-#include "imaging/KernelFilters.h"
-#include "imaging/Transforms.h"
+#include "imaging/pixels/ColorCorrections.h"
+#include "imaging/pixels/GBlur.h"
+#include "imaging/pixels/KernelFilters.h"
+#include "imaging/pixels/Transforms.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

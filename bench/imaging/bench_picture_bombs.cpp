@@ -2,7 +2,7 @@
 // the refusal took and how much memory the process reached. Checks that every one is refused.
 // Usage: bench_picture_bombs
 #include "PictureBombs.h"
-#include "imaging/PictureDecoder.h"
+#include "imaging/pixels/PictureDecoder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

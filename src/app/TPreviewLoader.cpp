@@ -1,6 +1,6 @@
 #include "app/TPreviewLoader.h"
 
-#include "imaging/PreviewPicture.h"
+#include "imaging/pixels/PreviewPicture.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

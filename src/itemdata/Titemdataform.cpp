@@ -9,7 +9,7 @@
 #include "base/TextFileCodec.h"
 #include "base/WindowPosition.h"
 #include "help/TbwMemoDialog.h"
-#include "imaging/TMyImageScrollBox.h"
+#include "imaging/view/TMyImageScrollBox.h"
 #include "itemdata/ItemDataStore.h"
 #include "itemdata/ItemImageFile.h"
 #include "itemdata/LocationList.h"

@@ -9,7 +9,7 @@
 #include "app/TPreviewPicture.h"
 #include "base/SpecialFolders.h"
 #include "base/TIniSettings.h"
-#include "imaging/PreviewPicture.h"
+#include "imaging/pixels/PreviewPicture.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
 

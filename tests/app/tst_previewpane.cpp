@@ -3,7 +3,7 @@
 #include "app/TPreviewPane.h"
 #include "app/TPreviewPicture.h"
 #include "base/FileSystemName.h"
-#include "imaging/PreviewPicture.h"
+#include "imaging/pixels/PreviewPicture.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "TestImages.h"
-#include "imaging/ColorCorrections.h"
-#include "imaging/PixelMath.h"
+#include "imaging/pixels/ColorCorrections.h"
+#include "imaging/pixels/PixelMath.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

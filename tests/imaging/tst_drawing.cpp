@@ -1,9 +1,9 @@
 #include "TestImages.h"
-#include "imaging/BrushStroke.h"
-#include "imaging/DrawArrow.h"
-#include "imaging/HighlightArea.h"
-#include "imaging/PictureInsert.h"
-#include "imaging/Shapes.h"
+#include "imaging/pixels/BrushStroke.h"
+#include "imaging/pixels/DrawArrow.h"
+#include "imaging/pixels/HighlightArea.h"
+#include "imaging/pixels/PictureInsert.h"
+#include "imaging/pixels/Shapes.h"
 
 #include <QPainter>
 #include <QtTest>

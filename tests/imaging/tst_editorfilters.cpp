@@ -1,10 +1,10 @@
 // The filters behind the editor's filter dialogs: each setting reaches its filter, the result
 // keeps the picture's layout, and a picture without pixels gives no result.
-#include "imaging/EditorFilters.h"
-#include "imaging/GBlur.h"
-#include "imaging/KernelFilters.h"
-#include "imaging/TDegrainFilter.h"
-#include "imaging/Transforms.h"
+#include "imaging/pixels/EditorFilters.h"
+#include "imaging/pixels/GBlur.h"
+#include "imaging/pixels/KernelFilters.h"
+#include "imaging/pixels/TDegrainFilter.h"
+#include "imaging/pixels/Transforms.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "TestImages.h"
-#include "imaging/KernelFilters.h"
-#include "imaging/TDegrainFilter.h"
+#include "imaging/pixels/KernelFilters.h"
+#include "imaging/pixels/TDegrainFilter.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -6,7 +6,7 @@
 #include "PictureBombs.h"
 #include "TempTree.h"
 #include "base/THourglass.h"
-#include "imaging/PictureDecoder.h"
+#include "imaging/pixels/PictureDecoder.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "PaintRecorder.h"
 #include "tst_imageview_support.h"
 
-#include "imaging/ImageViewStretch.h"
+#include "imaging/view/ImageViewStretch.h"
 
 #include <QPaintEvent>
 #include <QPainter>

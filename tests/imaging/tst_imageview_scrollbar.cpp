@@ -1,7 +1,7 @@
 // The owner-drawn scroll bar of the image view.
 #include "tst_imageview_support.h"
 
-#include "imaging/PixelMath.h"
+#include "imaging/pixels/PixelMath.h"
 
 #include <QSignalSpy>
 

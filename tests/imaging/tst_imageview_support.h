@@ -2,8 +2,8 @@
 
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
-#include "imaging/ImageViewSurface.h"
-#include "imaging/TMyImageScrollBox.h"
+#include "imaging/view/ImageViewSurface.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QApplication>
 #include <QMouseEvent>

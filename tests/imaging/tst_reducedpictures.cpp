@@ -1,6 +1,6 @@
 // Reduced copies of a picture made ahead (on a worker thread) and handed to the cache that
 // paints it: the levels arrive ready and match what the cache would have built itself.
-#include "imaging/ImageViewStretch.h"
+#include "imaging/view/ImageViewStretch.h"
 
 #include <QTest>
 

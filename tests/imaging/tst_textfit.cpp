@@ -1,4 +1,4 @@
-#include "imaging/TextFit.h"
+#include "imaging/pixels/TextFit.h"
 
 #include <QFontMetrics>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "TestImages.h"
-#include "imaging/KernelFilters.h"
-#include "imaging/Transforms.h"
+#include "imaging/pixels/KernelFilters.h"
+#include "imaging/pixels/Transforms.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "imaging/TUndoRedoLists.h"
+#include "imaging/view/TUndoRedoLists.h"
 
 #include "ScriptedPrompter.h"
 

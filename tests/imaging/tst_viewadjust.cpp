@@ -1,6 +1,6 @@
-#include "imaging/GBlur.h"
-#include "imaging/PixelMath.h"
-#include "imaging/ViewAdjustments.h"
+#include "imaging/pixels/GBlur.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/view/ViewAdjustments.h"
 
 #include "base/NembrelError.h"
 

@@ -7,8 +7,8 @@
 #include "base/FileSystemName.h"
 #include "help/TbwMemoDialog.h"
 #include "help/Tnotesform.h"
-#include "imaging/ImageViewSurface.h"
-#include "imaging/TMyImageScrollBox.h"
+#include "imaging/view/ImageViewSurface.h"
+#include "imaging/view/TMyImageScrollBox.h"
 #include "itemdata/LocationList.h"
 #include "itemdata/Titemdataform.h"
 

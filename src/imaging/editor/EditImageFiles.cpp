@@ -4,7 +4,7 @@
 #include "base/FileSystemName.h"
 #include "base/Platform.h"
 #include "base/SpecialFolders.h"
-#include "imaging/TMyImageScrollBox.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

@@ -7,11 +7,12 @@
 #include "base/TBMDSpinEdit.h"
 #include "base/THourglass.h"
 #include "base/WindowPosition.h"
-#include "imaging/EditorFilters.h"
-#include "imaging/ImageViewStretch.h"
-#include "imaging/PixelMath.h"
-#include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TFilterForm.h"
+#include "imaging/editor/commands/FilterCommand.h"
+#include "imaging/pixels/EditorFilters.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/view/ImageViewStretch.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -128,30 +129,12 @@ struct TEditImageForm::FilterRuns : QObject {
 
 bool TEditImageForm::RunFilterCommand(EditorCommand command, bool onSelection, bool &handled)
 {
-    int kind = -1;
-    switch (command) {
-    case EditorCommand::Degrain:
-        kind = int(TFilterKind::Degrain);
-        break;
-    case EditorCommand::MedianFilter:
-        kind = int(TFilterKind::Median);
-        break;
-    case EditorCommand::SharpenDialog:
-        kind = int(TFilterKind::Sharpen);
-        break;
-    case EditorCommand::Pixelate:
-        kind = int(TFilterKind::Pixelate);
-        break;
-    case EditorCommand::GaussianBlur:
-        kind = int(TFilterKind::GaussianBlur);
-        break;
-    case EditorCommand::Posterize:
-        kind = int(TFilterKind::Posterize);
-        break;
-    default:
+    const std::optional<TFilterKind> filter = FilterKindFor(command);
+    if (!filter) {
         handled = false;
         return false;
     }
+    const int kind = int(*filter);
     Q_UNUSED(onSelection); // the dialog works on whatever selection is active
     handled = true;
     const bool done = RunFilterDialog(kind);

@@ -6,13 +6,13 @@
 #include "base/FileSystemName.h"
 #include "base/SpecialFolders.h"
 #include "base/THourglass.h"
-#include "imaging/HighlightArea.h"
-#include "imaging/PictureDecoder.h"
-#include "imaging/PictureInsert.h"
-#include "imaging/PixelMath.h"
-#include "imaging/TMyImageScrollBox.h"
-#include "imaging/TextFit.h"
 #include "imaging/editor/Ttextcomposeform.h"
+#include "imaging/pixels/HighlightArea.h"
+#include "imaging/pixels/PictureDecoder.h"
+#include "imaging/pixels/PictureInsert.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/pixels/TextFit.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,12 +1,14 @@
-// The tool group and the mouse handling of the pen, arrow, highlight, select and text tools.
+// The tool group, and the mouse handed to the tool whose button is down (tools/).
 #include "imaging/editor/TEditImageForm.h"
 
-#include "imaging/DrawArrow.h"
-#include "imaging/ImageViewSurface.h"
-#include "imaging/PixelMath.h"
-#include "imaging/TMyImageScrollBox.h"
+#include "imaging/editor/tools/ArrowTool.h"
+#include "imaging/editor/tools/HighlightTool.h"
+#include "imaging/editor/tools/PenTool.h"
+#include "imaging/editor/tools/SelectTool.h"
+#include "imaging/editor/tools/TextTool.h"
+#include "imaging/view/ImageViewSurface.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
-#include <QPainter>
 #include <QToolButton>
 
 void TEditImageForm::connectView()
@@ -54,7 +56,7 @@ void TEditImageForm::toolClicked(QToolButton *button)
         textbuttonClick();
     else if (button == highlightbtn)
         highlightbtnClick();
-    image->image->setCursor(Qt::ArrowCursor);
+    image->image->setCursor(toolFor(button).Cursor());
 }
 
 void TEditImageForm::drawbtnClick()
@@ -132,29 +134,86 @@ void TEditImageForm::highlightbtnClick()
     }
 }
 
+// ---- The tools and what they see of the editor ----
+
+TMyImageScrollBox &TEditImageForm::ToolHost::View()
+{
+    return *m_editor.image;
+}
+QColor TEditImageForm::ToolHost::PenColor() const
+{
+    return m_editor.pencolor();
+}
+int TEditImageForm::ToolHost::PenWidth() const
+{
+    return m_editor.penwidth();
+}
+QPoint TEditImageForm::ToolHost::SurfacePos() const
+{
+    return m_editor.m_surfacePos;
+}
+void TEditImageForm::ToolHost::HighlightSelection()
+{
+    m_editor.highlightitemClick();
+}
+void TEditImageForm::ToolHost::ShowSelectionMenu(const QPoint &globalPos)
+{
+    m_editor.selectpopupPopup(globalPos);
+}
+void TEditImageForm::ToolHost::InsertTextIntoSelection()
+{
+    m_editor.InsertText();
+}
+void TEditImageForm::ToolHost::ClearSelectionInfo()
+{
+    m_editor.ClearSelectionInfo();
+}
+
+void TEditImageForm::makeTools()
+{
+    m_pen = std::make_unique<TPenTool>(m_toolHost);
+    m_arrow = std::make_unique<TArrowTool>(m_toolHost);
+    m_highlight = std::make_unique<THighlightTool>(m_toolHost);
+    m_select = std::make_unique<TSelectTool>(m_toolHost);
+    m_text = std::make_unique<TTextTool>(m_toolHost);
+}
+
+TEditorTool &TEditImageForm::toolFor(const QToolButton *button) const
+{
+    if (button == drawbtn)
+        return *m_pen;
+    if (button == arrowbtn)
+        return *m_arrow;
+    if (button == selectbtn)
+        return *m_select;
+    if (button == textbutton)
+        return *m_text;
+    return *m_highlight;
+}
+
+TEditorTool *TEditImageForm::selectingTool() const
+{
+    if (highlightbtn->isChecked())
+        return m_highlight.get();
+    if (selectbtn->isChecked())
+        return m_select.get();
+    if (textbutton->isChecked())
+        return m_text.get();
+    return nullptr;
+}
+
 // ---- Mouse handling (image coordinates) ----
 
 void TEditImageForm::imageMouseDown(Qt::MouseButton button, int x, int y)
 {
     if (button != Qt::LeftButton && image->SelectionActive())
         ClearSelectionInfo();
-    if (!image->AllowSelection() && allowdrawing) {
-        image->SetAllowDragging(false);
-        if (image->MultiUndo())
-            image->backupimage();
-        m_stroke.StartStroke(x, y, image->Bitmap(), penwidth(), pencolor());
-        image->PictureChanged(m_stroke.LastRect());
-    } else if (image->AllowSelection()) {
-        // The view draws its selection band.
-    } else if (DrawingArrow) {
-        if (image->MultiUndo())
-            image->backupimage();
-        startarrowpt = m_surfacePos;
-        startarrowbmp = QPoint(x, y);
-        m_arrowStarted = true;
-        m_arrowPreview = QRect();
-        image->SetAllowDragging(false);
-    }
+    if (!image->AllowSelection() && allowdrawing)
+        m_pen->Press(x, y);
+    else if (image->AllowSelection())
+        return; // the view draws its selection band
+    else if (DrawingArrow)
+        m_arrow->Press(x, y);
 }
 
 void TEditImageForm::imageMouseMove(Qt::MouseButtons buttons, int x, int y)
@@ -163,25 +222,10 @@ void TEditImageForm::imageMouseMove(Qt::MouseButtons buttons, int x, int y)
         setPanel(2, QStringLiteral("(x: %1, y: %2)     ").arg(x).arg(y));
     if (!(buttons & Qt::LeftButton))
         return;
-    if (allowdrawing && m_stroke.Active()) {
-        m_stroke.ContinueStroke(x, y, image->Bitmap(), penwidth());
-        // Only what the stamps touched is averaged and painted again.
-        image->PictureChanged(m_stroke.LastRect());
-        image->SetModified(true);
-    } else if (DrawingArrow && m_arrowStarted) {
-        // The preview lives on the screen only; painting the picture afresh where the last one
-        // was wipes it.
-        if (!m_arrowPreview.isEmpty())
-            image->RepaintSurfaceRect(m_arrowPreview);
-        const int a = RoundHalfEven(penwidth() * image->ZoomPercent() / 100.0);
-        const int head = RoundHalfEven(a * 2.5);
-        QPainter p(&image->Canvas());
-        p.setPen(QPen(pencolor(), std::max(1, a), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        DrawArrow(p, pencolor(), startarrowpt, m_surfacePos, a, head);
-        p.end();
-        m_arrowPreview = ArrowBounds(startarrowpt, m_surfacePos, a, head, std::max(1, a));
-        image->UpdateSurface(m_arrowPreview);
-    }
+    if (allowdrawing && m_pen->Dragging())
+        m_pen->Move(x, y);
+    else if (DrawingArrow && m_arrow->Dragging())
+        m_arrow->Move(x, y);
 }
 
 void TEditImageForm::imageMouseUp(Qt::MouseButton button, int x, int y)
@@ -189,34 +233,11 @@ void TEditImageForm::imageMouseUp(Qt::MouseButton button, int x, int y)
     if (button != Qt::LeftButton)
         return;
     if (allowdrawing) {
-        image->SetAllowDragging(true);
-        m_stroke.EndStroke();
-        repaintView();
-        image->SetModified(true);
+        m_pen->Release(x, y);
     } else if (image->AllowSelection() && image->SelectionActive()) {
-        if (highlightbtn->isChecked()) {
-            highlightitemClick();
-        } else if (selectbtn->isChecked()) {
-            selectpopupPopup(image->image->mapToGlobal(m_surfacePos));
-        } else if (textbutton->isChecked()) {
-            InsertText();
-            ClearSelectionInfo();
-        }
-    } else if (DrawingArrow && m_arrowStarted) {
-        m_arrowStarted = false;
-        if (!m_arrowPreview.isEmpty())
-            image->RepaintSurfaceRect(m_arrowPreview);
-        m_arrowPreview = QRect();
-        const int w = penwidth();
-        const int head = RoundHalfEven(w * 2.5);
-        {
-            QPainter p(&image->Bitmap());
-            p.setPen(QPen(pencolor(), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            DrawArrow(p, pencolor(), startarrowbmp, QPoint(x, y), w, head);
-        }
-        image->PictureChanged(ArrowBounds(startarrowbmp, QPoint(x, y), w, head, w));
-        image->SetModified(true);
-        repaintView();
-        image->SetAllowDragging(true);
+        if (TEditorTool *tool = selectingTool())
+            tool->Release(x, y);
+    } else if (DrawingArrow && m_arrow->Dragging()) {
+        m_arrow->Release(x, y);
     }
 }

@@ -1,6 +1,6 @@
-// The commands that change the picture at once (grayscale, negative, flip, rotation, sharpen,
-// smooth, automatic exposure and enhancement), the colour corrections dialog, the built-in
-// help and the edge-preserving smooth done by an external program.
+// The commands that change the picture at once (their rules: commands/PictureTransform), the
+// colour corrections dialog, the built-in help and the edge-preserving smooth done by an
+// external program.
 #include "imaging/editor/TEditImageForm.h"
 
 #include "base/BackgroundWork.h"
@@ -10,13 +10,13 @@
 #include "base/WindowPlacement.h"
 #include "base/WindowPosition.h"
 #include "base/WorkFailure.h"
-#include "imaging/ColorCorrections.h"
-#include "imaging/ExternalFilterRun.h"
-#include "imaging/ImageViewStretch.h"
-#include "imaging/PixelMath.h"
-#include "imaging/TMyImageScrollBox.h"
-#include "imaging/Transforms.h"
 #include "imaging/editor/Tcolorcorrectionsform.h"
+#include "imaging/editor/commands/PictureChange.h"
+#include "imaging/editor/commands/PictureTransform.h"
+#include "imaging/pixels/ExternalFilterRun.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/view/ImageViewStretch.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -44,54 +44,16 @@ bool TEditImageForm::RunTransformCommand(EditorCommand command, bool onSelection
 {
     Q_UNUSED(onSelection); // each command acts on the selection whenever one is active
     handled = true;
+    if (const auto transform = PictureTransformFor(command)) {
+        if (command == EditorCommand::AutoEnhance || command == EditorCommand::AutoEnhanceMore)
+            ProcessPaintAndTimerEvents();
+        runTransform(*transform);
+        return true;
+    }
     switch (command) {
     case EditorCommand::ColorCorrections:
         ColorCorrectionsDialog();
         return true;
-    case EditorCommand::Grayscale:
-        runTransform(true, false, QStringLiteral("make the picture grayscale"),
-                     [](QImage &p, const Area &a) { GrayscaleImage(p, a); });
-        return true;
-    case EditorCommand::Negative:
-        runTransform(true, false, QStringLiteral("make the negative"),
-                     [](QImage &p, const Area &a) { NegativeImage(p, a); });
-        return true;
-    case EditorCommand::FlipHorizontally:
-        runTransform(false, false, QStringLiteral("flip the picture"),
-                     [](QImage &p, const Area &a) { FlipImage(p, a); });
-        return true;
-    case EditorCommand::RotateLeft:
-        runTransform(false, true, QStringLiteral("rotate the picture"),
-                     [](QImage &p, const Area &) { RotateLeft(p); });
-        return true;
-    case EditorCommand::RotateRight:
-        runTransform(false, true, QStringLiteral("rotate the picture"),
-                     [](QImage &p, const Area &) { RotateRight(p); });
-        return true;
-    case EditorCommand::Sharpen:
-        runTransform(true, false, QStringLiteral("sharpen the picture"),
-                     [](QImage &p, const Area &a) { SharpenPicture(p, a); });
-        return true;
-    case EditorCommand::SharpenMore:
-        runTransform(true, false, QStringLiteral("sharpen the picture"),
-                     [](QImage &p, const Area &a) { SharpenMorePicture(p, a); });
-        return true;
-    case EditorCommand::Smooth:
-        runTransform(true, false, QStringLiteral("smooth the picture"),
-                     [](QImage &p, const Area &a) { SmoothPicture(p, a); });
-        return true;
-    case EditorCommand::AutoAdjustExposure:
-        runTransform(true, false, QStringLiteral("adjust the exposure"),
-                     [](QImage &p, const Area &a) { AutoAdjustExposure(p, a); });
-        return true;
-    case EditorCommand::AutoEnhance:
-    case EditorCommand::AutoEnhanceMore: {
-        const bool more = command == EditorCommand::AutoEnhanceMore;
-        ProcessPaintAndTimerEvents();
-        runTransform(true, false, QStringLiteral("enhance the picture"),
-                     [more](QImage &p, const Area &a) { AutoEnhance(p, more, a); });
-        return true;
-    }
     case EditorCommand::EdgePreservingSmooth:
         EdgePreservingSmooth();
         return true;
@@ -107,33 +69,31 @@ bool TEditImageForm::RunTransformCommand(EditorCommand command, bool onSelection
     return false;
 }
 
-void TEditImageForm::runTransform(bool hourglass, bool wholePicture, const QString &what,
-                                  const std::function<void(QImage &, const Area &)> &op)
+void TEditImageForm::runTransform(const TPictureTransform &transform)
 {
     if (image->IsEmptyImage())
         return;
     std::optional<HourglassScope> busy;
-    if (hourglass)
+    if (transform.hourglass)
         busy.emplace();
-    const Area area = !wholePicture && image->SelectionActive() ? Area(selectionArea()) : std::nullopt;
-    // The work gets a picture of its own, so the view can paint the current one meanwhile; a
-    // rule that fails part-way leaves the picture and the undo history as they were.
-    QImage work = std::as_const(*image).Bitmap();
-    try {
-        runOffThread([&] { op(work, area); });
-    } catch (...) {
+    const Area area =
+        !transform.wholePicture && image->SelectionActive() ? Area(selectionArea()) : std::nullopt;
+    const TPictureTransformResult result = ApplyPictureTransform(*image, transform, area, workRunner());
+    if (result.failure) {
         busy.reset();
         ClearSelectionInfo();
-        reportWorkFailure(std::current_exception(), what);
+        reportWorkFailure(result.failure, transform.what);
         return;
     }
-    image->backupimage();
-    image->ReplaceBitmap(std::move(work));
-    image->SetModified(true);
-    if (wholePicture)
+    if (transform.wholePicture)
         image->FitImageToPaintbox();
     ClearSelectionInfo();
     ShowImageSize();
+}
+
+std::function<void(const std::function<void()> &)> TEditImageForm::workRunner()
+{
+    return [this](const std::function<void()> &work) { runOffThread(work); };
 }
 
 void TEditImageForm::runOffThread(const std::function<void()> &work)
@@ -155,42 +115,23 @@ void TEditImageForm::reportWorkFailure(const std::exception_ptr &failure, const 
 bool TEditImageForm::changePictureOffUiThread(const QString &what,
                                               const std::function<bool(QImage &)> &change)
 {
-    QImage work = std::as_const(*image).Bitmap();
-    ReducedPictureCache levels;
-    bool changed = false;
-    try {
-        runOffThread([&] {
-            changed = change(work);
-            if (changed)
-                levels.Prepare(work);
-        });
-    } catch (...) {
-        reportWorkFailure(std::current_exception(), what);
+    const TPictureChangeResult result = ChangePictureAside(*image, workRunner(), change);
+    if (result.failure) {
+        reportWorkFailure(result.failure, what);
         return false;
     }
-    // The undo step only once the work is done: a failed change leaves the history as it was.
-    image->backupimage();
-    if (!changed)
-        return false;
-    image->ReplaceBitmap(std::move(work));
-    image->AdoptReducedPictures(levels);
-    image->DoPaint(nullptr);
-    return true;
+    return result.changed;
 }
 
 bool TEditImageForm::changePicture(const QRect &touched, const QString &what,
                                    const std::function<bool(QImage &)> &change)
 {
-    // About a megapixel is changed and its reduced copies patched well within a frame or two.
-    constexpr qint64 kInPlacePixels = 1 << 20;
-    const QRect r = touched & std::as_const(*image).Bitmap().rect();
-    if (touched.isNull() || qint64(r.width()) * r.height() > kInPlacePixels)
-        return changePictureOffUiThread(what, change);
-    image->backupimage();
-    if (!change(image->Bitmap()))
+    const TPictureChangeResult result = ChangePicture(*image, touched, workRunner(), change);
+    if (result.failure) {
+        reportWorkFailure(result.failure, what);
         return false;
-    image->PictureChanged(r);
-    return true;
+    }
+    return result.changed;
 }
 
 void TEditImageForm::commandEnded()

@@ -1,6 +1,6 @@
 #include "imaging/editor/EditorIcons.h"
 
-#include "imaging/PixelMath.h"
+#include "imaging/pixels/PixelMath.h"
 
 #include <QAbstractButton>
 #include <QFile>

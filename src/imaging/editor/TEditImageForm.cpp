@@ -2,11 +2,13 @@
 #include "imaging/editor/TEditImageForm.h"
 
 #include "base/SpecialFolders.h"
-#include "imaging/ImageViewSurface.h"
-#include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/EditorIcons.h"
 #include "imaging/editor/TPenColorBox.h"
 #include "imaging/editor/Ttextcomposeform.h"
+#include "imaging/editor/tools/ArrowTool.h"
+#include "imaging/editor/tools/PenTool.h"
+#include "imaging/view/ImageViewSurface.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -43,6 +45,7 @@ TEditImageForm::TEditImageForm(Prompter &prompter, Platform &platform, QWidget *
     setSizeGripEnabled(true);
     ExecModal = [](QDialog &dialog) { return dialog.exec(); };
 
+    makeTools();
     buildControls();
     buildMenus();
     connectView();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/Prompter.h"
-#include "imaging/BrushStroke.h"
-#include "imaging/Shapes.h"
 #include "imaging/editor/EditorCommand.h"
+#include "imaging/editor/tools/EditorTool.h"
+#include "imaging/pixels/Shapes.h"
 
 #include <QColor>
 #include <QDialog>
@@ -30,6 +30,9 @@ class TFilterForm;
 struct FilterOutput;
 class TPenColorBox;
 class Ttextcomposeform;
+class TPenTool;
+class TArrowTool;
+struct TPictureTransform;
 
 // "Edit Image": the modal image editor. One image view holds the picture, its selection, zoom
 // and undo history; around it sit the tool buttons, the pen colour and width, a status bar,
@@ -198,8 +201,6 @@ public:
     bool allowdrawing = false;
     bool DrawingArrow = false;
     bool FOkBtnPressed = false;
-    QPoint startarrowpt;
-    QPoint startarrowbmp;
     bool doingnewimage = true;
     bool FSavAutoproof = false;
     int lastTextHeight = 0;
@@ -241,6 +242,10 @@ private:
     void imageMouseDown(Qt::MouseButton button, int x, int y);
     void imageMouseMove(Qt::MouseButtons buttons, int x, int y);
     void imageMouseUp(Qt::MouseButton button, int x, int y);
+    // The tool whose button is down among the selecting ones (highlight, select, text).
+    TEditorTool *selectingTool() const;
+    TEditorTool &toolFor(const QToolButton *button) const;
+    void makeTools();
     void updateCaption();
     void setPanel(int panel, const QString &text);
     void repaintView();
@@ -256,10 +261,11 @@ private:
     bool clipboardHasPicture() const;
     void placeTextDialog();
 
-    void runTransform(bool hourglass, bool wholePicture, const QString &what,
-                      const std::function<void(QImage &, const std::optional<QRect> &)> &op);
+    void runTransform(const TPictureTransform &transform);
     // Work away from the window's thread (FaultInWork first); its exception comes back here.
     void runOffThread(const std::function<void()> &work);
+    // runOffThread for the picture commands.
+    std::function<void(const std::function<void()> &)> workRunner();
     // Tells the user that the work of a command failed; what: "insert the picture".
     void reportWorkFailure(const std::exception_ptr &failure, const QString &what);
     // Runs change on a picture of its own off the window's thread (the view paints the current
@@ -296,10 +302,28 @@ private:
     std::shared_ptr<class QTemporaryDir> m_smoothFolder; // holds the two files of the running smoothing
     std::optional<QRect> m_smoothArea;                   // the selection the running smoothing was given
     QLabel *m_panels[3] = {nullptr, nullptr, nullptr};
-    TPenStroke m_stroke;
     QPoint m_surfacePos; // last mouse position on the view's surface
-    bool m_arrowStarted = false;
-    QRect m_arrowPreview;       // where the arrow preview was drawn on the surface
+    // The tools, each behind the one tool interface; the host is what they see of the editor.
+    class ToolHost final : public TEditorToolHost
+    {
+    public:
+        explicit ToolHost(TEditImageForm &editor) : m_editor(editor) {}
+        TMyImageScrollBox &View() override;
+        QColor PenColor() const override;
+        int PenWidth() const override;
+        QPoint SurfacePos() const override;
+        void HighlightSelection() override;
+        void ShowSelectionMenu(const QPoint &globalPos) override;
+        void InsertTextIntoSelection() override;
+        void ClearSelectionInfo() override;
+
+    private:
+        TEditImageForm &m_editor;
+    };
+    ToolHost m_toolHost{*this};
+    std::unique_ptr<TPenTool> m_pen;
+    std::unique_ptr<TArrowTool> m_arrow;
+    std::unique_ptr<TEditorTool> m_highlight, m_select, m_text;
     bool m_closeAgreed = false; // CanCloseEditor already said yes for this close
 
     // Filter runs off the user-interface thread, newest settings first (EditImageFilters.cpp).

@@ -4,8 +4,8 @@
 #include "base/TBMDSpinEdit.h"
 #include "base/THourglass.h"
 #include "base/WindowPosition.h"
-#include "imaging/PixelMath.h"
-#include "imaging/TMyImageScrollBox.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "base/BackgroundWork.h"
 #include "base/THourglass.h"
-#include "imaging/PixelMath.h"
-#include "imaging/TMyImageScrollBox.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QFutureWatcher>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/ColorCorrections.h"
+#include "imaging/pixels/ColorCorrections.h"
 
 #include <QDialog>
 #include <QFuture>

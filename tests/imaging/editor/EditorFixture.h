@@ -2,9 +2,9 @@
 
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
-#include "imaging/ImageViewSurface.h"
-#include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TEditImageForm.h"
+#include "imaging/view/ImageViewSurface.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

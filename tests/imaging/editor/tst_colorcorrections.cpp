@@ -2,9 +2,9 @@
 // the keyboard: live preview on the picture or its selection, Reset, OK and Cancel.
 #include "EditorFixture.h"
 
-#include "imaging/ColorCorrections.h"
-#include "imaging/PixelMath.h"
 #include "imaging/editor/Tcolorcorrectionsform.h"
+#include "imaging/pixels/ColorCorrections.h"
+#include "imaging/pixels/PixelMath.h"
 
 #include <QLineEdit>
 #include <QPushButton>

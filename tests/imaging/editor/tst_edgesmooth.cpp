@@ -3,9 +3,9 @@
 // the agreed pair or ends. The program here is a small script written by the test.
 #include "EditorFixture.h"
 
-#include "imaging/ExternalFilterRun.h"
-#include "imaging/PixelMath.h"
-#include "imaging/Transforms.h"
+#include "imaging/pixels/ExternalFilterRun.h"
+#include "imaging/pixels/PixelMath.h"
+#include "imaging/pixels/Transforms.h"
 
 #include <QFile>
 #include <QFileInfo>

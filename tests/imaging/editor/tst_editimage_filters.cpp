@@ -2,10 +2,10 @@
 #include "EditorFixture.h"
 
 #include "base/TBMDSpinEdit.h"
-#include "imaging/EditorFilters.h"
-#include "imaging/KernelFilters.h"
-#include "imaging/Transforms.h"
 #include "imaging/editor/TFilterForm.h"
+#include "imaging/pixels/EditorFilters.h"
+#include "imaging/pixels/KernelFilters.h"
+#include "imaging/pixels/Transforms.h"
 
 #include <QCheckBox>
 #include <QComboBox>

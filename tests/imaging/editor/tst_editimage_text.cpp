@@ -1,8 +1,8 @@
 // Text placed into a selection with the text tool, and the text properties dialog itself.
 #include "EditorFixture.h"
 
-#include "imaging/TextFit.h"
 #include "imaging/editor/Ttextcomposeform.h"
+#include "imaging/pixels/TextFit.h"
 
 #include <QCheckBox>
 #include <QFontComboBox>

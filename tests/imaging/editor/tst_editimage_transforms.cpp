@@ -3,8 +3,8 @@
 #include "EditorFixture.h"
 
 #include "base/THourglass.h"
-#include "imaging/ColorCorrections.h"
-#include "imaging/Transforms.h"
+#include "imaging/pixels/ColorCorrections.h"
+#include "imaging/pixels/Transforms.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "base/TBMDSpinEdit.h"
-#include "imaging/TMyImageScrollBox.h"
 #include "imaging/editor/TFilterForm.h"
+#include "imaging/view/TMyImageScrollBox.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

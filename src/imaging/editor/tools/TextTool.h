@@ -1,0 +1,12 @@
+#pragma once
+
+#include "imaging/editor/tools/EditorTool.h"
+
+// The view draws the selection band; when the button comes up the text dialog asks for the
+// text that fills the selected area, and the selection goes.
+class TTextTool : public TEditorTool
+{
+public:
+    using TEditorTool::TEditorTool;
+    void Release(int x, int y) override;
+};
