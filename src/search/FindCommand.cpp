@@ -136,8 +136,9 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     const QCommandLineOption locationOption(
         QStringLiteral("location"),
         QStringLiteral("Print only the items whose note names the storage location NAME (compared "
-                       "without regard to the case of 'a' to 'z'); with an empty TEXT, every item kept "
-                       "there. Each record then carries the location as a field after the data mark."),
+                       "without regard to the case of 'a' to 'z'), or with NAME \"None\" the items without "
+                       "one; with an empty TEXT, every such item. Each record then carries the location as a "
+                       "field after the data mark."),
         QStringLiteral("NAME"));
     parser.addOptions({findOption, recurseOption, modifiedOption, nullOption, notesOption, locationOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to search."));

@@ -21,7 +21,7 @@ struct SearchRequest {
     // A file is also a hit when its note text or its location holds the search text.
     bool searchNotes = false;
     // Not empty: only items whose note names this location (compared in
-    // upper case, 'a' to 'z' only) are hits.
+    // upper case, 'a' to 'z' only) are hits; "None": only items without one.
     QString location;
     int threads = 2; // folders are listed by this many threads at once
 };

@@ -116,7 +116,7 @@ const FolderNotes *NotesOfListing(FolderListing &listing, const QByteArray &fold
 
 NoteMatcher::NoteMatcher(const QByteArray &needle, bool searchNotes, const QString &location)
     : m_needle(needle), m_searchNotes(searchNotes), m_byLocation(!location.isEmpty()),
-      m_location(upperUtf8(location))
+      m_withoutLocation(location == QLatin1String("None")), m_location(upperUtf8(location))
 {
 }
 
@@ -139,7 +139,9 @@ NoteMatcher::Result NoteMatcher::match(const FolderNotes *notes, size_t fileInde
         if (note.usable)
             result.note = &note;
     }
-    if (m_byLocation)
+    if (m_withoutLocation)
+        result.passesLocation = !result.note || result.note->location.isEmpty();
+    else if (m_byLocation)
         result.passesLocation = result.note && result.note->upperLocation == m_location;
     if (m_searchNotes && result.note) {
         // The lines are joined by line feeds, which no line holds: a text with one finds no line.

@@ -44,7 +44,8 @@ const FolderNotes *NotesOfListing(FolderListing &listing, const QByteArray &fold
 WalkNote ReadWalkNote(const QByteArray &path);
 
 // What a search asks of the notes: the text to find in them and the location
-// to keep to, both upper-cased ('a' to 'z' only) as UTF-8.
+// to keep to, both upper-cased ('a' to 'z' only) as UTF-8. The location "None"
+// (the list's entry for no location) keeps to the items without one.
 class NoteMatcher
 {
 public:
@@ -70,5 +71,6 @@ private:
     QByteArray m_needle;
     bool m_searchNotes = false;
     bool m_byLocation = false;
+    bool m_withoutLocation = false;
     QByteArray m_location;
 };

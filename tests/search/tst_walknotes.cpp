@@ -131,6 +131,11 @@ void TestWalkNotes::hits_data()
     QTest::newRow("location and note text") << "key" << true << "Garage" << QStringList{"sub/shelf.txt"};
     QTest::newRow("location filters name hits") << "door" << true << "Garage" << QStringList();
     QTest::newRow("location nobody has") << "" << true << "Attic" << QStringList();
+    // Unreadable and undecodable notes name no location.
+    QTest::newRow("no location") << "" << false << "None"
+                                 << QStringList{"bad.pdf", "garage door.txt", "garbled.doc", "pipe.dat"};
+    QTest::newRow("no location, note text")
+        << "e" << true << "None" << QStringList{"garage door.txt", "garbled.doc", "pipe.dat"};
 }
 
 void TestWalkNotes::hits()
