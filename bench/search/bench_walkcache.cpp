@@ -63,6 +63,11 @@ int main(int argc, char *argv[])
             }
             std::printf("walk \"%s\" %-18s %7.1f ms median, %7.1f ms CPU median (%zu hits)\n", text,
                         use ? "through the cache:" : "without it:", Median(wall), Median(cpu), hits);
+            if (use)
+                std::printf("  folders: %lld taken on their watches' word, %lld checked by change time, "
+                            "%lld listed\n",
+                            cache.foldersVouched(), cache.foldersReused() - cache.foldersVouched(),
+                            cache.foldersListed());
         }
         if (walk(folder, text, &cache).hits.size() != walk(folder, text, nullptr).hits.size()) {
             std::printf("MISMATCH between the cached and the fresh walk\n");

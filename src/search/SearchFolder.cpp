@@ -11,6 +11,7 @@
 #include "search/WalkNotes.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <condition_variable>
 #include <cstring>
@@ -160,6 +161,9 @@ public:
                     m_cache->rootFor(rootPath, m_request.recurse, quint64(st.st_dev), quint64(st.st_ino));
             else
                 m_cache->clear();
+            m_watching = root->cached && m_cache->watching();
+            if (m_watching)
+                m_cache->watches().collect();
         }
         m_stack.push_back(root);
 
@@ -177,6 +181,7 @@ public:
         outcome.cancelled = m_control.escapesearch.load();
         outcome.folderUnreadable = m_rootUnreadable;
         outcome.unreadableFolders = m_unreadable.load();
+        outcome.watchLimitReached = m_watching && m_cache->watches().limitReached();
     }
 
 private:
@@ -323,6 +328,11 @@ private:
     void scan(FolderNode &node)
     {
         m_control.foldersExamined.fetch_add(1, std::memory_order_relaxed);
+        if (node.cached && quietSinceChecked(*node.cached)) {
+            m_cache->countVouched();
+            takeFromCache(node, node.isRoot ? QByteArray() : relativePath(node));
+            return;
+        }
         if (scanUnchanged(node))
             return;
         const int fd = node.isRoot ? dup(node.fd) : openFolder(node);
@@ -336,6 +346,8 @@ private:
         }
         // The folder's change time, read before its listing: a change made
         // after this moment moves it again.
+        if (node.cached)
+            watchFolder(fd, *node.cached, false); // before the change time: what happens after it is reported
         ChangeTime changed;
         const qint64 readAt = realTimeNSecs();
         const bool haveChanged = node.cached && changeTimeOf(fd, "", AT_EMPTY_PATH, &changed);
@@ -419,33 +431,96 @@ private:
         if (node.isRoot || !node.cached || !node.cached->listed || node.cached->recheck)
             return false;
         WalkCacheFolder &cached = *node.cached;
-        // The path below the search folder, without its closing '/', which would follow a link.
-        const QByteArray relative = node.path.mid(m_rootLength, node.path.size() - m_rootLength - 1);
+        const QByteArray relative = relativePath(node);
+        if (relative.isEmpty())
+            return false;
+        // Watched from now on where the system allows: the folder is opened for
+        // that (O_PATH, which reads nothing), so the watch and the check below
+        // concern the same folder.
+        const int pathFd = m_watching && !m_cache->watches().limitReached()
+                               ? openat(m_rootFd, relative.constData(), O_PATH | kFolderFlags)
+                               : -1;
+        const auto closePathFd = qScopeGuard([pathFd] {
+            if (pathFd >= 0)
+                close(pathFd);
+        });
+        if (pathFd >= 0)
+            watchFolder(pathFd, cached, false);
         struct statx st;
-        if (relative.isEmpty() ||
-            statx(m_rootFd, relative.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_CTIME,
-                  &st) != 0 ||
-            !(st.stx_mask & STATX_CTIME) || !S_ISDIR(st.stx_mode) || st.stx_ino != cached.ino ||
+        const bool statted = pathFd >= 0 ? statx(pathFd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW,
+                                                 STATX_TYPE | STATX_INO | STATX_CTIME, &st) == 0
+                                         : statx(m_rootFd, relative.constData(), AT_SYMLINK_NOFOLLOW,
+                                                 STATX_TYPE | STATX_INO | STATX_CTIME, &st) == 0;
+        if (!statted || !(st.stx_mask & STATX_CTIME) || !S_ISDIR(st.stx_mode) || st.stx_ino != cached.ino ||
             ChangeTime{st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec} != cached.changed)
             return false;
         if (!cached.listing.dataFolderName.isEmpty()) {
             ChangeTime dataChanged;
-            if (cached.dataRecheck ||
-                !changeTimeOf(m_rootFd, (relative + '/' + cached.listing.dataFolderName).constData(), 0,
-                              &dataChanged) ||
-                dataChanged != cached.dataChanged)
+            if (cached.dataRecheck)
                 return false;
+            if (pathFd >= 0) {
+                if (!dataChangeTime(pathFd, cached, &dataChanged) || dataChanged != cached.dataChanged)
+                    return false;
+            } else if (!changeTimeOf(m_rootFd, (relative + '/' + cached.listing.dataFolderName).constData(),
+                                     0, &dataChanged) ||
+                       dataChanged != cached.dataChanged) {
+                return false;
+            }
         }
-        passOver(node);
+        takeFromCache(node, relative);
+        return true;
+    }
+
+    // The path below the search folder, without its closing '/', which would follow a link.
+    QByteArray relativePath(const FolderNode &node) const
+    {
+        return node.path.mid(m_rootLength, node.path.size() - m_rootLength - 1);
+    }
+
+    // A folder whose watches reported nothing since it was last checked holds
+    // what the cache lists: no look at the disk at all.
+    bool quietSinceChecked(const WalkCacheFolder &cached) const
+    {
+        return m_watching && cached.listed && !cached.recheck && cached.watch >= 0 && !cached.stale &&
+               (cached.listing.dataFolderName.isEmpty() ||
+                (cached.dataWatch >= 0 && !cached.dataStale && !cached.dataRecheck));
+    }
+
+    void watchFolder(int fd, WalkCacheFolder &cached, bool data)
+    {
+        if (m_watching)
+            m_cache->watches().watch(fd, cached, data);
+    }
+
+    // The data folder's change time, watched first where the system allows.
+    bool dataChangeTime(int folderFd, WalkCacheFolder &cached, ChangeTime *changed)
+    {
+        const int fd = openat(folderFd, cached.listing.dataFolderName.constData(), O_PATH | kFolderFlags);
+        if (fd < 0)
+            return false;
+        watchFolder(fd, cached, true);
+        const bool known = changeTimeOf(fd, "", AT_EMPTY_PATH, changed);
+        close(fd);
+        return known;
+    }
+
+    // The folder as the cache holds it, matched without opening it.
+    void takeFromCache(FolderNode &node, const QByteArray &relative)
+    {
+        WalkCacheFolder &cached = *node.cached;
+        if (!node.isRoot)
+            passOver(node);
         node.listed = true;
         m_cache->countReused();
         addSubfolders(node, cached.listing, true);
-        FolderHandle handle(m_rootFd, relative, cached.ino);
-        match(node, cached.listing, handle, true);
+        {
+            FolderHandle handle =
+                node.isRoot ? FolderHandle(m_rootFd) : FolderHandle(m_rootFd, relative, cached.ino);
+            match(node, cached.listing, handle, true);
+        }
         keepForChildren(node, -1);
         if (!stopped() && m_request.developerMode && m_request.searchingEbayArchive)
             lookUpArchive(node, QString::fromUtf8(node.path));
-        return true;
     }
 
     static qint64 realTimeNSecs()
@@ -544,7 +619,7 @@ private:
             return; // a fresh listing's flags are clear
         ChangeTime changed;
         const qint64 readAt = realTimeNSecs();
-        const bool known = changeTimeOf(fd, listing.dataFolderName.constData(), 0, &changed);
+        const bool known = dataChangeTime(fd, cached, &changed);
         if (!relisted && known && !cached.dataRecheck && changed == cached.dataChanged)
             return;
         const TItemDataFolderIndex index(FsDecode(path), FsDecode(listing.dataFolderName));
@@ -744,6 +819,7 @@ private:
     qsizetype m_rootLength = 0; // of the search folder's path with its closing '/'
 
     WalkCache *const m_cache;
+    bool m_watching = false; // the cache's folder watches are in use for this walk
     const QByteArray m_needle;
     const NoteMatcher m_notes;
 

@@ -51,6 +51,9 @@ struct SearchOutcome {
     bool cancelled = false;        // escapesearch was set: the hits must not be listed
     bool folderUnreadable = false; // the search folder itself could not be opened or listed
     qint64 unreadableFolders = 0;  // subfolders that could not be opened or listed
+    // The walk cache could not watch every folder (the system's limit): those it
+    // could not are looked at on every search.
+    bool watchLimitReached = false;
     // With subfolders: every folder listed, the search folder first, then level
     // by level (folders whose paths are not valid UTF-8 are left out).
     QStringList folders;

@@ -1,6 +1,8 @@
 #include "search/WalkCache.h"
 
 #include <string_view>
+
+#include <unistd.h>
 #include <unordered_map>
 
 void FolderListing::clear()
@@ -33,10 +35,44 @@ size_t FolderListing::bytesUsed() const
     return bytes;
 }
 
+qint64 WalkCache::defaultEntryLimit()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return kMaxEntryLimit;
+    return qMin(kMaxEntryLimit, qint64(pages) * qint64(pageSize) / 10 / kBytesPerEntry);
+}
+
+WalkCache::~WalkCache()
+{
+    m_watches.reset();
+}
+
+void WalkCache::setWatching(bool on)
+{
+    m_watching = on;
+    if (!on)
+        m_watches.reset();
+    // Without notices every folder is checked by its change time again.
+    std::vector<WalkCacheFolder *> pending;
+    if (m_root)
+        pending.push_back(m_root.get());
+    while (!pending.empty()) {
+        WalkCacheFolder *folder = pending.back();
+        pending.pop_back();
+        folder->watch = -1;
+        folder->dataWatch = -1;
+        for (const auto &child : folder->children)
+            pending.push_back(child.get());
+    }
+}
+
 WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino)
 {
     m_listed.store(0);
     m_reused.store(0);
+    m_vouched.store(0);
     const bool sameTree = m_folder == folder && m_recurse == recurse && m_device == device && m_ino == ino;
     if (sameTree && m_tooBig)
         return nullptr;
@@ -108,8 +144,12 @@ void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const Cha
     // A folder counts once in its parent; what lies below a dropped one goes with it.
     qint64 delta = qint64(fresh.files.size() + children.size()) - entriesOf(folder);
     for (const auto &child : folder.children)
-        if (child)
+        if (child) {
             delta -= subtreeEntries(*child);
+            m_watches.unwatchTree(*child);
+        }
+    if (fresh.dataFolderName != old.dataFolderName)
+        m_watches.unwatch(folder, true);
     folder.children = std::move(children);
     fresh.names.shrink_to_fit();
     fresh.files.shrink_to_fit();
@@ -130,6 +170,7 @@ void WalkCache::finishWalk()
 {
     if (!overLimit())
         return;
+    m_watches.reset();
     m_root.reset();
     m_entries.store(0, std::memory_order_relaxed);
     m_tooBig = true; // the key stays, so that the same tree is not gathered again
@@ -137,6 +178,7 @@ void WalkCache::finishWalk()
 
 void WalkCache::clear()
 {
+    m_watches.reset();
     m_root.reset();
     m_folder.clear();
     m_tooBig = false;

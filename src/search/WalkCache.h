@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/FolderWatchSet.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -67,6 +69,12 @@ struct WalkCacheFolder {
     ChangeTime changed;
     ChangeTime dataChanged; // the data folder's change time when the flags were taken
     bool dataRecheck = false;
+    // Kernel watches on the folder and on its data folder (-1: none), and whether
+    // they reported a change since the folder was last checked.
+    int watch = -1;
+    int dataWatch = -1;
+    bool stale = false;
+    bool dataStale = false;
     FolderListing listing;
     std::vector<std::unique_ptr<WalkCacheFolder>> children; // one per listing.folders entry, in its order
 };
@@ -79,9 +87,14 @@ struct WalkCacheFolder {
 class WalkCache
 {
 public:
-    static constexpr qint64 kDefaultEntryLimit = 2'000'000;
+    // Memory an entry takes, as measured on large trees, rounded up.
+    static constexpr qint64 kBytesPerEntry = 50;
+    static constexpr qint64 kMaxEntryLimit = 20'000'000;
+    // As many entries as fit in a tenth of the machine's memory, at most kMaxEntryLimit.
+    static qint64 defaultEntryLimit();
 
-    explicit WalkCache(qint64 entryLimit = kDefaultEntryLimit) : m_limit(entryLimit) {}
+    explicit WalkCache(qint64 entryLimit = defaultEntryLimit()) : m_limit(entryLimit) {}
+    ~WalkCache();
 
     std::mutex &mutex() { return m_mutex; }
 
@@ -126,14 +139,26 @@ public:
     qint64 foldersReused() const { return m_reused.load(); }
     void countListed() { m_listed.fetch_add(1, std::memory_order_relaxed); }
     void countReused() { m_reused.fetch_add(1, std::memory_order_relaxed); }
+    // Of those taken from here, the ones whose watches vouched for them (no look at the disk).
+    qint64 foldersVouched() const { return m_vouched.load(); }
+    void countVouched() { m_vouched.fetch_add(1, std::memory_order_relaxed); }
     // Folders the next walk lists again whatever their change time says.
     qint64 foldersToRecheck() const;
+
+    // The folders' change notifications: a watched folder that reported nothing is
+    // taken as it is, without looking at the disk.
+    FolderWatchSet &watches() { return m_watches; }
+    // Notifications are used only when this is on (it is by default).
+    bool watching() const { return m_watching; }
+    void setWatching(bool on);
 
 private:
     static qint64 entriesOf(const WalkCacheFolder &folder);
     static qint64 subtreeEntries(const WalkCacheFolder &folder);
 
     std::mutex m_mutex;
+    FolderWatchSet m_watches; // before the folders: it points into them
+    bool m_watching = true;
     std::unique_ptr<WalkCacheFolder> m_root;
     QByteArray m_folder;
     bool m_recurse = false;
@@ -145,4 +170,5 @@ private:
     std::atomic<qint64> m_entries{0};
     std::atomic<qint64> m_listed{0};
     std::atomic<qint64> m_reused{0};
+    std::atomic<qint64> m_vouched{0};
 };

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <functional>
+#include <mutex>
 
 // A search through the walk cache must give exactly what a fresh walk gives,
 // whatever changed in between.
@@ -22,6 +23,9 @@ private Q_SLOTS:
     void changesGiveTheFreshWalksHits();
     void unreadableFolderIsTriedAgain();
     void randomChangesGiveTheFreshWalksHits();
+    void changesDuringAWalkShowInTheNext();
+    void quietFoldersAreTakenWithoutLooking();
+    void watchLimitLeavesTheRestCheckedByChangeTime();
     void cancelledWalkLeavesNothingStale();
     void otherFolderOrRecurseStartsAfresh();
     void entryLimitDropsTheCache();
@@ -207,37 +211,43 @@ void TestWalkCache::unreadableFolderIsTriedAgain()
     QCOMPARE(describe(walk(&cache, tree.path(), QString(), true, true)), readable);
 }
 
-void TestWalkCache::randomChangesGiveTheFreshWalksHits()
+namespace
 {
-    TempTree tree;
-    QRandomGenerator random(20261214);
-    QStringList folders{QString()};
-    QStringList files;
-    for (int i = 0; i < 12; ++i) {
-        const QString folder = folders.at(random.bounded(folders.size())) + QStringLiteral("dir%1/").arg(i);
-        tree.mkdir(folder);
-        folders.append(folder);
-    }
-    for (int i = 0; i < 60; ++i) {
-        const QString file =
-            folders.at(random.bounded(folders.size())) + QStringLiteral("file %1.txt").arg(i);
-        tree.write(file);
-        files.append(file);
-    }
-    WalkCache cache;
-    cache.setChangeTimeSlack(kTestSlack);
-    QTRY_VERIFY(settle(cache, tree.path(), true));
 
-    const QStringList texts{QString(), QStringLiteral("1"), QStringLiteral("FILE 2")};
-    qint64 reused = 0;
-    int next = 1000;
-    for (int change = 0; change < 1000; ++change) {
+// A tree of a dozen folders and sixty files, and every kind of change to it,
+// picked at random.
+class RandomChanges
+{
+public:
+    RandomChanges(TempTree &tree, quint32 seed) : m_tree(tree), m_random(seed)
+    {
+        for (int i = 0; i < 12; ++i) {
+            const QString folder =
+                m_folders.at(m_random.bounded(m_folders.size())) + QStringLiteral("dir%1/").arg(i);
+            tree.mkdir(folder);
+            m_folders.append(folder);
+        }
+        for (int i = 0; i < 60; ++i) {
+            const QString file =
+                m_folders.at(m_random.bounded(m_folders.size())) + QStringLiteral("file %1.txt").arg(i);
+            tree.write(file);
+            m_files.append(file);
+        }
+    }
+
+    // Makes one change; returns its kind.
+    int apply()
+    {
+        TempTree &tree = m_tree;
+        QRandomGenerator &random = m_random;
+        QStringList &folders = m_folders;
+        QStringList &files = m_files;
         const int kind = random.bounded(9);
         const QString folder = folders.at(random.bounded(folders.size()));
         const QString file = files.isEmpty() ? QString() : files.at(random.bounded(files.size()));
         switch (kind) {
         case 0: // a new file
-            files.append(folder + QStringLiteral("new %1.pdf").arg(next++));
+            files.append(folder + QStringLiteral("new %1.pdf").arg(m_next++));
             tree.write(files.last());
             break;
         case 1: // a file deleted
@@ -246,20 +256,20 @@ void TestWalkCache::randomChangesGiveTheFreshWalksHits()
             break;
         case 2: // a file renamed, maybe into another folder
             if (!file.isEmpty()) {
-                const QString target = folder + QStringLiteral("renamed %1.txt").arg(next++);
+                const QString target = folder + QStringLiteral("renamed %1.txt").arg(m_next++);
                 if (QFile::rename(tree.file(file), tree.file(target)))
                     files[files.indexOf(file)] = target;
             }
             break;
         case 3: // a new folder
-            folders.append(folder + QStringLiteral("sub%1/").arg(next++));
+            folders.append(folder + QStringLiteral("sub%1/").arg(m_next++));
             tree.mkdir(folders.last());
             break;
         case 4: { // a folder moved, with all it holds, outside its own subtree
             const QString moved = folders.at(random.bounded(folders.size()));
             if (moved.isEmpty() || folder.startsWith(moved))
                 break;
-            const QString target = folder + QStringLiteral("moved%1/").arg(next++);
+            const QString target = folder + QStringLiteral("moved%1/").arg(m_next++);
             if (!QDir().rename(tree.file(moved), tree.file(target)))
                 break;
             for (QString &f : folders)
@@ -290,6 +300,31 @@ void TestWalkCache::randomChangesGiveTheFreshWalksHits()
             }
             break;
         }
+        return kind;
+    }
+
+private:
+    TempTree &m_tree;
+    QRandomGenerator m_random;
+    QStringList m_folders{QString()};
+    QStringList m_files;
+    int m_next = 1000;
+};
+
+} // namespace
+
+void TestWalkCache::randomChangesGiveTheFreshWalksHits()
+{
+    TempTree tree;
+    RandomChanges changes(tree, 20261214);
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+
+    const QStringList texts{QString(), QStringLiteral("1"), QStringLiteral("FILE 2")};
+    qint64 reused = 0;
+    for (int change = 0; change < 1000; ++change) {
+        const int kind = changes.apply();
         if (QTest::currentTestFailed())
             return;
         const QString text = texts.at(change % texts.size());
@@ -301,6 +336,93 @@ void TestWalkCache::randomChangesGiveTheFreshWalksHits()
             QFAIL(qPrintable(QStringLiteral("after change %1 (kind %2)").arg(change).arg(kind)));
     }
     QVERIFY(reused > 0);
+}
+
+void TestWalkCache::changesDuringAWalkShowInTheNext()
+{
+    TempTree tree;
+    RandomChanges changes(tree, 20261215);
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    QRandomGenerator random(7);
+    std::mutex changing;
+    qint64 vouched = 0;
+    for (int round = 0; round < 150; ++round) {
+        // Changes land while the walk is under way, between the folders it takes.
+        SearchRequest request;
+        request.patternPath = JoinPath(tree.path(), QStringLiteral("*.*"));
+        request.recurse = true;
+        SearchControl control;
+        int made = 0;
+        control.onListed = [&](const QByteArray &, const char *) {
+            std::lock_guard lock(changing);
+            if (made < 3 && random.bounded(4) == 0) {
+                changes.apply();
+                ++made;
+            }
+        };
+        SearchOutcome during;
+        SearchFolder(request, control, during, &cache);
+        if (QTest::currentTestFailed())
+            return;
+        const bool byCreationTime = round % 2 == 0;
+        const QStringList cached = describe(walk(&cache, tree.path(), QString(), true, byCreationTime));
+        vouched += cache.foldersVouched();
+        const QStringList fresh = describe(walk(nullptr, tree.path(), QString(), true, byCreationTime));
+        if (cached != fresh)
+            QFAIL(qPrintable(QStringLiteral("after round %1").arg(round)));
+    }
+    QVERIFY(vouched > 0);
+}
+
+void TestWalkCache::quietFoldersAreTakenWithoutLooking()
+{
+    TempTree tree;
+    writeTree(tree);
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    walk(&cache, tree.path(), QString(), true, true);
+    // The search folder and its seven subfolders.
+    QCOMPARE(cache.foldersVouched(), 8);
+    QCOMPARE(cache.foldersListed(), 0);
+
+    tree.write(QStringLiteral("a/b/c/d/new.txt"));
+    const QStringList cached = describe(walk(&cache, tree.path(), QString(), true, true));
+    QCOMPARE(cached, describe(walk(nullptr, tree.path(), QString(), true, true)));
+    QCOMPARE(cache.foldersListed(), 1);
+    QCOMPARE(cache.foldersVouched(), 7);
+
+    // Without notices every folder is checked by its change time, as before.
+    cache.setWatching(false);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    walk(&cache, tree.path(), QString(), true, true);
+    QCOMPARE(cache.foldersVouched(), 0);
+    QCOMPARE(cache.foldersReused(), 8);
+}
+
+void TestWalkCache::watchLimitLeavesTheRestCheckedByChangeTime()
+{
+    TempTree tree;
+    writeTree(tree);
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    cache.watches().setLimit(3);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    const SearchOutcome quiet = walk(&cache, tree.path(), QString(), true, true);
+    QVERIFY(quiet.watchLimitReached);
+    QCOMPARE(cache.foldersVouched(), 3);
+    QCOMPARE(cache.foldersReused(), 8);
+    // A change in every folder shows, watched or not.
+    for (const char *folder : {"", "a/", "a/b/", "a/b/c/", "a/b/c/d/", "e/", "e/f/", "g/"})
+        tree.write(QString::fromLatin1(folder) + QStringLiteral("late.txt"));
+    QCOMPARE(describe(walk(&cache, tree.path(), QString(), true, true)),
+             describe(walk(nullptr, tree.path(), QString(), true, true)));
+    QCOMPARE(cache.foldersListed(), 8);
+
+    WalkCache roomy;
+    QVERIFY(!walk(&roomy, tree.path(), QString(), true, true).watchLimitReached);
 }
 
 void TestWalkCache::cancelledWalkLeavesNothingStale()
@@ -355,7 +477,9 @@ void TestWalkCache::entryLimitDropsTheCache()
     writeTree(tree);
     WalkCache cache(5);
     QCOMPARE(cache.entryLimit(), 5);
-    QCOMPARE(WalkCache().entryLimit(), 2000000);
+    QCOMPARE(WalkCache().entryLimit(), WalkCache::defaultEntryLimit());
+    QVERIFY(WalkCache::defaultEntryLimit() <= 20000000);
+    QVERIFY(WalkCache::defaultEntryLimit() > 2000000); // any machine with more than a gigabyte
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(describe(walk(&cache, tree.path(), QString(), true, true)),
                  describe(walk(nullptr, tree.path(), QString(), true, true)));
