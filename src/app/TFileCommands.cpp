@@ -1,7 +1,6 @@
 #include "app/TFileCommands.h"
 #include "app/EditorHelp.h"
 
-#include "app/TForm1.h"
 #include "base/DesktopEntry.h"
 #include "base/FileSystemName.h"
 #include "base/MessagePump.h"
@@ -48,13 +47,6 @@ QString unusableNameReason(const QString &name)
     return QString();
 }
 
-void setActionEnabled(TForm1 &form, QAction *item, bool enabled)
-{
-    item->setEnabled(enabled);
-    if (auto *copy = form.findChild<QAction *>(item->objectName() + QStringLiteral("_key")))
-        copy->setEnabled(enabled);
-}
-
 // The main window and the item data dialog keep the pen colour as 0x00BBGGRR.
 QColor PenColourOf(int stored)
 {
@@ -68,34 +60,70 @@ int StoredPenColour(const QColor &colour)
 
 } // namespace
 
-TFileCommands::TFileCommands(TForm1 &form)
-    : QObject(&form), f(form), m_itemdataform(new Titemdataform(form.prompter(), form.platform(), &form))
+TFileCommands::TFileCommands(Prompter &prompter, Platform &platform, const Controls &controls,
+                             FileCommandsHost &host)
+    : QObject(controls.window), m_prompter(prompter), m_platform(platform), c(controls), m_host(host),
+      m_itemdataform(new Titemdataform(prompter, platform, controls.window))
 {
-    connect(f.openitem, &QAction::triggered, this, &TFileCommands::openitemClick);
-    connect(f.viewdataitem, &QAction::triggered, this, &TFileCommands::viewdataitemClick);
-    connect(f.renameitem, &QAction::triggered, this, &TFileCommands::renameitemClick);
-    connect(f.infopui, &QAction::triggered, this, &TFileCommands::infopuiClick);
-    connect(f.removeinfopi, &QAction::triggered, this, &TFileCommands::removeinfopiClick);
-    connect(f.deleteitem, &QAction::triggered, this, &TFileCommands::deleteitemClick);
-    connect(f.setcreatedtimeitem, &QAction::triggered, this, &TFileCommands::setcreatedtimeitemClick);
-    connect(f.setmodifieditem, &QAction::triggered, this, &TFileCommands::setmodifieditemClick);
-    connect(f.copyitem, &QAction::triggered, this, &TFileCommands::copyitemClick);
-    connect(f.copyfilename, &QAction::triggered, this, &TFileCommands::copyfilenameClick);
-    connect(f.editimageitem, &QAction::triggered, this, &TFileCommands::editimageitemClick);
-    connect(f.propertiesitem, &QAction::triggered, this, &TFileCommands::propertiesitemClick);
-    connect(f.showinfolderitem, &QAction::triggered, this, &TFileCommands::showinfolderitemClick);
-    connect(f.myrenamerbtn, &QPushButton::clicked, this, &TFileCommands::myrenamerbtnClick);
+    connect(c.openitem, &QAction::triggered, this, &TFileCommands::openitemClick);
+    connect(c.viewdataitem, &QAction::triggered, this, &TFileCommands::viewdataitemClick);
+    connect(c.renameitem, &QAction::triggered, this, &TFileCommands::renameitemClick);
+    connect(c.infopui, &QAction::triggered, this, &TFileCommands::infopuiClick);
+    connect(c.removeinfopi, &QAction::triggered, this, &TFileCommands::removeinfopiClick);
+    connect(c.deleteitem, &QAction::triggered, this, &TFileCommands::deleteitemClick);
+    connect(c.setcreatedtimeitem, &QAction::triggered, this, &TFileCommands::setcreatedtimeitemClick);
+    connect(c.setmodifieditem, &QAction::triggered, this, &TFileCommands::setmodifieditemClick);
+    connect(c.copyitem, &QAction::triggered, this, &TFileCommands::copyitemClick);
+    connect(c.copyfilename, &QAction::triggered, this, &TFileCommands::copyfilenameClick);
+    connect(c.editimageitem, &QAction::triggered, this, &TFileCommands::editimageitemClick);
+    connect(c.propertiesitem, &QAction::triggered, this, &TFileCommands::propertiesitemClick);
+    connect(c.showinfolderitem, &QAction::triggered, this, &TFileCommands::showinfolderitemClick);
+    connect(c.myrenamerbtn, &QPushButton::clicked, this, &TFileCommands::myrenamerbtnClick);
+    connect(c.grid, &TResultsGrid::gridClickCell, this, &TFileCommands::gridClickCell);
+    connect(c.grid, &TResultsGrid::gridDblClick, this, &TFileCommands::gridDblClick);
+    connect(c.grid, &TResultsGrid::gridEnter, this, &TFileCommands::gridEnter);
     m_itemdataform->EditImage = [this](TItemImageEdit &edit) { return editItemImage(edit); };
-    for (QMenu *menu : {f.PopupMenu1, f.ShortcutsMenu}) {
+    for (QMenu *menu : {c.popupMenu, c.shortcutsMenu}) {
         connect(menu, &QMenu::aboutToShow, this, &TFileCommands::PopupMenu1Popup);
         connect(menu, &QMenu::aboutToHide, this, &TFileCommands::restoreKeyState);
     }
 }
 
+void TFileCommands::setActionEnabled(QAction *item, bool enabled)
+{
+    item->setEnabled(enabled);
+    if (auto *copy = c.window->findChild<QAction *>(item->objectName() + QStringLiteral("_key")))
+        copy->setEnabled(enabled);
+}
+
+// The gestures go through the actions, so that an action switched off does nothing here either.
+void TFileCommands::gridClickCell(int row, int column)
+{
+    if (column == THitListModel::DataColumn && m_host.dataEnabled()) {
+        c.viewdataitem->trigger();
+        return;
+    }
+    if (row >= 0 && c.grid->hitModel()->hitIndexOfRow(row) >= 0 && m_host.singleClickOpens())
+        c.openitem->trigger();
+}
+
+void TFileCommands::gridDblClick(int row)
+{
+    // With single-click opening, the gesture's first click has opened the file already.
+    if (row >= 0 && !m_host.singleClickOpens())
+        c.openitem->trigger();
+}
+
+void TFileCommands::gridEnter(int row)
+{
+    if (row >= 0)
+        c.openitem->trigger();
+}
+
 bool TFileCommands::selectedHit(int *hitIndex, QString *path) const
 {
-    const THitListModel *model = f.grid->hitModel();
-    const int row = f.grid->selectedRow();
+    const THitListModel *model = c.grid->hitModel();
+    const int row = c.grid->selectedRow();
     *hitIndex = model->hitIndexOfRow(row);
     if (*hitIndex < 0)
         return false;
@@ -115,13 +143,13 @@ bool TFileCommands::selectedExistingHit(int *hitIndex, QString *path)
 
 bool TFileCommands::hitStillIs(int hitIndex, const QString &path) const
 {
-    const tfileinfotype *hit = f.grid->hitModel()->hit(hitIndex);
+    const tfileinfotype *hit = c.grid->hitModel()->hit(hitIndex);
     return hit && HitPath(*hit) == path;
 }
 
 void TFileCommands::fileNotFound(const QString &path)
 {
-    f.prompter().ShowInfoMessage(QStringLiteral("File not found"), FsDisplay(path));
+    m_prompter.ShowInfoMessage(QStringLiteral("File not found"), FsDisplay(path));
 }
 
 void TFileCommands::PopupMenu1Popup()
@@ -130,17 +158,17 @@ void TFileCommands::PopupMenu1Popup()
     QString path;
     const QString name = selectedHit(&hitIndex, &path) ? FileNameOf(path) : QString();
     const bool tagged = HasInfoTagBeforeExtension(name);
-    f.removeinfopi->setVisible(tagged);
-    f.infopui->setVisible(!tagged);
-    setActionEnabled(f, f.viewdataitem, f.enabledata);
-    setActionEnabled(f, f.editimageitem, IsEditableImageName(name));
+    c.removeinfopi->setVisible(tagged);
+    c.infopui->setVisible(!tagged);
+    setActionEnabled(c.viewdataitem, m_host.dataEnabled());
+    setActionEnabled(c.editimageitem, IsEditableImageName(name));
 }
 
 void TFileCommands::restoreKeyState()
 {
     // The commands check their own conditions; the keys reach them whatever the menus showed.
-    setActionEnabled(f, f.viewdataitem, true);
-    setActionEnabled(f, f.editimageitem, true);
+    setActionEnabled(c.viewdataitem, true);
+    setActionEnabled(c.editimageitem, true);
 }
 
 void TFileCommands::openitemClick()
@@ -153,26 +181,26 @@ void TFileCommands::openitemClick()
     QString reason;
     // A program's arguments are text; a name that is not valid UTF-8 reaches
     // the desktop only as a URL, which keeps its bytes.
-    const QString entryFile = HasEscapedBytes(path) ? QString() : f.platform().FindAssociatedProgram(path);
+    const QString entryFile = HasEscapedBytes(path) ? QString() : m_platform.FindAssociatedProgram(path);
     if (!entryFile.isEmpty()) {
         QFile file(entryFile);
         const DesktopEntry entry =
             file.open(QIODevice::ReadOnly) ? ParseDesktopEntry(file.read(1024 * 1024)) : DesktopEntry();
-        const QStringList terminal = entry.terminal ? f.platform().TerminalCommand() : QStringList();
+        const QStringList terminal = entry.terminal ? m_platform.TerminalCommand() : QStringList();
         const QStringList command = LaunchCommandFor(entry, entryFile, path, terminal, &reason);
         if (!command.isEmpty()) {
-            if (f.platform().StartProgram(command, entry.path))
+            if (m_platform.StartProgram(command, entry.path))
                 return;
             reason = QStringLiteral("The application \"%1\" could not be started.").arg(command.constFirst());
         }
     }
     // The desktop's own launcher gets the last word.
-    const QString error = f.platform().ShellOpen(path);
+    const QString error = m_platform.ShellOpen(path);
     if (error.isEmpty())
         return;
-    f.prompter().ShowInfoMessage(QStringLiteral("No application could open this file"),
-                                 FsDisplay(path) + QStringLiteral("\r\n\r\n") +
-                                     (reason.isEmpty() ? error : reason));
+    m_prompter.ShowInfoMessage(QStringLiteral("No application could open this file"),
+                               FsDisplay(path) + QStringLiteral("\r\n\r\n") +
+                                   (reason.isEmpty() ? error : reason));
 }
 
 void TFileCommands::showinfolderitemClick()
@@ -187,9 +215,9 @@ void TFileCommands::showinfolderitemClick()
     }
     // The answer may come after the window closed.
     const QPointer<TFileCommands> self(this);
-    f.platform().ShowInFolder(path, [self, path](const QString &reason) {
+    m_platform.ShowInFolder(path, [self, path](const QString &reason) {
         if (self)
-            self->f.prompter().ShowInfoMessage(
+            self->m_prompter.ShowInfoMessage(
                 QStringLiteral("No application could show the folder of this file"),
                 FsDisplay(path) + QStringLiteral("\r\n\r\n") + reason);
     });
@@ -199,41 +227,40 @@ void TFileCommands::viewdataitemClick()
 {
     int hitIndex = -1;
     QString path;
-    if (!f.enabledata || !selectedExistingHit(&hitIndex, &path))
+    if (!m_host.dataEnabled() || !selectedExistingHit(&hitIndex, &path))
         return;
     Titemdataform &form = *m_itemdataform;
     form.filename = path;
-    const QRect main = f.frameGeometry();
+    const QRect main = c.window->frameGeometry();
     form.move(main.left() + main.width() - 40, main.top() + 100);
     KeepOnScreen(&form, false);
-    form.locationsfilename = f.locationsfile;
-    form.penwidth = f.penwidth;
-    form.pencolor = f.pencolor;
-    QStringList locations = LoadLocationList(f.locationsfile);
+    form.locationsfilename = m_host.locationsFile();
+    form.penwidth = m_host.penWidth();
+    form.pencolor = m_host.penColour();
+    QStringList locations = LoadLocationList(m_host.locationsFile());
     form.SetLocationList(locations.isEmpty() ? DefaultLocations() : locations);
-    const int result = f.ExecModal(form);
+    const int result = m_host.execModal(form);
     // The row's data mark follows at once; a search may have replaced the list meanwhile.
-    if (result == QDialog::Accepted && f.enabledata && hitStillIs(hitIndex, path)) {
-        THitListModel *model = f.grid->hitModel();
+    if (result == QDialog::Accepted && m_host.dataEnabled() && hitStillIs(hitIndex, path)) {
+        THitListModel *model = c.grid->hitModel();
         tfileinfotype &hit = model->hits()[size_t(hitIndex)];
         hit.hasdata = form.DataExists;
         hit.hasimage = form.DataExists && form.DataImageExists;
         model->hitChanged(hitIndex);
     }
-    f.penwidth = form.penwidth;
-    f.pencolor = form.pencolor;
+    m_host.setPenSettings(form.penwidth, form.pencolor);
 }
 
 void TFileCommands::renameitemClick()
 {
     int hitIndex = -1;
     QString path;
-    if (f.renaming || !selectedExistingHit(&hitIndex, &path))
+    if (m_host.isRenaming() || !selectedExistingHit(&hitIndex, &path))
         return;
     // A name that is not valid UTF-8 is edited in its shown form, each such byte as "\xE9", and read back.
     const QString name = FileNameOf(path);
-    const QString answer = f.prompter().InputText(QStringLiteral("Rename file"), QStringLiteral("File name:"),
-                                                  FsDisplay(name), -1, -1, -1, QChar(), true);
+    const QString answer = m_prompter.InputText(QStringLiteral("Rename file"), QStringLiteral("File name:"),
+                                                FsDisplay(name), -1, -1, -1, QChar(), true);
     const QString newName = HasEscapedBytes(name) ? FsFromDisplay(answer) : answer;
     if (newName.isEmpty() || newName == name)
         return;
@@ -244,11 +271,11 @@ void TFileCommands::infopuiClick()
 {
     int hitIndex = -1;
     QString path;
-    if (f.renaming || !selectedExistingHit(&hitIndex, &path))
+    if (m_host.isRenaming() || !selectedExistingHit(&hitIndex, &path))
         return;
     const QString name = FileNameOf(path);
     if (ContainsInfoText(name)) {
-        f.prompter().ShowInfoMessage(QStringLiteral("File name already contains the text \"[Info]\"."));
+        m_prompter.ShowInfoMessage(QStringLiteral("File name already contains the text \"[Info]\"."));
         return;
     }
     const QString tagged = InfoTaggedName(name);
@@ -260,7 +287,7 @@ void TFileCommands::removeinfopiClick()
 {
     int hitIndex = -1;
     QString path;
-    if (f.renaming || !selectedHit(&hitIndex, &path))
+    if (m_host.isRenaming() || !selectedHit(&hitIndex, &path))
         return;
     // No existence check of its own: a vanished file fails the rename.
     const QString untagged = InfoUntaggedName(FileNameOf(path));
@@ -272,9 +299,9 @@ void TFileCommands::renameSelected(int hitIndex, const QString &oldPath, const Q
 {
     if (newName == FileNameOf(oldPath))
         return;
-    THitListModel *model = f.grid->hitModel();
-    f.renaming = true;
-    const auto clearRenaming = qScopeGuard([this] { f.renaming = false; });
+    THitListModel *model = c.grid->hitModel();
+    m_host.setRenaming(true);
+    const auto clearRenaming = qScopeGuard([this] { m_host.setRenaming(false); });
     const QString newPath = JoinPath(FolderOf(oldPath), newName);
     QString reason = unusableNameReason(newName);
     if (reason.isEmpty() && !RenameFileNoReplace(oldPath, newPath)) {
@@ -288,7 +315,7 @@ void TFileCommands::renameSelected(int hitIndex, const QString &oldPath, const Q
             reason = error != 0 ? qt_error_string(error) : QStringLiteral("Is the file currently in use?");
     }
     if (!reason.isEmpty()) {
-        f.prompter().ShowInfoMessage(QStringLiteral("Could not rename file"), reason);
+        m_prompter.ShowInfoMessage(QStringLiteral("Could not rename file"), reason);
         return;
     }
     // The list may have been replaced while the name was asked for; only this file's hit changes.
@@ -312,10 +339,10 @@ void TFileCommands::deleteitemClick()
     if (!selectedHit(&hitIndex, &path))
         return;
     if (!FsExists(path)) {
-        f.prompter().ShowInfoMessage(QStringLiteral("File not found"));
+        m_prompter.ShowInfoMessage(QStringLiteral("File not found"));
         return;
     }
-    THitListModel *model = f.grid->hitModel();
+    THitListModel *model = c.grid->hitModel();
     const bool hasdata = model->hit(hitIndex)->hasdata;
     // To the desktop's trash; for good only where the file system has none, and the question says so.
     const bool toTrash = HasTrashFor(path);
@@ -324,19 +351,19 @@ void TFileCommands::deleteitemClick()
         toTrash ? shown
                 : shown + QStringLiteral("\r\n\r\nThere is no trash for this location: the file will be "
                                          "deleted for good.");
-    if (!f.prompter().AskYesNo(QStringLiteral("Are you sure you want to delete this file?"), detail))
+    if (!m_prompter.AskYesNo(QStringLiteral("Are you sure you want to delete this file?"), detail))
         return;
     // A file that cannot go to its trash stays where it is.
     if (!(toTrash ? MoveToTrash(path) : FsRemove(path))) {
-        f.prompter().ShowInfoMessage(QStringLiteral("Could not delete file"), shown);
+        m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), shown);
         return;
     }
     // A search may have replaced the list while the question was open.
     if (hitStillIs(hitIndex, path))
         model->removeHitRow(hitIndex);
-    if (hasdata && f.prompter().AskYesNo(QStringLiteral("File has associated data."),
-                                         QStringLiteral("Do you also want to delete associated data files?")))
-        DeleteItemData(path, f.prompter(), toTrash);
+    if (hasdata && m_prompter.AskYesNo(QStringLiteral("File has associated data."),
+                                       QStringLiteral("Do you also want to delete associated data files?")))
+        DeleteItemData(path, m_prompter, toTrash);
 }
 
 void TFileCommands::setcreatedtimeitemClick()
@@ -355,11 +382,11 @@ void TFileCommands::setFileTime(bool creation)
     QString path;
     if (!selectedExistingHit(&hitIndex, &path))
         return;
-    TSetFileTimeForm form(f.prompter(), &f);
+    TSetFileTimeForm form(m_prompter, c.window);
     form.setFilename(path);
     form.setDisEnableFilename(true);
     form.setMode(creation ? mdcreationtime : mdmodifiedtime);
-    f.ExecModal(form);
+    m_host.execModal(form);
 }
 
 void TFileCommands::copyitemClick()
@@ -369,10 +396,10 @@ void TFileCommands::copyitemClick()
     if (!selectedHit(&hitIndex, &path))
         return;
     if (!FsExists(path)) {
-        f.prompter().ShowInfoMessage(QStringLiteral("File not found"));
+        m_prompter.ShowInfoMessage(QStringLiteral("File not found"));
         return;
     }
-    toClipboard([&] { f.platform().CopyFilesToClipboard({path}); });
+    toClipboard([&] { m_platform.CopyFilesToClipboard({path}); });
 }
 
 void TFileCommands::copyfilenameClick()
@@ -382,7 +409,7 @@ void TFileCommands::copyfilenameClick()
     if (!selectedHit(&hitIndex, &path))
         return;
     // A path that is not valid UTF-8 goes as its URL, which keeps its bytes.
-    toClipboard([&] { f.platform().CopyTextToClipboard(PathAsText(path)); });
+    toClipboard([&] { m_platform.CopyTextToClipboard(PathAsText(path)); });
 }
 
 void TFileCommands::toClipboard(const std::function<void()> &copy)
@@ -390,7 +417,7 @@ void TFileCommands::toClipboard(const std::function<void()> &copy)
     try {
         copy();
     } catch (const NembrelError &error) {
-        f.prompter().ShowInfoMessage(error.message());
+        m_prompter.ShowInfoMessage(error.message());
     }
 }
 
@@ -401,14 +428,14 @@ void TFileCommands::editimageitemClick()
     if (!selectedHit(&hitIndex, &path))
         return;
     if (!IsEditableImageName(FileNameOf(path))) {
-        f.prompter().ShowInfoMessage(QStringLiteral("This program can only edit .JPG and .PNG files."));
+        m_prompter.ShowInfoMessage(QStringLiteral("This program can only edit .JPG and .PNG files."));
         return;
     }
-    TEditImageForm editor(f.prompter(), f.platform(), &f);
-    ConnectEditorHelp(editor, f.prompter(), f.platform());
+    TEditImageForm editor(m_prompter, m_platform, c.window);
+    ConnectEditorHelp(editor, m_prompter, m_platform);
     editor.setSmoothing(false);
     editor.setShowHelpButton(true);
-    if (QScreen *screen = f.screen()) {
+    if (QScreen *screen = c.window->screen()) {
         const int h = screen->availableGeometry().height();
         editor.resize(editor.width(), h - h / 10);
     }
@@ -417,15 +444,14 @@ void TFileCommands::editimageitemClick()
     editor.image->SetFitImage(true);
     editor.LoadFile(path);
     editor.setAllowSelecting(true);
-    editor.setPenwidth(f.penwidth);
-    editor.setPencolor(PenColourOf(f.pencolor));
+    editor.setPenwidth(m_host.penWidth());
+    editor.setPencolor(PenColourOf(m_host.penColour()));
     editor.setStartInDrawingMode(true);
     editor.setShowColorCorrectionsButton(true);
     // A save that fails (it says why) shows the editor again with the picture as it was left,
     // so the changes are not lost with the window.
-    while (f.ExecModal(editor) == QDialog::Accepted) {
-        f.pencolor = StoredPenColour(editor.pencolor());
-        f.penwidth = editor.penwidth();
+    while (m_host.execModal(editor) == QDialog::Accepted) {
+        m_host.setPenSettings(editor.penwidth(), StoredPenColour(editor.pencolor()));
         if (!editor.Modified() || editor.image->SaveImage(path, false))
             return;
     }
@@ -434,8 +460,8 @@ void TFileCommands::editimageitemClick()
 bool TFileCommands::editItemImage(TItemImageEdit &edit)
 {
     // The item's picture is edited as a copy; the data dialog takes it back on OK.
-    TEditImageForm editor(f.prompter(), f.platform(), edit.owner);
-    ConnectEditorHelp(editor, f.prompter(), f.platform());
+    TEditImageForm editor(m_prompter, m_platform, edit.owner);
+    ConnectEditorHelp(editor, m_prompter, m_platform);
     editor.PromptToSaveChanges = false;
     editor.setWindowTitle(QStringLiteral("Edit image"));
     CentreOnScreen(&editor);
@@ -445,7 +471,7 @@ bool TFileCommands::editItemImage(TItemImageEdit &edit)
     editor.setPenwidth(edit.penwidth);
     editor.setPencolor(PenColourOf(edit.pencolor));
     editor.setStartInDrawingMode(true);
-    if (f.ExecModal(editor) != QDialog::Accepted)
+    if (m_host.execModal(editor) != QDialog::Accepted)
         return false;
     edit.modified = editor.Modified();
     if (edit.modified)
@@ -460,7 +486,7 @@ void TFileCommands::propertiesitemClick()
     int hitIndex = -1;
     QString path;
     if (selectedHit(&hitIndex, &path) && FsExists(path))
-        f.platform().ShowFileProperties(path);
+        m_platform.ShowFileProperties(path);
 }
 
 QString TFileCommands::RenamerProgramPath()
@@ -470,12 +496,12 @@ QString TFileCommands::RenamerProgramPath()
 
 void TFileCommands::myrenamerbtnClick()
 {
-    if (!f.prompter().AskYesNo(QStringLiteral("Are you sure you want to format the filenames?")))
+    if (!m_prompter.AskYesNo(QStringLiteral("Are you sure you want to format the filenames?")))
         return;
     {
         const HourglassScope busy;
         // An error of the outside program is not shown; the list is searched again in any case.
-        f.platform().RunAndWait(RenamerProgramPath(), f.foldered->text());
+        m_platform.RunAndWait(RenamerProgramPath(), m_host.searchFolder());
     }
-    f.findbtnClick();
+    m_host.searchAgain();
 }

@@ -4,19 +4,76 @@
 #include <QString>
 #include <functional>
 
+class Platform;
+class Prompter;
+class QAction;
+class QDialog;
 class QMenu;
-class TForm1;
+class QPushButton;
+class QWidget;
+class TResultsGrid;
 class Titemdataform;
 struct TItemImageEdit;
 
+// What the file commands need from the window that lists the hits, beyond its
+// controls: the settings they read and write, and a new search when the
+// folder changed under the list. The window implements it.
+class FileCommandsHost
+{
+public:
+    virtual ~FileCommandsHost() = default;
+    // Runs a modal dialog; tests answer it without a person.
+    virtual int execModal(QDialog &dialog) = 0;
+    // The Data column and the item data dialog are on.
+    virtual bool dataEnabled() const = 0;
+    // A click on a row opens its file; otherwise a double click does.
+    virtual bool singleClickOpens() const = 0;
+    // The list of storage locations offered in the item data dialog.
+    virtual QString locationsFile() const = 0;
+    // The pen the editors start with; a colour is 0x00BBGGRR.
+    virtual int penWidth() const = 0;
+    virtual int penColour() const = 0;
+    virtual void setPenSettings(int width, int colour) = 0;
+    // While a rename runs, another is refused and the folder watcher's notices are ignored.
+    virtual bool isRenaming() const = 0;
+    virtual void setRenaming(bool renaming) = 0;
+    // The folder searched, as its box shows it.
+    virtual QString searchFolder() const = 0;
+    // Searches again, as the Find button does.
+    virtual void searchAgain() = 0;
+};
+
 // The commands on the file of the results grid's selected row, reached from
 // the grid menu, the window's keys, grid clicks and the Open button. Every
-// command does nothing while the grid holds no hit.
+// command does nothing while the grid holds no hit. A new command is one more
+// action in Controls, connected in the constructor, and a slot here.
 class TFileCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit TFileCommands(TForm1 &form);
+    // The window's controls the commands act on. Each action named NAME may
+    // have a copy "NAME_key" under the window that carries its key.
+    struct Controls {
+        QWidget *window; // owner of the dialogs, and where they are placed
+        TResultsGrid *grid;
+        QMenu *popupMenu;     // the grid's menu
+        QMenu *shortcutsMenu; // the hidden menu of the key copies
+        QPushButton *myrenamerbtn;
+        QAction *openitem;
+        QAction *viewdataitem;
+        QAction *renameitem;
+        QAction *infopui;
+        QAction *removeinfopi;
+        QAction *deleteitem;
+        QAction *setcreatedtimeitem;
+        QAction *setmodifieditem;
+        QAction *copyitem;
+        QAction *copyfilename;
+        QAction *editimageitem;
+        QAction *propertiesitem;
+        QAction *showinfolderitem;
+    };
+    TFileCommands(Prompter &prompter, Platform &platform, const Controls &controls, FileCommandsHost &host);
 
     void openitemClick();
     void viewdataitemClick();
@@ -37,6 +94,12 @@ public:
     // Where that program lives.
     static QString RenamerProgramPath();
 
+    // The grid's gestures: a click on the Data column opens the item data, a
+    // click (or double click) on a row and Enter open the file.
+    void gridClickCell(int row, int column);
+    void gridDblClick(int row);
+    void gridEnter(int row);
+
     // The menu state from the selected row's file name, set when a menu opens.
     void PopupMenu1Popup();
 
@@ -56,11 +119,15 @@ private:
     void toClipboard(const std::function<void()> &copy);
     void setFileTime(bool creation);
     void fileNotFound(const QString &path);
+    void setActionEnabled(QAction *item, bool enabled);
     // Commands reached by keys must not stay blocked by the state of the last menu shown.
     void restoreKeyState();
     // The image editor on an item's picture, for the item data dialog's Edit.
     bool editItemImage(TItemImageEdit &edit);
 
-    TForm1 &f;
+    Prompter &m_prompter;
+    Platform &m_platform;
+    Controls c;
+    FileCommandsHost &m_host;
     Titemdataform *m_itemdataform;
 };

@@ -72,8 +72,14 @@ TForm1::TForm1(Prompter &prompter, Platform &platform, TIniSettings &settings, c
     setObjectName(QStringLiteral("Form1"));
     createControls();
     createMenus();
-    search = new TFormSearch(*this);
-    commands = new TFileCommands(*this);
+    search = new TFormSearch(m_prompter, grid, this);
+    connectSearch();
+    commands =
+        new TFileCommands(m_prompter, m_platform,
+                          {this, grid, PopupMenu1, ShortcutsMenu, myrenamerbtn, openitem, viewdataitem,
+                           renameitem, infopui, removeinfopi, deleteitem, setcreatedtimeitem, setmodifieditem,
+                           copyitem, copyfilename, editimageitem, propertiesitem, showinfolderitem},
+                          *this);
     new THelpCommands(m_prompter, m_platform, {this, helpbtn, aboutbtn, updatelocationsbtn},
                       m_settings.folder(), &ExecModal);
     placeControls();
@@ -84,6 +90,76 @@ TForm1::TForm1(Prompter &prompter, Platform &platform, TIniSettings &settings, c
 TForm1::~TForm1()
 {
     FormDestroy();
+}
+
+void TForm1::connectSearch()
+{
+    sb->addPermanentWidget(search->progressLabel());
+    connect(this, &TForm1::searchRequested, search, [this] { search->RunSearch(CurrentQuery()); });
+    connect(search, &TFormSearch::statusChanged, this, &TForm1::SetStatusText);
+    connect(search, &TFormSearch::started, this, [this](const QString &patternPath, const QString &text) {
+        searching = true;
+        escapesearch = false;
+        lastreadfolder = patternPath;
+        searchtext = text;
+    });
+    connect(search, &TFormSearch::stopped, this, [this] { searching = false; });
+    connect(search, &TFormSearch::listed, this, [this](int count) { lastreadnumfiles = count; });
+    // A rename's own notice must not list the folder again under the name being changed.
+    connect(search, &TFormSearch::folderChanged, this, [this] {
+        if (!renaming)
+            findbtnClick();
+    });
+    connect(timebtn, &QToolButton::clicked, this, &TForm1::timebtnClick);
+    // A filter chosen during a walk applies to the files it examines next.
+    for (QRadioButton *rb : {allrb, bothrb, ebayrb, alirb})
+        connect(rb, &QRadioButton::toggled, search, [this](bool on) {
+            if (on)
+                search->setFilter(CurrentFilter());
+        });
+}
+
+MarketplaceFilter TForm1::CurrentFilter() const
+{
+    if (bothrb->isChecked())
+        return MarketplaceFilter::Both;
+    if (ebayrb->isChecked())
+        return MarketplaceFilter::Ebay;
+    if (alirb->isChecked())
+        return MarketplaceFilter::Ali;
+    return MarketplaceFilter::All;
+}
+
+SearchQuery TForm1::CurrentQuery() const
+{
+    SearchQuery query;
+    query.folder = foldered->text().trimmed();
+    query.text = finded->text();
+    query.recurse = recursecb->isChecked();
+    query.developerMode = onmycomputer;
+    query.ebayArchive = SearchingEbayArchive;
+    query.sortByCreationTime = sortbycreationtime;
+    query.filter = CurrentFilter();
+    return query;
+}
+
+void TForm1::timebtnClick()
+{
+    sortbycreationtime = !sortbycreationtime;
+    search->setSortByCreationTime(sortbycreationtime);
+    if (isVisible())
+        findbtnClick();
+}
+
+void TForm1::setPenSettings(int width, int colour)
+{
+    penwidth = width;
+    pencolor = colour;
+}
+
+QString TForm1::searchFolder() const
+{
+    return foldered->text();
 }
 
 void TForm1::createControls()
@@ -327,7 +403,6 @@ void TForm1::FormCreate(const QStringList &arguments)
     setWindowTitle(QStringLiteral("Nembrel"));
     m_settings.setProductName(QStringLiteral("Nembrel"));
 
-    searchsuperseded = false;
     foldered->clear();
     renaming = false;
     searching = false;
@@ -402,7 +477,7 @@ void TForm1::FormCreate(const QStringList &arguments)
 void TForm1::SetGridColumns(bool withData)
 {
     grid->hitModel()->setEnableData(withData);
-    search->SetTimeColumnHeader();
+    grid->hitModel()->SetTimeColumnHeader(sortbycreationtime);
     grid->applyColumnWidths();
 }
 
@@ -581,6 +656,7 @@ void TForm1::ebayarchivecbClick()
 
 void TForm1::findedKeyDown()
 {
+    escapesearch = true;
     search->CancelSearch();
 }
 

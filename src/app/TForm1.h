@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/TFileCommands.h"
+#include "search/MarketplaceFilter.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <functional>
@@ -19,13 +22,14 @@ class QToolButton;
 class Platform;
 class Prompter;
 class TIniSettings;
-class TFileCommands;
 class TFormSearch;
 class TResultsGrid;
+struct SearchQuery;
 
 // The main window: the search box, the results grid, the folder row and the
-// window's settings.
-class TForm1 : public QMainWindow
+// window's settings. The search and the file commands are helpers that know
+// only what this window hands them; it wires their signals to its controls.
+class TForm1 : public QMainWindow, private FileCommandsHost
 {
     Q_OBJECT
 public:
@@ -81,18 +85,17 @@ public:
     // Fields
     bool renaming = false;
     bool onmycomputer = false;
-    bool escapesearch = false;
     bool SearchingEbayArchive = false;
-    QString savedsearchresult;
-    bool searching = false;
     QString locationsfile;
     bool enabledata = true;
     int penwidth = 8;
     int pencolor = 255;
     bool singleclick = true;
     bool sortbycreationtime = true;
+    // Kept from the search's signals: what it runs and last listed.
+    bool searching = false;
+    bool escapesearch = false;
     QString searchtext;
-    bool searchsuperseded = false;
     QString lastreadfolder;
     int lastreadnumfiles = 0;
     double displayscale = 1.0;
@@ -126,6 +129,7 @@ public:
     void findedChange();
     void findedKeyUp(int key);
     void ebayarchivecbClick();
+    void timebtnClick();
     // The folder box's text after a pause in typing: searched when it names a folder.
     void folderedSettled();
     void SetStatusText(const QString &text);
@@ -133,8 +137,12 @@ public:
     void SetGridColumns(bool withData);
     // Full path of the file in the grid's selected row; empty when there is none.
     QString SelectedFilePath() const;
+    // The search the boxes and options ask for now.
+    SearchQuery CurrentQuery() const;
+    MarketplaceFilter CurrentFilter() const;
 
 Q_SIGNALS:
+    // The Find button's request, after the folder was checked; the search runs it.
     void searchRequested();
 
 protected:
@@ -150,6 +158,20 @@ private:
     void placeControls();
     void applyAnchors();
     QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &keys);
+    void connectSearch();
+
+    // What the file commands read and change of this window.
+    int execModal(QDialog &dialog) override { return ExecModal(dialog); }
+    bool dataEnabled() const override { return enabledata; }
+    bool singleClickOpens() const override { return singleclick; }
+    QString locationsFile() const override { return locationsfile; }
+    int penWidth() const override { return penwidth; }
+    int penColour() const override { return pencolor; }
+    void setPenSettings(int width, int colour) override;
+    bool isRenaming() const override { return renaming; }
+    void setRenaming(bool on) override { renaming = on; }
+    QString searchFolder() const override;
+    void searchAgain() override { findbtnClick(); }
 
     Prompter &m_prompter;
     Platform &m_platform;

@@ -1,6 +1,5 @@
 #include "app/TFormSearch.h"
 
-#include "app/TForm1.h"
 #include "base/PathHelpers.h"
 #include "base/Prompter.h"
 #include "base/THourglass.h"
@@ -11,75 +10,67 @@
 #include "search/TResultsGrid.h"
 #include "search/TSearchRunner.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QStatusBar>
-#include <QToolButton>
 
-TFormSearch::TFormSearch(TForm1 &form)
-    : QObject(&form), f(form), m_runner(new TSearchRunner(this)), m_watcher(new TFolderWatcher(this)),
-      m_progress(new QLabel(form.sb))
+TFormSearch::TFormSearch(Prompter &prompter, TResultsGrid *grid, QObject *parent)
+    : QObject(parent), m_prompter(prompter), m_grid(grid), m_runner(new TSearchRunner(this)),
+      m_watcher(new TFolderWatcher(this)), m_progress(new QLabel)
 {
     m_progress->setObjectName(QStringLiteral("searchprogress"));
     m_progress->hide();
-    f.sb->addPermanentWidget(m_progress);
     m_progressTimer.setInterval(200);
     connect(&m_progressTimer, &QTimer::timeout, this, &TFormSearch::showProgress);
-
-    connect(&f, &TForm1::searchRequested, this, &TFormSearch::RunSearch);
     connect(m_runner, &TSearchRunner::finished, this, &TFormSearch::searchFinished);
-    connect(m_watcher, &TFolderWatcher::OnChanged, this, &TFormSearch::notify1Changed);
-    connect(f.timebtn, &QToolButton::clicked, this, &TFormSearch::timebtnClick);
-    // A filter chosen during a walk applies to the files it examines next.
-    for (QRadioButton *rb : {f.allrb, f.bothrb, f.ebayrb, f.alirb})
-        connect(rb, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                m_runner->setFilter(currentFilter());
-        });
-    connect(f.grid, &TResultsGrid::gridClickCell, this, &TFormSearch::gridClickCell);
-    connect(f.grid, &TResultsGrid::gridDblClick, this, &TFormSearch::gridDblClick);
-    connect(f.grid, &TResultsGrid::gridEnter, this, &TFormSearch::gridEnter);
+    connect(m_watcher, &TFolderWatcher::OnChanged, this, &TFormSearch::folderChanged);
 }
 
 TFormSearch::~TFormSearch()
 {
     if (m_hourglass)
         THourglass::instance().Off();
+    // Never placed in a window: nobody else deletes it.
+    if (m_progress && !m_progress->parent())
+        delete m_progress;
 }
 
-MarketplaceFilter TFormSearch::currentFilter() const
+void TFormSearch::setFilter(MarketplaceFilter filter)
 {
-    if (f.bothrb->isChecked())
-        return MarketplaceFilter::Both;
-    if (f.ebayrb->isChecked())
-        return MarketplaceFilter::Ebay;
-    if (f.alirb->isChecked())
-        return MarketplaceFilter::Ali;
-    return MarketplaceFilter::All;
+    m_query.filter = filter;
+    m_runner->setFilter(filter);
 }
 
-void TFormSearch::RunSearch()
+void TFormSearch::setSortByCreationTime(bool byCreation)
 {
-    const QString folder = f.foldered->text().trimmed();
+    m_query.sortByCreationTime = byCreation;
+    m_runner->setSortByCreationTime(byCreation);
+    m_grid->hitModel()->SetTimeColumnHeader(byCreation);
+}
+
+void TFormSearch::setStatus(const QString &text)
+{
+    m_status = text;
+    Q_EMIT statusChanged(text);
+}
+
+void TFormSearch::RunSearch(const SearchQuery &query)
+{
+    m_query = query;
+    const QString &folder = query.folder;
     // The grid is emptied at once; the event loop paints it while the walk runs.
     // The selected file is selected again when the new list shows it.
-    f.grid->rememberSelection();
-    f.grid->hitModel()->clear();
+    m_grid->rememberSelection();
+    m_grid->hitModel()->clear();
     // With subfolders, a Folder column tells same-named hits apart.
-    f.grid->hitModel()->setFolderRoot(
-        f.recursecb->isChecked() ? SearchFolderOf(JoinPath(folder, QStringLiteral("*.*"))) : QString());
+    m_grid->hitModel()->setFolderRoot(query.recurse ? SearchFolderOf(JoinPath(folder, QStringLiteral("*.*")))
+                                                    : QString());
 
-    f.searchtext = AsciiUpper(f.finded->text());
+    m_searchtext = AsciiUpper(query.text);
     SearchRequest request;
     request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
-    f.lastreadfolder = request.patternPath;
-    request.searchtext = f.searchtext;
-    request.recurse = f.recursecb->isChecked();
-    request.developerMode = f.onmycomputer;
-    request.searchingEbayArchive = f.SearchingEbayArchive;
+    request.searchtext = m_searchtext;
+    request.recurse = query.recurse;
+    request.developerMode = query.developerMode;
+    request.searchingEbayArchive = query.ebayArchive;
     // The subfolders watched stay until this search lists its own, unless the tree is another one.
     if (m_folder != SearchFolderOf(request.patternPath) || !request.recurse)
         m_watchFolders.clear();
@@ -89,32 +80,33 @@ void TFormSearch::RunSearch()
         THourglass::instance().On();
         m_hourglass = true;
     }
-    f.searching = true;
-    f.escapesearch = false;
-    f.SetStatusText(QStringLiteral(" Searching . . ."));
-    f.searchsuperseded = false;
+    m_searching = true;
+    m_escaped = false;
+    Q_EMIT started(request.patternPath, m_searchtext);
+    setStatus(QStringLiteral(" Searching . . ."));
+    m_superseded = false;
     m_cancelledId = 0;
-    m_runner->start(request, currentFilter(), f.sortbycreationtime);
+    m_runner->start(request, query.filter, query.sortByCreationTime);
     m_progress->clear();
     m_progressTimer.start();
 }
 
 void TFormSearch::CancelSearch()
 {
-    f.escapesearch = true;
-    if (!f.searching)
+    m_escaped = true;
+    if (!m_searching)
         return;
     m_cancelledId = m_runner->currentId();
     m_runner->stop();
-    f.SetStatusText(QStringLiteral(" Search cancelled"));
+    setStatus(QStringLiteral(" Search cancelled"));
     endSearch();
 }
 
 void TFormSearch::SupersedeSearch()
 {
-    f.searchsuperseded = true;
+    m_superseded = true;
     m_cancelledId = 0;
-    if (!f.searching)
+    if (!m_searching)
         return;
     m_runner->cancel();
     endSearch();
@@ -124,8 +116,8 @@ void TFormSearch::ShowNoFolder()
 {
     SupersedeSearch();
     m_watcher->Stop();
-    f.grid->hitModel()->clear();
-    f.SetStatusText(QStringLiteral("  0 items; folder not found"));
+    m_grid->hitModel()->clear();
+    setStatus(QStringLiteral("  0 items; folder not found"));
 }
 
 void TFormSearch::CloseSearch()
@@ -138,8 +130,11 @@ void TFormSearch::CloseSearch()
         THourglass::instance().Off();
         m_hourglass = false;
     }
-    f.searching = false;
-    f.grid->hitModel()->clear();
+    const bool wasSearching = m_searching;
+    m_searching = false;
+    m_grid->hitModel()->clear();
+    if (wasSearching)
+        Q_EMIT stopped();
 }
 
 void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome> &outcome)
@@ -152,9 +147,9 @@ void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome
         listHits(outcome, true);
         return;
     }
-    if (outcome->cancelled || !f.searching)
+    if (outcome->cancelled || !m_searching)
         return;
-    const bool listed = !f.searchsuperseded && !f.escapesearch;
+    const bool listed = !m_superseded && !m_escaped;
     if (listed) {
         listHits(outcome, false);
         m_watchFolders = outcome->folders;
@@ -162,25 +157,24 @@ void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome
     endSearch();
     // Said after the count of a listed search only; the other status texts stay as they are.
     if (listed && m_watcher->isStarted() && m_watcher->watchLimitReached())
-        f.SetStatusText(f.StatusText() + WatchLimitStatusText());
+        setStatus(m_status + WatchLimitStatusText());
     if (!outcome->error.isEmpty())
-        f.prompter().ShowPlainMessage(outcome->error);
+        m_prompter.ShowPlainMessage(outcome->error);
 }
 
 void TFormSearch::listHits(const std::shared_ptr<SearchOutcome> &outcome, bool cancelled)
 {
     const int count = int(outcome->hits.size());
-    f.lastreadnumfiles = count;
     if (outcome->archiveIndexRead)
-        f.savedsearchresult = outcome->savedsearchresult;
-    const ArchiveNameContext archive{f.onmycomputer, f.SearchingEbayArchive, f.savedsearchresult};
-    f.grid->hitModel()->setHits(std::move(outcome->hits), f.searchtext, archive);
-    f.grid->restoreSelection();
+        m_savedsearchresult = outcome->savedsearchresult;
+    const ArchiveNameContext archive{m_query.developerMode, m_query.ebayArchive, m_savedsearchresult};
+    m_grid->hitModel()->setHits(std::move(outcome->hits), m_searchtext, archive);
+    m_grid->restoreSelection();
+    Q_EMIT listed(count);
     QString status = SearchStatusText(count, *outcome);
     if (cancelled)
         status = QStringLiteral(" Search cancelled:") + status + QStringLiteral(" found so far");
-    f.SetStatusText(status);
-    AddFileNameScrollers();
+    setStatus(status);
 }
 
 void TFormSearch::endSearch()
@@ -195,12 +189,13 @@ void TFormSearch::endSearch()
     m_watcher->setDirectory(m_folder);
     m_watcher->setSubfolders(m_watchFolders);
     m_watcher->Start();
-    f.searching = false;
+    m_searching = false;
+    Q_EMIT stopped();
 }
 
 void TFormSearch::showProgress()
 {
-    if (!f.searching)
+    if (!m_searching)
         return;
     const qint64 files = m_runner->filesExamined();
     const qint64 folders = m_runner->foldersExamined();
@@ -209,47 +204,4 @@ void TFormSearch::showProgress()
                         FormatCount(0, double(folders)) + QStringLiteral(" folder") +
                         PluralSuffix(folders, QString(), QStringLiteral("s")) + QStringLiteral(" examined "));
     m_progress->show();
-}
-
-void TFormSearch::SetTimeColumnHeader()
-{
-    f.grid->hitModel()->SetTimeColumnHeader(f.sortbycreationtime);
-}
-
-void TFormSearch::timebtnClick()
-{
-    f.sortbycreationtime = !f.sortbycreationtime;
-    m_runner->setSortByCreationTime(f.sortbycreationtime);
-    SetTimeColumnHeader();
-    if (f.isVisible())
-        f.findbtnClick();
-}
-
-void TFormSearch::notify1Changed()
-{
-    if (!f.renaming)
-        f.findbtnClick();
-}
-
-void TFormSearch::gridClickCell(int row, int column)
-{
-    if (column == THitListModel::DataColumn && f.enabledata) {
-        f.viewdataitem->trigger();
-        return;
-    }
-    if (row >= 0 && f.grid->hitModel()->hitIndexOfRow(row) >= 0 && f.singleclick)
-        f.openitem->trigger();
-}
-
-void TFormSearch::gridDblClick(int row)
-{
-    // With single-click opening, the gesture's first click has opened the file already.
-    if (row >= 0 && !f.singleclick)
-        f.openitem->trigger();
-}
-
-void TFormSearch::gridEnter(int row)
-{
-    if (row >= 0)
-        f.openitem->trigger();
 }

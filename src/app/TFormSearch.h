@@ -3,32 +3,48 @@
 #include "search/MarketplaceFilter.h"
 #include "search/SearchFolder.h"
 
+#include <QLabel>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <memory>
 
-class QLabel;
+class Prompter;
 class TFolderWatcher;
-class TForm1;
+class TResultsGrid;
 class TSearchRunner;
 
-// The main window's search: runs the walk of the search command on a worker
-// thread and lists its hits, cancels and supersedes walks for the search box,
-// shows progress, and points the folder watcher at the searched folder.
+// One search as the window asks for it: the boxes' and options' values at the
+// moment of asking. A new search option is a field here, filled by the window
+// and carried into the walk's SearchRequest by TFormSearch::RunSearch.
+struct SearchQuery {
+    QString folder; // the folder box's text, trimmed; names an existing folder
+    QString text;   // the search box's text as typed
+    bool recurse = false;
+    bool developerMode = false;
+    bool ebayArchive = false;
+    bool sortByCreationTime = true;
+    MarketplaceFilter filter = MarketplaceFilter::All;
+};
+
+// The main window's search: runs the walk of a query on a worker thread and
+// lists its hits in the results grid, cancels and supersedes walks, shows
+// progress, and watches the searched folder. It knows the grid and the
+// prompter only; the window hands it queries and listens to its signals.
 class TFormSearch : public QObject
 {
     Q_OBJECT
 public:
-    explicit TFormSearch(TForm1 &form);
+    TFormSearch(Prompter &prompter, TResultsGrid *grid, QObject *parent);
     ~TFormSearch() override;
 
-    // The search command from emptying the grid on, for the folder box's
-    // folder, which exists.
-    void RunSearch();
-    // Escape in the search box: the running walk stops, the hits found until
-    // then are listed and the status says the search was cancelled.
+    // Empties the grid and starts the walk of the query; any walk still
+    // running must have been superseded first.
+    void RunSearch(const SearchQuery &query);
+    // Escape: the running walk stops, the hits found until then are listed
+    // and the status says the search was cancelled.
     void CancelSearch();
     // A newer request replaces the running walk, which stops and lists nothing.
     void SupersedeSearch();
@@ -36,38 +52,53 @@ public:
     void ShowNoFolder();
     // The window closes: the watcher stops, a running walk is dropped, the list is emptied.
     void CloseSearch();
-    void timebtnClick();
-    void notify1Changed();
-    void SetTimeColumnHeader();
-    // Long names are elided in their cells with the whole name as tool tip,
-    // so there are no in-cell scroll bars to add.
-    void AddFileNameScrollers() {}
-    MarketplaceFilter currentFilter() const;
+    // Read for every file examined, so a change applies within a running walk.
+    void setFilter(MarketplaceFilter filter);
+    void setSortByCreationTime(bool byCreation);
+    bool isSearching() const { return m_searching; }
 
-    void gridClickCell(int row, int column);
-    void gridDblClick(int row);
-    void gridEnter(int row);
-
+    // The progress label, for the window's status bar; shown during a walk.
+    QLabel *progressLabel() const { return m_progress; }
     TSearchRunner *runner() const { return m_runner; }
     TFolderWatcher *notify1() const { return m_watcher; }
-    QLabel *progressLabel() const { return m_progress; }
+
+Q_SIGNALS:
+    // A walk started: its pattern path (folder joined with "*.*") and the upper-cased text.
+    void started(const QString &patternPath, const QString &searchText);
+    // The walk ended, listed or not; the search is idle again.
+    void stopped();
+    // A new list of hits stands in the grid.
+    void listed(int count);
+    // The text for the window's status panel.
+    void statusChanged(const QString &text);
+    // The searched folder changed on disk; the window decides whether to search again.
+    void folderChanged();
 
 private:
     void searchFinished(quint64 id, const std::shared_ptr<SearchOutcome> &outcome);
     // Steps that end every walk, listed or not: cursor, progress, watcher, flag.
     void endSearch();
     void showProgress();
-
-    TForm1 &f;
-    TSearchRunner *m_runner;
-    TFolderWatcher *m_watcher;
-    QLabel *m_progress;
-    QTimer m_progressTimer;
+    void setStatus(const QString &text);
     // Lists a finished or cancelled walk's hits and shows the count.
     void listHits(const std::shared_ptr<SearchOutcome> &outcome, bool cancelled);
 
-    QString m_folder;           // the running search's folder, with its separator
+    Prompter &m_prompter;
+    TResultsGrid *m_grid;
+    TSearchRunner *m_runner;
+    TFolderWatcher *m_watcher;
+    QPointer<QLabel> m_progress; // the window's status bar owns it once placed there
+    QTimer m_progressTimer;
+
+    SearchQuery m_query;        // the running or last search
+    QString m_searchtext;       // its text, upper-cased
+    QString m_folder;           // its folder, with its separator
     QStringList m_watchFolders; // the folders of the last listed walk with subfolders
+    QString m_savedsearchresult;
+    QString m_status;
+    bool m_searching = false;
+    bool m_escaped = false;
+    bool m_superseded = false;
     bool m_hourglass = false;
     quint64 m_cancelledId = 0; // the walk stopped by Escape, whose hits are still to be listed
 };
