@@ -13,7 +13,7 @@
 #include "base/SpecialFolders.h"
 #include "base/TIniSettings.h"
 #include "base/WindowPosition.h"
-#include "search/LocationFilter.h"
+#include "app/LocationFilter.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
 

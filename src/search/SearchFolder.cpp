@@ -652,7 +652,14 @@ private:
             std::optional<ChangeTime> stamp;
             if (cacheOwned && !node.cached->dataRecheck)
                 stamp = node.cached->dataChanged;
-            notes = NotesOfListing(listing, node.path, stamp);
+            // The data folder is listed only when the notes are read again.
+            notes = NotesOfListing(listing, node.path, stamp, [&]() -> NoteNameLookup {
+                auto index = std::make_shared<const TItemDataFolderIndex>(FsDecode(node.path),
+                                                                          FsDecode(listing.dataFolderName));
+                if (index->isEmpty())
+                    return {};
+                return [index](const QString &name) { return index->noteFileOf(name); };
+            });
         }
         // Progress is counted in batches: one shared counter per file would
         // make the threads fight over its cache line.

@@ -1,9 +1,8 @@
 #include "search/WalkNotes.h"
 
 #include "base/FileSystemName.h"
+#include "base/NoteText.h"
 #include "base/TextFileCodec.h"
-#include "itemdata/ItemDataFolderIndex.h"
-#include "itemdata/NoteFile.h"
 #include "search/tfileinfotype.h"
 
 #include <QHash>
@@ -71,19 +70,18 @@ WalkNote ReadWalkNote(const QByteArray &path)
     const TDecodedText decoded = DecodeTextFile(bytes);
     if (!decoded.clean)
         return note;
-    TNoteFile parsed;
-    parsed.setLines(SplitTextLines(decoded.text));
+    TNoteText parsed = ParseNoteLines(SplitTextLines(decoded.text));
     note.usable = true;
-    note.lines = parsed.noteLines();
-    if (parsed.hasLocation())
-        note.location = parsed.location();
+    note.lines = std::move(parsed.noteLines);
+    note.location = std::move(parsed.location);
     note.upperText = upperUtf8(note.lines.join(QLatin1Char('\n')));
     note.upperLocation = upperUtf8(note.location);
     return note;
 }
 
 const FolderNotes *NotesOfListing(FolderListing &listing, const QByteArray &folderPath,
-                                  const std::optional<ChangeTime> &dataChanged)
+                                  const std::optional<ChangeTime> &dataChanged,
+                                  const std::function<NoteNameLookup()> &makeLookup)
 {
     if (listing.dataFolderName.isEmpty())
         return nullptr;
@@ -92,14 +90,14 @@ const FolderNotes *NotesOfListing(FolderListing &listing, const QByteArray &fold
     auto notes = std::make_shared<FolderNotes>();
     notes->dataChanged = dataChanged;
     notes->noteOf.assign(listing.files.size(), -1);
-    const TItemDataFolderIndex index(FsDecode(folderPath), FsDecode(listing.dataFolderName));
-    if (!index.isEmpty()) {
+    const NoteNameLookup noteNameOf = makeLookup();
+    if (noteNameOf) {
         const QByteArray dataFolder = folderPath + listing.dataFolderName + '/';
         QHash<QString, qint32> read; // items that share a base share their note
         for (size_t i = 0; i < listing.files.size(); ++i) {
             const WalkCacheEntry &entry = listing.files[i];
             const QString name = FsDecode(QByteArray(listing.nameOf(entry), qsizetype(entry.nameLength)));
-            const QString noteName = index.noteFileOf(name);
+            const QString noteName = noteNameOf(name);
             if (noteName.isEmpty())
                 continue;
             auto it = read.find(noteName);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,12 +32,19 @@ struct FolderNotes {
     std::optional<ChangeTime> dataChanged;
 };
 
+// The name of a file's note in its folder's data folder (the item data
+// store's rule), empty when it has none.
+using NoteNameLookup = std::function<QString(const QString &fileName)>;
+
 // The notes of a listing's files: those kept with the listing while the data
 // folder's change time (dataChanged, when known) is the one they were read at,
-// else read afresh and kept with it. Reads nothing when the folder has no data
-// folder. folderPath ends with '/'. Never writes a note.
+// else read afresh and kept with it, finding each file's note through the
+// lookup that makeLookup gives (called only then; an empty one: no notes).
+// Reads nothing when the folder has no data folder. folderPath ends with '/'.
+// Never writes a note.
 const FolderNotes *NotesOfListing(FolderListing &listing, const QByteArray &folderPath,
-                                  const std::optional<ChangeTime> &dataChanged);
+                                  const std::optional<ChangeTime> &dataChanged,
+                                  const std::function<NoteNameLookup()> &makeLookup);
 
 // Reads one note file; an unusable note when it cannot be read (not a regular
 // file, too big, an error) or decoded (bytes after a byte-order mark that are

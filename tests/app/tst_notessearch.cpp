@@ -2,6 +2,7 @@
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
 
+#include "app/LocationFilter.h"
 #include "app/TForm1.h"
 #include "app/TFormSearch.h"
 #include "base/SpecialFolders.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void locationHeaderSorts();
     void choicesAreSavedAndRestored();
     void editedLocationListReachesTheBox();
+    void locationFilterItems_data();
+    void locationFilterItems();
 
 private:
     void makeForm();
@@ -350,6 +353,35 @@ void TestNotesSearch::editedLocationListReachesTheBox()
         items.append(form->findlocationcb->itemText(i));
     QCOMPARE(items, (QStringList{"Any", "None", "Attic", "Cellar", "Garage"}));
     QCOMPARE(form->findlocationcb->currentText(), QStringLiteral("Garage"));
+}
+
+void TestNotesSearch::locationFilterItems_data()
+{
+    QTest::addColumn<QByteArray>("list"); // the list file; "<none>": no file
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("items");
+    const QStringList defaults{"Any", "None", "Bedroom", "Garage", "Kitchen", "Shed"};
+    QTest::newRow("no file: the defaults") << QByteArray("<none>") << QString() << defaults;
+    QTest::newRow("empty file: the defaults") << QByteArray() << QString() << defaults;
+    QTest::newRow("own list, None put first")
+        << QByteArray("Attic\r\nCellar\r\n") << QString() << QStringList{"Any", "None", "Attic", "Cellar"};
+    QTest::newRow("chosen in the list")
+        << QByteArray("Attic\r\n") << "Attic" << QStringList{"Any", "None", "Attic"};
+    QTest::newRow("chosen no longer listed")
+        << QByteArray("Attic\r\n") << "Garage" << QStringList{"Any", "None", "Attic", "Garage"};
+    QTest::newRow("a name listed twice is one item")
+        << QByteArray("Attic\r\nAttic\r\n") << QString() << QStringList{"Any", "None", "Attic"};
+}
+
+void TestNotesSearch::locationFilterItems()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, items);
+    TempTree tree;
+    const QString file = list == "<none>" ? tree.file(QStringLiteral("locations.txt"))
+                                          : tree.write(QStringLiteral("locations.txt"), list);
+    QCOMPARE(LocationFilterItems(file, chosen), items);
 }
 
 QTEST_MAIN(TestNotesSearch)

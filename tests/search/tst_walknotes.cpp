@@ -2,7 +2,6 @@
 #include "TempTree.h"
 
 #include "base/FileSystemName.h"
-#include "search/LocationFilter.h"
 #include "search/WalkCache.h"
 #include "search/WalkNotes.h"
 
@@ -26,8 +25,6 @@ private Q_SLOTS:
     void notesFollowTheDataFolder();
     void notesAreNeverRewritten();
     void notesAreNotReadWhenNotAsked();
-    void locationFilterItems_data();
-    void locationFilterItems();
 
 private:
     std::unique_ptr<TempTree> m_tree;
@@ -280,35 +277,6 @@ void TestWalkNotes::notesAreNotReadWhenNotAsked()
     WalkCacheFolder *root = cachedRoot(cache, m_tree->path());
     QVERIFY(root);
     QVERIFY(!root->listing.notes);
-}
-
-void TestWalkNotes::locationFilterItems_data()
-{
-    QTest::addColumn<QByteArray>("list"); // the list file; "<none>": no file
-    QTest::addColumn<QString>("chosen");
-    QTest::addColumn<QStringList>("items");
-    const QStringList defaults{"Any", "None", "Bedroom", "Garage", "Kitchen", "Shed"};
-    QTest::newRow("no file: the defaults") << QByteArray("<none>") << QString() << defaults;
-    QTest::newRow("empty file: the defaults") << QByteArray() << QString() << defaults;
-    QTest::newRow("own list, None put first")
-        << QByteArray("Attic\r\nCellar\r\n") << QString() << QStringList{"Any", "None", "Attic", "Cellar"};
-    QTest::newRow("chosen in the list")
-        << QByteArray("Attic\r\n") << "Attic" << QStringList{"Any", "None", "Attic"};
-    QTest::newRow("chosen no longer listed")
-        << QByteArray("Attic\r\n") << "Garage" << QStringList{"Any", "None", "Attic", "Garage"};
-    QTest::newRow("a name listed twice is one item")
-        << QByteArray("Attic\r\nAttic\r\n") << QString() << QStringList{"Any", "None", "Attic"};
-}
-
-void TestWalkNotes::locationFilterItems()
-{
-    QFETCH(QByteArray, list);
-    QFETCH(QString, chosen);
-    QFETCH(QStringList, items);
-    TempTree tree;
-    const QString file = list == "<none>" ? tree.file(QStringLiteral("locations.txt"))
-                                          : tree.write(QStringLiteral("locations.txt"), list);
-    QCOMPARE(LocationFilterItems(file, chosen), items);
 }
 
 QTEST_GUILESS_MAIN(TestWalkNotes)

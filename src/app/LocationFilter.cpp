@@ -1,4 +1,4 @@
-#include "search/LocationFilter.h"
+#include "app/LocationFilter.h"
 
 #include "itemdata/LocationList.h"
 
