@@ -46,17 +46,42 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_search_grid FOLDER\n");
+        std::fprintf(stderr, "usage: bench_search_grid FOLDER [first]\n");
         return 2;
     }
+    // "first": only the first search after the start, from the window shown to its
+    // painted hits (with the kept walk cache when XDG_CACHE_HOME holds one).
+    const bool firstOnly = argc > 2 && qstrcmp(argv[2], "first") == 0;
     QtPrompter prompter;
     DesktopPlatform platform;
     TIniSettings settings;
     TForm1 form(prompter, platform, settings, {QString::fromLocal8Bit(argv[1])});
     form.recursecb->setChecked(true);
+    QElapsedTimer shown;
+    shown.start();
     form.show();
     QCoreApplication::processEvents();
     waitWhileSearching(form);
+    form.grid->repaint();
+    if (firstOnly) {
+        const double ms = double(shown.nsecsElapsed()) / 1e6;
+        const int rows = form.grid->hitModel()->rowCount();
+        const qint64 reused = form.search->runner()->walkCache().foldersReused();
+        SearchRequest request;
+        request.patternPath = form.lastreadfolder;
+        request.searchtext = form.finded->text().toUpper();
+        request.recurse = true;
+        SearchControl control;
+        SearchOutcome fresh;
+        SearchFolder(request, control, fresh);
+        std::printf("first search after the start: %.1f ms to the painted grid (%d rows, %s)\n", ms, rows,
+                    reused > 0 ? "answered from the kept walk cache" : "walked afresh");
+        if (int(fresh.hits.size()) != rows) {
+            std::printf("MISMATCH: a walk without the cache finds %zu\n", fresh.hits.size());
+            return 1;
+        }
+        return 0;
+    }
     // The text typed before each measured one: "zzzzzz" lists nothing, so every run starts
     // alike; typing "ab" after the whole list also lets go of the long list first.
     struct Case {

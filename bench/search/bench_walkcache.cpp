@@ -6,9 +6,11 @@
 #include "base/TextHelpers.h"
 #include "search/SearchFolder.h"
 #include "search/WalkCache.h"
+#include "search/WalkCacheFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,6 +74,31 @@ int main(int argc, char *argv[])
         if (walk(folder, text, &cache).hits.size() != walk(folder, text, nullptr).hits.size()) {
             std::printf("MISMATCH between the cached and the fresh walk\n");
             return 1;
+        }
+    }
+    {
+        // As after a restart: the cache written out, read back by a new one and checked by change times.
+        QTemporaryDir home;
+        cache.setModified(true);
+        QElapsedTimer timer;
+        timer.start();
+        SaveWalkCache(cache, home.path());
+        const double saveMs = double(timer.nsecsElapsed()) / 1e6;
+        for (const char *text : {"", "ab"}) {
+            WalkCache kept;
+            timer.restart();
+            const double before = ProcessCpuMs();
+            LoadWalkCache(kept, home.path(), SearchFolderBytes(JoinPath(folder, QStringLiteral("*.*"))), true);
+            const double loadMs = double(timer.nsecsElapsed()) / 1e6;
+            const size_t hits = walk(folder, text, &kept).hits.size();
+            std::printf("after a restart, \"%s\": %.1f ms to read the kept cache (written in %.1f ms), %.1f ms "
+                        "in all with the first walk, %.1f ms CPU; %lld folders checked, %lld listed (%zu hits)\n",
+                        text, loadMs, saveMs, double(timer.nsecsElapsed()) / 1e6, ProcessCpuMs() - before,
+                        kept.foldersReused(), kept.foldersListed(), hits);
+            if (hits != walk(folder, text, nullptr).hits.size()) {
+                std::printf("MISMATCH between the walk from the kept cache and the fresh walk\n");
+                return 1;
+            }
         }
     }
     std::printf("walk cache: %lld entries, %.1f MB, %.1f bytes per entry\n", cache.entryCount(),

@@ -91,5 +91,20 @@ echo "hit list model:"
 echo "the walk alone, through the walk cache and without it:"
 "$build/bench/bench_search_walkcache" "$tree" | sed 's/^/  /'
 echo "search to painted grid (offscreen):"
-QT_QPA_PLATFORM=offscreen "$build/bench/bench_search_grid" "$tree" | sed 's/^/  /'
+scratch=$(mktemp -d) # the window keeps its walk cache at exit: not in the user's cache home
+XDG_CACHE_HOME=$scratch QT_QPA_PLATFORM=offscreen "$build/bench/bench_search_grid" "$tree" | sed 's/^/  /'
+rm -rf "$scratch"
+echo "first search after a restart (offscreen), without and with the kept walk cache:"
+kept=$(mktemp -d)
+# The first run walks afresh and keeps its cache at exit, as a first start would.
+XDG_CACHE_HOME=$kept QT_QPA_PLATFORM=offscreen "$build/bench/bench_search_grid" "$tree" first >/dev/null
+for _ in 1 2 3; do
+  # Without: an empty cache home, left empty by the run.
+  none=$(mktemp -d)
+  XDG_CACHE_HOME=$none QT_QPA_PLATFORM=offscreen "$build/bench/bench_search_grid" "$tree" first | sed 's/^/  off: /'
+  rm -rf "$none"
+  # With: the cache home the first run wrote.
+  XDG_CACHE_HOME=$kept QT_QPA_PLATFORM=offscreen "$build/bench/bench_search_grid" "$tree" first | sed 's/^/  on:  /'
+done
+rm -rf "$kept"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"

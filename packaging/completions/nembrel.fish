@@ -6,6 +6,7 @@ complete -c nembrel -l modified -d 'Use last-modified times instead of creation 
 complete -c nembrel -l notes -d 'Also find files whose note or location contains TEXT'
 complete -c nembrel -l location -x -d 'Keep to the items kept at the location NAME'
 complete -c nembrel -s 0 -l null -d 'End each record with a NUL character'
+complete -c nembrel -l cached -d 'Start from the walk cache the window keeps'
 complete -c nembrel -s h -l help -d 'Print the options and exit'
 complete -c nembrel -l help-all -d 'Print the options and the generic Qt options and exit'
 complete -c nembrel -s v -l version -d 'Print the version and exit'

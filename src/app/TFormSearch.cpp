@@ -161,7 +161,7 @@ void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome
     }
     endSearch();
     // Said after the count of a listed search only; the other status texts stay as they are.
-    if (listed && m_watcher->isStarted() && m_watcher->watchLimitReached())
+    if (listed && ((m_watcher->isStarted() && m_watcher->watchLimitReached()) || outcome->watchLimitReached))
         setStatus(m_status + WatchLimitStatusText());
     if (!outcome->error.isEmpty())
         m_prompter.ShowPlainMessage(outcome->error);

@@ -85,7 +85,10 @@ void InjectAtomicWriteFailure(int errorNumber)
     injectedFailure = errorNumber;
 }
 
-bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error)
+namespace
+{
+
+bool writeAtomically(const QString &path, const QByteArray &data, QString *error, bool ownerOnly)
 {
     const QByteArray target = targetOf(path);
     const qsizetype slash = target.lastIndexOf('/');
@@ -106,12 +109,15 @@ bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *e
 
     // A new file gets the usual mode less the umask; a replaced one its old mode, applied below.
     QByteArray temp;
-    const int fd = createTemporary(folder, name, exists ? 0600 : 0666, temp);
+    const int fd = createTemporary(folder, name, exists || ownerOnly ? 0600 : 0666, temp);
     if (fd < 0)
         return failed(error, -fd);
 
     int problem = 0;
-    if (exists) {
+    if (ownerOnly) {
+        if (::fchmod(fd, 0600) != 0) // whatever the umask
+            problem = errno;
+    } else if (exists) {
         // Only root can give the file back to its owner; for anyone else it stays ours.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
             (void)!::fchown(fd, old.st_uid, old.st_gid);
@@ -142,4 +148,16 @@ bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *e
     if (error)
         error->clear();
     return true;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error)
+{
+    return writeAtomically(path, data, error, false);
+}
+
+bool WritePrivateFileAtomically(const QString &path, const QByteArray &data, QString *error)
+{
+    return writeAtomically(path, data, error, true);
 }

@@ -15,6 +15,10 @@
 // reason, such as "No space left on device".
 bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 
+// The same for a file that only its owner may read (mode 0600), new or replaced:
+// no moment passes in which others could read it.
+bool WritePrivateFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
+
 // Test seam: the next WriteFileAtomically fails with errorNumber (an errno
 // value) as if writing its data had failed, after its temporary file exists.
 // Zero clears a pending failure.

@@ -7,6 +7,8 @@
 #include "search/LocalTimeText.h"
 #include "search/SearchFolder.h"
 #include "search/THitListModel.h"
+#include "search/WalkCache.h"
+#include "search/WalkCacheFile.h"
 
 #include <QCommandLineParser>
 #include <QHash>
@@ -128,6 +130,12 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
         QStringLiteral("End each record with a NUL character instead of a line break and write paths "
                        "unchanged, for xargs -0. Without it, control characters in paths are written "
                        "as C escapes (\\n, \\t, \\r, \\ooo) and a backslash as \\\\."));
+    const QCommandLineOption cachedOption(
+        QStringLiteral("cached"),
+        QStringLiteral("Start from the walk cache the window keeps for FOLDER, where there is one: every "
+                       "folder in it is checked against its change time and read again when it changed, so "
+                       "the output is the same as without it. Without --cached FOLDER is always read "
+                       "afresh."));
     const QCommandLineOption notesOption(
         QStringLiteral("notes"),
         QStringLiteral("Also print the files whose note or storage location contains TEXT. Each record "
@@ -140,7 +148,8 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
                        "one; with an empty TEXT, every such item. Each record then carries the location as a "
                        "field after the data mark."),
         QStringLiteral("NAME"));
-    parser.addOptions({findOption, recurseOption, modifiedOption, nullOption, notesOption, locationOption});
+    parser.addOptions(
+        {findOption, recurseOption, modifiedOption, nullOption, cachedOption, notesOption, locationOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to search."));
 
     // Arguments that are not valid UTF-8 pass the parser as escaped text and
@@ -162,10 +171,10 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     }
     if (!parser.isSet(findOption)) {
         if (parser.isSet(recurseOption) || parser.isSet(modifiedOption) || parser.isSet(nullOption) ||
-            parser.isSet(notesOption) || parser.isSet(locationOption)) {
+            parser.isSet(cachedOption) || parser.isSet(notesOption) || parser.isSet(locationOption)) {
             writeText(err,
-                      QStringLiteral(
-                          "--recurse, --modified, --null, --notes and --location go with --find TEXT\n"));
+                      QStringLiteral("--recurse, --modified, --null, --cached, --notes and --location go "
+                                     "with --find TEXT\n"));
             return 2;
         }
         return std::nullopt;
@@ -199,7 +208,14 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     SearchControl control;
     control.sortbycreationtime = !parser.isSet(modifiedOption);
     SearchOutcome outcome;
-    SearchFolder(request, control, outcome);
+    // Only when asked: the kept cache is read, never written, and no folder is
+    // watched for a search that ends at once.
+    WalkCache cache;
+    cache.setWatching(false);
+    const bool cached =
+        parser.isSet(cachedOption) &&
+        LoadWalkCache(cache, WalkCacheDirectory(), SearchFolderBytes(request.patternPath), request.recurse);
+    SearchFolder(request, control, outcome, cached ? &cache : nullptr);
     if (outcome.folderUnreadable) {
         writeText(err, QStringLiteral("Cannot read folder: ") + FsDisplay(folder) + QLatin1Char('\n'));
         return 2;

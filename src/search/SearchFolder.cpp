@@ -138,9 +138,7 @@ public:
     void run(SearchOutcome &outcome)
     {
         const QString folder = SearchFolderOf(m_request.patternPath);
-        QByteArray rootPath = FsEncode(folder);
-        if (!rootPath.endsWith('/'))
-            rootPath.append('/');
+        const QByteArray rootPath = SearchFolderBytes(m_request.patternPath);
         const QString last = FileNameOf(folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder);
         if (AsciiUpper(last) == AsciiUpper(ItemDataFolderName()))
             return;
@@ -175,8 +173,14 @@ public:
         for (std::thread &t : threads)
             t.join();
         collect(root, outcome);
-        if (m_cache)
+        if (m_cache) {
             m_cache->finishWalk();
+            // Watches cost the kernel a pass over each folder's entries: a caller that
+            // lists the hits first adds them afterwards.
+            if (m_watching && !m_control.deferWatches)
+                while (m_cache->watchChecked(1024)) {
+                }
+        }
         outcome.error = m_error;
         outcome.cancelled = m_control.escapesearch.load();
         outcome.folderUnreadable = m_rootUnreadable;
@@ -333,6 +337,8 @@ private:
             takeFromCache(node, node.isRoot ? QByteArray() : relativePath(node));
             return;
         }
+        if (node.cached)
+            beforeCheck(*node.cached, node.isRoot ? QByteArray() : relativePath(node));
         if (scanUnchanged(node))
             return;
         const int fd = node.isRoot ? dup(node.fd) : openFolder(node);
@@ -346,8 +352,6 @@ private:
         }
         // The folder's change time, read before its listing: a change made
         // after this moment moves it again.
-        if (node.cached)
-            watchFolder(fd, *node.cached, false); // before the change time: what happens after it is reported
         ChangeTime changed;
         const qint64 readAt = realTimeNSecs();
         const bool haveChanged = node.cached && changeTimeOf(fd, "", AT_EMPTY_PATH, &changed);
@@ -383,8 +387,12 @@ private:
             // Past the entry limit nothing more is kept: the cache is dropped at the end.
             if (node.cached && complete && haveChanged && !stopped() && !m_cache->overLimit()) {
                 m_cache->countListed();
+                const bool hadDataFolder = !node.cached->listing.dataFolderName.isEmpty();
                 m_cache->commit(*node.cached, std::move(fresh), changed,
                                 mustRecheck(statFd, changed, readAt));
+                // A data folder that appeared is watched too.
+                if (m_watching && !hadDataFolder && !node.cached->listing.dataFolderName.isEmpty())
+                    m_cache->queueWatch(node.isRoot ? QByteArray() : relativePath(node), node.cached);
                 listing = &node.cached->listing;
                 refreshDataFlags(*node.cached, statFd, node.path, true);
                 flagsFromCache = true;
@@ -434,38 +442,19 @@ private:
         const QByteArray relative = relativePath(node);
         if (relative.isEmpty())
             return false;
-        // Watched from now on where the system allows: the folder is opened for
-        // that (O_PATH, which reads nothing), so the watch and the check below
-        // concern the same folder.
-        const int pathFd = m_watching && !m_cache->watches().limitReached()
-                               ? openat(m_rootFd, relative.constData(), O_PATH | kFolderFlags)
-                               : -1;
-        const auto closePathFd = qScopeGuard([pathFd] {
-            if (pathFd >= 0)
-                close(pathFd);
-        });
-        if (pathFd >= 0)
-            watchFolder(pathFd, cached, false);
         struct statx st;
-        const bool statted = pathFd >= 0 ? statx(pathFd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW,
-                                                 STATX_TYPE | STATX_INO | STATX_CTIME, &st) == 0
-                                         : statx(m_rootFd, relative.constData(), AT_SYMLINK_NOFOLLOW,
-                                                 STATX_TYPE | STATX_INO | STATX_CTIME, &st) == 0;
-        if (!statted || !(st.stx_mask & STATX_CTIME) || !S_ISDIR(st.stx_mode) || st.stx_ino != cached.ino ||
+        if (statx(m_rootFd, relative.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_CTIME,
+                  &st) != 0 ||
+            !(st.stx_mask & STATX_CTIME) || !S_ISDIR(st.stx_mode) || st.stx_ino != cached.ino ||
             ChangeTime{st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec} != cached.changed)
             return false;
         if (!cached.listing.dataFolderName.isEmpty()) {
             ChangeTime dataChanged;
-            if (cached.dataRecheck)
+            if (cached.dataRecheck ||
+                !changeTimeOf(m_rootFd, (relative + '/' + cached.listing.dataFolderName).constData(), 0,
+                              &dataChanged) ||
+                dataChanged != cached.dataChanged)
                 return false;
-            if (pathFd >= 0) {
-                if (!dataChangeTime(pathFd, cached, &dataChanged) || dataChanged != cached.dataChanged)
-                    return false;
-            } else if (!changeTimeOf(m_rootFd, (relative + '/' + cached.listing.dataFolderName).constData(),
-                                     0, &dataChanged) ||
-                       dataChanged != cached.dataChanged) {
-                return false;
-            }
         }
         takeFromCache(node, relative);
         return true;
@@ -486,22 +475,18 @@ private:
                 (cached.dataWatch >= 0 && !cached.dataStale && !cached.dataRecheck));
     }
 
-    void watchFolder(int fd, WalkCacheFolder &cached, bool data)
+    // Before a folder is checked by its change times: what its watches report
+    // from now on counts; a folder without them is watched once the walk is done.
+    void beforeCheck(WalkCacheFolder &cached, const QByteArray &relative)
     {
-        if (m_watching)
-            m_cache->watches().watch(fd, cached, data);
-    }
-
-    // The data folder's change time, watched first where the system allows.
-    bool dataChangeTime(int folderFd, WalkCacheFolder &cached, ChangeTime *changed)
-    {
-        const int fd = openat(folderFd, cached.listing.dataFolderName.constData(), O_PATH | kFolderFlags);
-        if (fd < 0)
-            return false;
-        watchFolder(fd, cached, true);
-        const bool known = changeTimeOf(fd, "", AT_EMPTY_PATH, changed);
-        close(fd);
-        return known;
+        if (!m_watching)
+            return;
+        if (cached.watch >= 0)
+            cached.stale = false;
+        if (cached.dataWatch >= 0)
+            cached.dataStale = false;
+        if (cached.watch < 0 || (cached.dataWatch < 0 && !cached.listing.dataFolderName.isEmpty()))
+            m_cache->queueWatch(relative, &cached);
     }
 
     // The folder as the cache holds it, matched without opening it.
@@ -619,7 +604,7 @@ private:
             return; // a fresh listing's flags are clear
         ChangeTime changed;
         const qint64 readAt = realTimeNSecs();
-        const bool known = dataChangeTime(fd, cached, &changed);
+        const bool known = changeTimeOf(fd, listing.dataFolderName.constData(), 0, &changed);
         if (!relisted && known && !cached.dataRecheck && changed == cached.dataChanged)
             return;
         const TItemDataFolderIndex index(FsDecode(path), FsDecode(listing.dataFolderName));
@@ -737,6 +722,7 @@ private:
                 if (cacheOwned && birth && entry.type == DT_REG) {
                     entry.birthMSecs = msecs;
                     entry.flags |= WalkCacheEntry::BirthKnown;
+                    m_cache->setModified(true);
                 }
             }
         }
@@ -852,6 +838,14 @@ private:
 QString SearchFolderOf(const QString &patternPath)
 {
     return FolderOf(patternPath);
+}
+
+QByteArray SearchFolderBytes(const QString &patternPath)
+{
+    QByteArray bytes = FsEncode(SearchFolderOf(patternPath));
+    if (!bytes.endsWith('/'))
+        bytes.append('/');
+    return bytes;
 }
 
 void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOutcome &outcome,

@@ -38,6 +38,9 @@ struct SearchControl {
     // Called, on a walking thread, with each hit's folder and name after the
     // listing and before its times are read. Tests remove files here.
     std::function<void(const QByteArray &folder, const char *name)> onListed;
+    // The folders checked without a watch are left for WalkCache::watchChecked
+    // rather than watched before the walk returns.
+    bool deferWatches = false;
 };
 
 struct SearchOutcome {
@@ -78,3 +81,5 @@ void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOu
 
 // The folder part of a pattern path, with its trailing separator.
 QString SearchFolderOf(const QString &patternPath);
+// The same as the file system's bytes, ending with '/': what the walk cache is kept under.
+QByteArray SearchFolderBytes(const QString &patternPath);

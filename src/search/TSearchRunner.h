@@ -41,6 +41,17 @@ public:
     // folder lists again only what changed. Walks share it one at a time.
     WalkCache &walkCache() { return *m_cache; }
 
+    // Where the walk cache is kept between runs (WalkCacheDirectory() unless
+    // set; empty keeps it in memory only). The first walk of a folder starts
+    // from its kept cache, read on the walk's own thread; the cache is written
+    // back when the runner goes, and after a walk that read many files from the
+    // disk (at most once a minute).
+    void setCacheDirectory(const QString &directory) { m_cacheDirectory = directory; }
+    const QString &cacheDirectory() const { return m_cacheDirectory; }
+    // Files a walk must read from the disk for its cache to be written right after it.
+    static constexpr qint64 kSaveAfterFiles = 50'000;
+    static constexpr qint64 kSaveIntervalMSecs = 60'000;
+
 Q_SIGNALS:
     void finished(quint64 id, std::shared_ptr<SearchOutcome> outcome);
 
@@ -55,6 +66,7 @@ private:
 
     std::shared_ptr<Job> m_job;
     std::shared_ptr<WalkCache> m_cache = std::make_shared<WalkCache>();
+    QString m_cacheDirectory;
     quint64 m_id = 0;
     QThreadPool m_pool; // cancelled walks may still be stopping beside a new one
 };

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -73,6 +75,8 @@ WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quin
     m_listed.store(0);
     m_reused.store(0);
     m_vouched.store(0);
+    m_filesListed.store(0);
+    m_pending.clear();
     const bool sameTree = m_folder == folder && m_recurse == recurse && m_device == device && m_ino == ino;
     if (sameTree && m_tooBig)
         return nullptr;
@@ -156,6 +160,8 @@ void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const Cha
     fresh.folders.shrink_to_fit();
     folder.listing = std::move(fresh);
     m_entries.fetch_add(delta, std::memory_order_relaxed);
+    m_filesListed.fetch_add(qint64(folder.listing.files.size()), std::memory_order_relaxed);
+    m_modified.store(true, std::memory_order_relaxed);
     folder.changed = changed;
     folder.recheck = recheck;
     folder.listed = true;
@@ -164,12 +170,27 @@ void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const Cha
 void WalkCache::forget(WalkCacheFolder &folder)
 {
     folder.listed = false;
+    m_modified.store(true, std::memory_order_relaxed);
+}
+
+void WalkCache::adopt(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
+                      std::unique_ptr<WalkCacheFolder> root, qint64 entries)
+{
+    clear();
+    m_root = std::move(root);
+    m_folder = folder;
+    m_recurse = recurse;
+    m_device = device;
+    m_ino = ino;
+    m_entries.store(entries, std::memory_order_relaxed);
+    m_modified.store(false, std::memory_order_relaxed);
 }
 
 void WalkCache::finishWalk()
 {
     if (!overLimit())
         return;
+    m_pending.clear();
     m_watches.reset();
     m_root.reset();
     m_entries.store(0, std::memory_order_relaxed);
@@ -178,8 +199,10 @@ void WalkCache::finishWalk()
 
 void WalkCache::clear()
 {
+    m_pending.clear();
     m_watches.reset();
     m_root.reset();
+    m_modified.store(false, std::memory_order_relaxed);
     m_folder.clear();
     m_tooBig = false;
     m_entries.store(0, std::memory_order_relaxed);
@@ -217,4 +240,71 @@ qint64 WalkCache::foldersToRecheck() const
             pending.push_back(child.get());
     }
     return count;
+}
+
+void WalkCache::queueWatch(const QByteArray &relative, WalkCacheFolder *folder)
+{
+    std::lock_guard lock(m_pendingMutex);
+    m_pending.emplace_back(relative, folder);
+}
+
+bool WalkCache::watchChecked(int most)
+{
+    if (!m_root || !m_watching || m_pending.empty()) {
+        m_pending.clear();
+        return false;
+    }
+    const int rootFd = ::open(m_folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (rootFd < 0 || fstat(rootFd, &st) != 0 || quint64(st.st_ino) != m_ino ||
+        quint64(st.st_dev) != m_device) {
+        if (rootFd >= 0)
+            close(rootFd);
+        m_pending.clear();
+        return false;
+    }
+    const auto changeTime = [](int fd, ChangeTime *changed) {
+        struct statx sx;
+        if (statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_CTIME | STATX_INO, &sx) != 0 ||
+            !(sx.stx_mask & STATX_CTIME))
+            return quint64(0);
+        *changed = ChangeTime{sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+        return quint64(sx.stx_ino);
+    };
+    // In walk order, the top levels first: where watches run out, the folders
+    // nearest the search folder are the ones watched.
+    size_t next = 0;
+    for (; next < m_pending.size() && int(next) < most && !m_watches.limitReached(); ++next) {
+        const QByteArray &relative = m_pending[next].first;
+        WalkCacheFolder *folder = m_pending[next].second;
+        if (!folder->listed)
+            continue; // listed again at the next walk anyway
+        // The folder is opened (O_PATH reads nothing) so that the watch and the
+        // check after it concern the very same folder.
+        const int fd = relative.isEmpty() ? ::dup(rootFd)
+                                          : ::openat(rootFd, relative.constData(),
+                                                     O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ChangeTime changed;
+        if (folder->watch < 0 && m_watches.watch(fd, *folder, false) &&
+            (changeTime(fd, &changed) != folder->ino || changed != folder->changed))
+            folder->stale = true; // changed since the walk looked: checked again next time
+        if (folder->dataWatch < 0 && !folder->listing.dataFolderName.isEmpty()) {
+            const int dataFd = ::openat(fd, folder->listing.dataFolderName.constData(),
+                                        O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (dataFd >= 0) {
+                if (m_watches.watch(dataFd, *folder, true) &&
+                    (changeTime(dataFd, &changed) == 0 || changed != folder->dataChanged))
+                    folder->dataStale = true;
+                close(dataFd);
+            }
+        }
+        close(fd);
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + qsizetype(next));
+    close(rootFd);
+    if (m_watches.limitReached())
+        m_pending.clear();
+    return !m_pending.empty();
 }

@@ -145,9 +145,37 @@ public:
     // Folders the next walk lists again whatever their change time says.
     qint64 foldersToRecheck() const;
 
+    // The tree held and what it is of, for writing it out (the caller holds `mutex()`).
+    const WalkCacheFolder *root() const { return m_root.get(); }
+    const QByteArray &folder() const { return m_folder; }
+    bool recurse() const { return m_recurse; }
+    quint64 device() const { return m_device; }
+    quint64 inode() const { return m_ino; }
+    // A tree read back from disk in place of what is held; its folders are
+    // checked by their change times before they are trusted.
+    void adopt(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
+               std::unique_ptr<WalkCacheFolder> root, qint64 entries);
+    // Whether the tree changed since it was last written out or read in.
+    bool modified() const { return m_modified.load(std::memory_order_relaxed); }
+    void setModified(bool on) { m_modified.store(on, std::memory_order_relaxed); }
+    // Files the last walk read from the disk (rather than from here).
+    qint64 filesListed() const { return m_filesListed.load(); }
+    // When the tree was last written out (milliseconds since the epoch), for
+    // writing it at most so often.
+    std::atomic<qint64> &lastSaved() { return m_lastSaved; }
+    // The folder and Recurse setting whose file was last tried: each is read once.
+    QByteArray &loadTried() { return m_loadTried; }
+
     // The folders' change notifications: a watched folder that reported nothing is
     // taken as it is, without looking at the disk.
     FolderWatchSet &watches() { return m_watches; }
+    // A folder (its path below the search folder, empty for the search folder
+    // itself) the walk checked without the watches it could have.
+    void queueWatch(const QByteArray &relative, WalkCacheFolder *folder);
+    // Watches up to `most` of the folders the last walk queued, each checked
+    // again by its change times once watched; true when some are left. The
+    // caller holds `mutex()`; a walk that starts drops what is left.
+    bool watchChecked(int most);
     // Notifications are used only when this is on (it is by default).
     bool watching() const { return m_watching; }
     void setWatching(bool on);
@@ -171,4 +199,10 @@ private:
     std::atomic<qint64> m_listed{0};
     std::atomic<qint64> m_reused{0};
     std::atomic<qint64> m_vouched{0};
+    std::atomic<qint64> m_filesListed{0};
+    std::atomic<bool> m_modified{false};
+    std::atomic<qint64> m_lastSaved{0};
+    QByteArray m_loadTried;
+    std::mutex m_pendingMutex;
+    std::vector<std::pair<QByteArray, WalkCacheFolder *>> m_pending;
 };

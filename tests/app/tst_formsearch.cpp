@@ -59,6 +59,7 @@ private Q_SLOTS:
     void subfolderChangeRefreshesTheGrid_data();
     void subfolderChangeRefreshesTheGrid();
     void watchLimitIsSaidOnceInTheStatus();
+    void walkCacheWatchLimitIsSaidInTheStatus();
     void gridCommands();
     void downOnLastRowKeepsFocus();
     void downFromTheSearchBoxSelectsTheFirstRow();
@@ -545,6 +546,24 @@ void TestFormSearch::watchLimitIsSaidOnceInTheStatus()
     QTest::mouseClick(form->recursecb, Qt::LeftButton);
     waitForSearch();
     QCOMPARE(form->StatusText(), QStringLiteral("  3 items"));
+}
+
+void TestFormSearch::walkCacheWatchLimitIsSaidInTheStatus()
+{
+    tree->write(QStringLiteral("sub/deeper/kiwi.txt"));
+    makeForm(tree->path());
+    // The walk cache's own watches run out; the window's watcher has room.
+    form->search->runner()->walkCache().watches().setLimit(1);
+    QTest::mouseClick(form->recursecb, Qt::LeftButton);
+    waitForSearch();
+    // The folders are watched after the first walk: the next one finds the limit reached.
+    form->finded->setFocus();
+    QTest::keyClick(form->finded, Qt::Key_Return);
+    waitForSearch();
+    QCOMPARE(
+        form->StatusText(),
+        QStringLiteral("  5 items; too many folders to watch: changes deeper down show at the next search"));
+    QVERIFY(!form->search->notify1()->watchLimitReached());
 }
 
 void TestFormSearch::gridCommands()

@@ -120,7 +120,7 @@ void TestOptionLists::helpNamesTheOptions()
 {
     const Options help = helpOptions();
     for (const char *option :
-         {"--find", "--recurse", "--modified", "-0", "--null", "-h", "--help", "-v", "--version"})
+         {"--find", "--recurse", "--modified", "-0", "--null", "--cached", "-h", "--help", "-v", "--version"})
         QVERIFY2(help.contains(QLatin1String(option)), qPrintable(describe(help)));
 }
 

@@ -1,13 +1,19 @@
 #include "FolderRights.h"
 #include "TempTree.h"
 
+#include "base/PathHelpers.h"
 #include "search/FindCommand.h"
+#include "search/SearchFolder.h"
+#include "search/WalkCache.h"
+#include "search/WalkCacheFile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +37,7 @@ private Q_SLOTS:
     void untimedFilesHaveAnEmptyDate();
     void notesAndLocations_data();
     void notesAndLocations();
+    void cachedStartsFromTheKeptCacheOnlyWhenAsked();
 };
 
 namespace
@@ -140,6 +147,10 @@ void TestFindCommand::answers_data()
         << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--notes") << QString();
     QTest::newRow("help lists --location")
         << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--location <NAME>") << QString();
+    QTest::newRow("cached alone") << QStringList{QStringLiteral("--cached"), QStringLiteral("/tmp")} << 2
+                                  << QString() << QStringLiteral("--find");
+    QTest::newRow("help lists --cached")
+        << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--cached") << QString();
 }
 
 void TestFindCommand::answers()
@@ -370,6 +381,57 @@ void TestFindCommand::notesAndLocations()
     QCOMPARE(result.err, QString());
     QCOMPARE(result.code.value_or(-1), 0);
     QCOMPARE(result.out, records.arg(tree.path()));
+}
+
+void TestFindCommand::cachedStartsFromTheKeptCacheOnlyWhenAsked()
+{
+    TempTree tree;
+    TempTree home;
+    for (const char *name : {"top.txt", "a/alpha.pdf", "a/b/beta.txt", "e/echo.txt"})
+        tree.write(QString::fromLatin1(name), "x");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
+    {
+        // The window's cache of the tree, with one entry the disk does not hold: it
+        // shows only where the kept cache is used.
+        WalkCache cache;
+        cache.setChangeTimeSlack(0);
+        SearchRequest request;
+        request.patternPath = JoinPath(tree.path(), QStringLiteral("*.*"));
+        request.recurse = true;
+        SearchControl control;
+        SearchOutcome outcome;
+        SearchFolder(request, control, outcome, &cache);
+        {
+            std::lock_guard lock(cache.mutex());
+            WalkCacheFolder *a = nullptr;
+            for (const auto &child : cache.root()->children)
+                if (child->name == "a")
+                    a = child.get();
+            QVERIFY(a);
+            FolderListing forged = a->listing;
+            forged.addFile("ghost.txt", 9, 1, DT_REG);
+            forged.files.back().flags = WalkCacheEntry::BirthKnown;
+            cache.commit(*a, std::move(forged), a->changed, false);
+        }
+        QVERIFY(SaveWalkCache(cache, WalkCacheDirectory()));
+        WalkCache kept;
+        QVERIFY(LoadWalkCache(kept, WalkCacheDirectory(), cache.folder(), true));
+        QCOMPARE(kept.entryCount(), cache.entryCount());
+        QCOMPARE(kept.foldersToRecheck(), 0);
+    }
+    const QStringList arguments{QStringLiteral("--find"), QStringLiteral("t"), QStringLiteral("--recurse"),
+                                tree.path()};
+    const Run plain = run(arguments);
+    QCOMPARE(plain.code.value_or(-1), 0);
+    QVERIFY(!plain.out.contains(QStringLiteral("ghost")));
+    const Run cached = run(arguments + QStringList{QStringLiteral("--cached")});
+    QVERIFY2(cached.out.contains(QStringLiteral("a/ghost.txt")), qPrintable(cached.out));
+
+    // A change since the cache was kept shows as in a fresh walk (the forged entry's folder is read again).
+    tree.write(QStringLiteral("a/b/late.txt"));
+    tree.write(QStringLiteral("a/new.txt"));
+    QCOMPARE(run(arguments + QStringList{QStringLiteral("--cached")}).out, run(arguments).out);
 }
 
 QTEST_GUILESS_MAIN(TestFindCommand)
