@@ -19,6 +19,8 @@ MainSettings ReadMainSettings(TIniSettings &settings, bool developerMode)
     if (developerMode)
         v.searchEbayArchive = settings.readbool(QStringLiteral("SearchEbayArchive"), v.searchEbayArchive);
     v.folderColumnWidth = settings.readinteger(QStringLiteral("FolderColumnWidth"), v.folderColumnWidth);
+    v.preview = settings.readbool(QStringLiteral("Preview"), v.preview);
+    v.previewWidth = settings.readinteger(QStringLiteral("PreviewWidth"), v.previewWidth);
     return v;
 }
 
@@ -38,4 +40,6 @@ void WriteMainSettings(TIniSettings &settings, const MainSettings &v, bool devel
     if (developerMode)
         settings.writebool(QStringLiteral("SearchEbayArchive"), v.searchEbayArchive);
     settings.writeinteger(QStringLiteral("FolderColumnWidth"), v.folderColumnWidth);
+    settings.writebool(QStringLiteral("Preview"), v.preview);
+    settings.writeinteger(QStringLiteral("PreviewWidth"), v.previewWidth);
 }

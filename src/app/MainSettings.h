@@ -19,6 +19,8 @@ struct MainSettings {
     int penColor = 255; // 0x00BBGGRR: pure red
     bool searchEbayArchive = true;
     int folderColumnWidth = 200; // the Folder column shown for searches with subfolders
+    bool preview = false;        // the preview pane beside the grid is shown
+    int previewWidth = 320;
 };
 
 // Reads every key in its order; the archive key only in developer mode.

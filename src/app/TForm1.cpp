@@ -1,9 +1,12 @@
 #include "app/TForm1.h"
 
+#include "app/LocationFilter.h"
 #include "app/MainSettings.h"
 #include "app/TFileCommands.h"
+#include "app/TFormPreview.h"
 #include "app/TFormSearch.h"
 #include "app/THelpCommands.h"
+#include "app/TPreviewPane.h"
 #include "app/Toptionsform.h"
 #include "base/MessagePump.h"
 #include "base/NembrelError.h"
@@ -13,21 +16,25 @@
 #include "base/SpecialFolders.h"
 #include "base/TIniSettings.h"
 #include "base/WindowPosition.h"
-#include "app/LocationFilter.h"
 #include "search/THitListModel.h"
+#include "search/TRecentSearchCompleter.h"
+#include "search/TRecentSearchMemory.h"
 #include "search/TResultsGrid.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -44,6 +51,7 @@ namespace
 constexpr int kDesignWidth = 1311;
 constexpr int kDesignHeight = 771; // the client area above the status bar
 constexpr int kDesignedRowHeight = 22;
+constexpr int kGridRightMargin = 10;
 
 template <typename T> T *named(T *widget, const char *name, const QString &hint = QString())
 {
@@ -82,6 +90,9 @@ TForm1::TForm1(Prompter &prompter, Platform &platform, TIniSettings &settings, c
                            renameitem, infopui, removeinfopi, deleteitem, setcreatedtimeitem, setmodifieditem,
                            copyitem, copyfilename, editimageitem, propertiesitem, showinfolderitem},
                           *this);
+    preview = new TFormPreview({grid, previewbtn});
+    connect(preview, &TFormPreview::layoutChanged, this, &TForm1::FormResize);
+    createRecentSearches();
     new THelpCommands(m_prompter, m_platform, {this, helpbtn, aboutbtn, updatelocationsbtn},
                       m_settings.folder(), &ExecModal);
     placeControls();
@@ -187,6 +198,8 @@ void TForm1::createControls()
     clearsearchbtn->setFocusPolicy(Qt::TabFocus);
     findbtn = named(new QPushButton(QStringLiteral("&Find"), client), "findbtn",
                     QStringLiteral("Find text in filenames"));
+    previewbtn = named(new QPushButton(QStringLiteral("Preview"), client), "previewbtn",
+                       QStringLiteral("Show or hide the preview of the selected file (F3)"));
     myrenamerbtn = named(new QPushButton(QStringLiteral("Format filenames"), client), "myrenamerbtn",
                          QStringLiteral("Modify filename format"));
     ebayarchivecb =
@@ -333,14 +346,63 @@ void TForm1::createMenus()
     });
 }
 
+void TForm1::createRecentSearches()
+{
+    recentsearches = new TRecentSearchMemory(this);
+    new TRecentSearchCompleter(*recentsearches, finded);
+    // A text stops standing once it changes or another search starts.
+    connect(finded, &QLineEdit::textChanged, recentsearches, &TRecentSearchMemory::searchStarted);
+    connect(this, &TForm1::searchRequested, recentsearches, &TRecentSearchMemory::searchStarted);
+    // Escape puts the offered texts away, as it cancels a running search.
+    connect(findChild<QShortcut *>(QStringLiteral("escapekey")), &QShortcut::activated, this, [this] {
+        if (finded->completer()->popup()->isVisible())
+            finded->completer()->popup()->hide();
+    });
+    // A list that Escape did not cut short: the search ran to the end.
+    connect(search, &TFormSearch::listed, this, [this] {
+        if (!escapesearch)
+            recentsearches->searchCompleted(finded->text());
+    });
+    // Every command on a hit, from the menu, its keys, a click or Enter, goes through these items.
+    for (QAction *item : PopupMenu1->actions())
+        connect(item, &QAction::triggered, this, [this] {
+            if (grid->hitModel()->hitIndexOfRow(grid->selectedRow()) >= 0)
+                recentsearches->hitActedOn();
+        });
+}
+
 void TForm1::setTabOrder()
 {
     grid->setTabKeyNavigation(false);
     // Top left to bottom right, as the window reads.
-    const QList<QWidget *> order{finded,        clearsearchbtn, findbtn,        timebtn,  updatelocationsbtn,
-                                 optionsbtn,    allrb,          bothrb,         ebayrb,   alirb,
-                                 ebayarchivecb, myrenamerbtn,   grid,           foldered, browsebtn,
-                                 recursecb,     notescb,        findlocationcb, helpbtn,  aboutbtn,
+    TPreviewPane *pane = preview->pane();
+    const QList<QWidget *> order{finded,
+                                 clearsearchbtn,
+                                 previewbtn,
+                                 findbtn,
+                                 timebtn,
+                                 updatelocationsbtn,
+                                 optionsbtn,
+                                 allrb,
+                                 bothrb,
+                                 ebayrb,
+                                 alirb,
+                                 ebayarchivecb,
+                                 myrenamerbtn,
+                                 grid,
+                                 pane->previewnameed,
+                                 pane->previewlocationed,
+                                 pane->previewsizeed,
+                                 pane->previewcreateded,
+                                 pane->previewmodifieded,
+                                 pane->previewnotememo,
+                                 foldered,
+                                 browsebtn,
+                                 recursecb,
+                                 notescb,
+                                 findlocationcb,
+                                 helpbtn,
+                                 aboutbtn,
                                  openbtn};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
@@ -358,13 +420,14 @@ void TForm1::placeControls()
     updatelocationsbtn->setGeometry(optionsbtn->x() - 8 - 60, 27, 60, 30);
     timebtn->setGeometry(updatelocationsbtn->x() - 16 - 30, 27, 30, 30);
     findbtn->setGeometry(timebtn->x() - 16 - 90, 27, 90, 30);
+    previewbtn->setGeometry(findbtn->x() - 8 - 90, 27, 90, 30);
     allrb->setGeometry(10, 64, 60, 22);
     bothrb->setGeometry(80, 64, 170, 22);
     ebayrb->setGeometry(260, 64, 70, 22);
     alirb->setGeometry(340, 64, 110, 22);
     ebayarchivecb->setGeometry(W - 10 - 240 - 8 - 150, 64, 240, 22);
     myrenamerbtn->setGeometry(W - 10 - 150, 60, 150, 30);
-    grid->setGeometry(10, 96, W - 20, 600);
+    grid->setGeometry(10, 96, W - 10 - kGridRightMargin, 600);
     helpbtn->setGeometry(W - 10 - 3 * 90 - 2 * 8, H - 40, 90, 30);
     aboutbtn->setGeometry(helpbtn->x() + 98, H - 40, 90, 30);
     openbtn->setGeometry(aboutbtn->x() + 98, H - 40, 90, 30);
@@ -382,7 +445,8 @@ void TForm1::placeControls()
     };
     for (QWidget *w : {static_cast<QWidget *>(optionsbtn), static_cast<QWidget *>(updatelocationsbtn),
                        static_cast<QWidget *>(timebtn), static_cast<QWidget *>(findbtn),
-                       static_cast<QWidget *>(ebayarchivecb), static_cast<QWidget *>(myrenamerbtn)})
+                       static_cast<QWidget *>(previewbtn), static_cast<QWidget *>(ebayarchivecb),
+                       static_cast<QWidget *>(myrenamerbtn)})
         anchor(w, true, false);
     for (QWidget *w :
          {static_cast<QWidget *>(helpbtn), static_cast<QWidget *>(aboutbtn), static_cast<QWidget *>(openbtn)})
@@ -468,6 +532,9 @@ void TForm1::FormCreate(const QStringList &arguments)
     penwidth = values.penWidth;
     pencolor = values.penColor;
     grid->setFolderColumnWidth(values.folderColumnWidth);
+    preview->setWidth(values.previewWidth);
+    preview->setShown(values.preview);
+    recentsearches->read(m_settings);
     if (onmycomputer) {
         ebayarchivecb->setChecked(values.searchEbayArchive);
         ebayarchivecbClick();
@@ -537,12 +604,15 @@ void TForm1::FormResize()
     recursecb->move(notescb->x() - recursecb->width(), recursecb->y());
     browsebtn->move(recursecb->x() - browsebtn->width() - 10, browsebtn->y());
     foldered->resize(qMax(40, browsebtn->x() - foldered->x() - 10), foldered->height());
-    finded->resize(qMax(40, findbtn->x() - finded->x() - 10), finded->height());
+    // The Preview button stands between the search box and Find.
+    finded->resize(qMax(40, previewbtn->x() - finded->x() - 10), finded->height());
     clearsearchbtn->move(finded->x() + finded->width() - clearsearchbtn->width() - 2,
                          finded->y() + (finded->height() - clearsearchbtn->height()) / 2);
     clearsearchbtn->raise();
     // The Filename column stretches with the grid by itself.
     grid->resize(grid->width(), qMax(40, browsebtn->y() - grid->y() - 10));
+    // The grid's area reaches to the designed margin; the preview pane, when shown, takes its right part.
+    preview->layout(centralWidget()->width() - kGridRightMargin);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -574,8 +644,11 @@ void TForm1::FormDestroy()
     values.penColor = pencolor;
     values.searchEbayArchive = ebayarchivecb->isChecked();
     values.folderColumnWidth = grid->folderColumnWidth();
+    values.preview = preview->isShown();
+    values.previewWidth = preview->width();
     try {
         WriteMainSettings(m_settings, values, onmycomputer);
+        recentsearches->write(m_settings);
         m_settings.EndUpdate();
     } catch (const NembrelError &error) {
         m_prompter.ShowInfoMessage(error.message(), error.detail());

@@ -23,7 +23,9 @@ class QToolButton;
 class Platform;
 class Prompter;
 class TIniSettings;
+class TFormPreview;
 class TFormSearch;
+class TRecentSearchMemory;
 class TResultsGrid;
 struct SearchQuery;
 
@@ -43,6 +45,8 @@ public:
     QLineEdit *finded;
     QToolButton *clearsearchbtn;
     QPushButton *findbtn;
+    // Shows and hides the preview pane beside the grid (also F3).
+    QPushButton *previewbtn;
     QPushButton *myrenamerbtn;
     QCheckBox *ebayarchivecb;
     QRadioButton *allrb;
@@ -108,6 +112,10 @@ public:
     TFormSearch *search = nullptr;
     // The commands on the selected row's file.
     TFileCommands *commands = nullptr;
+    // The preview pane beside the grid.
+    TFormPreview *preview = nullptr;
+    // The search texts offered under the search box.
+    TRecentSearchMemory *recentsearches = nullptr;
 
     // Runs a modal dialog; tests replace it to answer without a person.
     std::function<int(QDialog &)> ExecModal;
@@ -169,6 +177,7 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void createRecentSearches();
     void setTabOrder();
     void placeControls();
     void applyAnchors();

@@ -76,6 +76,8 @@ void TestMainSettings::mainSettingsDefaults()
     QCOMPARE(v.penWidth, 8);
     QCOMPARE(v.penColor, 255);
     QCOMPARE(v.lastReadNumFiles, 0);
+    QCOMPARE(v.preview, false);
+    QCOMPARE(v.previewWidth, 320);
 }
 
 void TestMainSettings::mainSettingsRoundTripAndOrder()
@@ -95,6 +97,8 @@ void TestMainSettings::mainSettingsRoundTripAndOrder()
     v.penWidth = 3;
     v.penColor = 0x00FF00;
     v.searchEbayArchive = false;
+    v.preview = true;
+    v.previewWidth = 410;
     WriteMainSettings(s, v, false);
     const QByteArray file = readAll(s.GetFullIniFilename());
     QVERIFY(!file.contains("SearchEbayArchive"));
@@ -122,6 +126,8 @@ void TestMainSettings::mainSettingsRoundTripAndOrder()
     QCOMPARE(back.penWidth, 3);
     QCOMPARE(back.penColor, 0x00FF00);
     QCOMPARE(back.searchEbayArchive, false);
+    QCOMPARE(back.preview, true);
+    QCOMPARE(back.previewWidth, 410);
 }
 
 void TestMainSettings::mainSettingsStopAtFirstFailedWrite()

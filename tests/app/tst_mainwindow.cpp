@@ -390,7 +390,9 @@ void TestMainWindow::resizeKeepsRowsFitted()
     QCOMPARE(form->recursecb->x(), form->notescb->x() - form->recursecb->width());
     QCOMPARE(form->browsebtn->x(), form->recursecb->x() - form->browsebtn->width() - 10);
     QCOMPARE(form->foldered->x() + form->foldered->width(), form->browsebtn->x() - 10);
-    QCOMPARE(form->finded->x() + form->finded->width(), form->findbtn->x() - 10);
+    // The Preview button stands between the search box and Find.
+    QCOMPARE(form->finded->x() + form->finded->width(), form->previewbtn->x() - 10);
+    QCOMPARE(form->previewbtn->x() + form->previewbtn->width(), form->findbtn->x() - 8);
     QCOMPARE(form->grid->y() + form->grid->height(), form->browsebtn->y() - 10);
     QCOMPARE(form->openbtn->x() + form->openbtn->width(), 1000 - 10);
     QVERIFY(form->clearsearchbtn->geometry().right() <= form->finded->geometry().right());
@@ -511,15 +513,16 @@ void TestMainWindow::tabVisitsTheWindowInReadingOrder()
     form->finded->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), form->finded);
     QStringList visited;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 17; ++i) {
         visited << QApplication::focusWidget()->objectName();
-        if (i < 15)
+        if (i < 16)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // The grid takes one stop; the order runs from top left to bottom right and round.
-    QCOMPARE(visited, (QStringList{"finded", "clearsearchbtn", "findbtn", "timebtn", "updatelocationsbtn",
-                                   "optionsbtn", "grid", "foldered", "browsebtn", "recursecb", "notescb",
-                                   "findlocationcb", "helpbtn", "aboutbtn", "openbtn", "finded"}));
+    QCOMPARE(visited,
+             (QStringList{"finded", "clearsearchbtn", "previewbtn", "findbtn", "timebtn",
+                          "updatelocationsbtn", "optionsbtn", "grid", "foldered", "browsebtn", "recursecb",
+                          "notescb", "findlocationcb", "helpbtn", "aboutbtn", "openbtn", "finded"}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->openbtn));
 }

@@ -630,11 +630,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("topics");
-        QTest::newRow("program") << "nembrel help.html"
-                                 << QStringList{"Introduction",   "Searching",          "The list of files",
-                                                "Commands",       "Keyboard shortcuts", "Associated data",
-                                                "Options",        "Updating locations", "Image editor",
-                                                "Using this help"};
+        QTest::newRow("program")
+            << "nembrel help.html"
+            << QStringList{"Introduction",    "Searching",          "The list of files",  "Preview",
+                           "Recent searches", "Commands",           "Keyboard shortcuts", "Associated data",
+                           "Options",         "Updating locations", "Image editor",       "Using this help"};
         QTest::newRow("image editor")
             << "ImageEditorHelp.html" << QStringList{"Overview",   "Zoom", "Tools", "Filters", "Corrections",
                                                      "Transforms", "Undo", "Keys",  "Files"};
@@ -684,6 +684,8 @@ private Q_SLOTS:
         QVERIFY(page->text().contains(QStringLiteral("The list follows the folder while you work")));
         // Updating locations is a numbered list of three steps.
         QVERIFY(page->text().contains(QStringLiteral("\n3. Press Update.")));
+        // The preview pane's key is listed with the others.
+        QVERIFY(page->text().contains(QStringLiteral("F3 show or hide the preview pane")));
     }
 
     void appendsAtTheGivenPosition()
