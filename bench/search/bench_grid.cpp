@@ -1,6 +1,8 @@
 // From the last keystroke in the search box to a filled, sorted and painted
 // results grid, driving the main window offscreen: the selective search "ab"
-// and the empty search of a folder tree, with subfolders. Every run after the
+// and the empty search of a folder tree, with subfolders; then the same with
+// "Notes" ticked (names, note texts and locations searched), a text found in
+// notes, and a location chosen with an empty search box. Every run after the
 // first answers from the walk cache; each result is checked against a walk
 // without it.
 #include "BenchSupport.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -84,9 +87,24 @@ int main(int argc, char *argv[])
     struct Case {
         const char *before;
         const char *text;
+        bool notes = false;
+        const char *location = ""; // empty: "Any"
     };
-    for (const Case &c : {Case{"zzzzzz", "ab"}, Case{"zzzzzz", ""}, Case{"", "ab"}}) {
+    for (const Case &c :
+         {Case{"zzzzzz", "ab"}, Case{"zzzzzz", ""}, Case{"", "ab"}, Case{"zzzzzz", "ab", true},
+          Case{"zzzzzz", "hinge", true}, Case{"zzzzzz", "", true, "Garage"}}) {
         const char *text = c.text;
+        // Ticking the box and choosing the location search at once; the measured runs come after.
+        if (form.notescb->isChecked() != c.notes)
+            form.notescb->click();
+        const int location =
+            c.location[0] ? form.findlocationcb->findText(QString::fromLatin1(c.location)) : 0;
+        if (location < 0) {
+            std::printf("MISSING: no location %s in the Location box\n", c.location);
+            return 1;
+        }
+        form.findlocationcb->setCurrentIndex(location);
+        waitWhileSearching(form);
         std::vector<double> times;
         std::vector<double> cpu;
         int rows = 0;
@@ -104,14 +122,17 @@ int main(int argc, char *argv[])
             rows = form.grid->hitModel()->rowCount();
         }
         std::printf(
-            "keystroke to painted grid, \"%s\" after \"%s\": %.1f ms median, %.1f ms worst, %.1f ms CPU "
-            "median (%d rows)\n",
-            text, c.before, Median(times), *std::max_element(times.begin(), times.end()), Median(cpu), rows);
+            "keystroke to painted grid, \"%s\" after \"%s\"%s%s%s: %.1f ms median, %.1f ms worst, %.1f ms "
+            "CPU median (%d rows)\n",
+            text, c.before, c.notes ? ", Notes on" : "", c.location[0] ? ", location " : "", c.location,
+            Median(times), *std::max_element(times.begin(), times.end()), Median(cpu), rows);
         // The walk alone, through the cache and without it.
         SearchRequest request;
         request.patternPath = form.lastreadfolder;
         request.searchtext = QString::fromLatin1(text).toUpper();
         request.recurse = true;
+        request.searchNotes = c.notes;
+        request.location = QString::fromLatin1(c.location);
         std::vector<double> cached;
         std::vector<double> uncached;
         SearchOutcome fresh;
@@ -133,6 +154,15 @@ int main(int argc, char *argv[])
         if (int(fresh.hits.size()) != rows) {
             std::printf("MISMATCH: a walk without the cache finds %zu\n", fresh.hits.size());
             return 1;
+        }
+        if (c.notes || c.location[0]) {
+            qint64 located = 0;
+            qint64 byNote = 0;
+            for (const tfileinfotype &hit : fresh.hits) {
+                located += hit.location.isEmpty() ? 0 : 1;
+                byNote += hit.noteline.isEmpty() ? 0 : 1;
+            }
+            std::printf("  %lld hits with a location, %lld with a matching note line\n", located, byNote);
         }
     }
     const WalkCache &cache = form.search->runner()->walkCache();

@@ -9,6 +9,7 @@ build=${BUILD:-$src/build/bench-search}
 tree=${TREE:-/tmp/nembrel-bench-tree}
 files=${FILES:-200000}
 folders=${FOLDERS:-2000}
+notes=${NOTES:-5000} # files with a note, for the grid benchmark's searches with "Notes" on
 runs=${RUNS:-7}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNEMBREL_BUILD_BENCH=ON \
@@ -18,8 +19,8 @@ cmake --build "$build" --target bench_search_find bench_search_model bench_searc
 nembrel="$build/bench/bench_search_find"
 
 if [ ! -d "$tree" ]; then
-  echo "generating $files files in $folders folders under $tree"
-  python3 "$here/make_tree.py" "$tree" "$files" "$folders"
+  echo "generating $files files in $folders folders, $notes of them with a note, under $tree"
+  python3 "$here/make_tree.py" "$tree" "$files" "$folders" "$notes"
 fi
 
 # median wall time in milliseconds of a command (output discarded)

@@ -8,6 +8,8 @@ MainSettings ReadMainSettings(TIniSettings &settings, bool developerMode)
     v.folder = settings.readstring(QStringLiteral("Folder"), v.folder);
     v.singleClick = settings.readbool(QStringLiteral("SingleClick"), v.singleClick);
     v.recurse = settings.readbool(QStringLiteral("Recurse"), v.recurse);
+    v.searchNotes = settings.readbool(QStringLiteral("SearchNotes"), v.searchNotes);
+    v.searchLocation = settings.readstring(QStringLiteral("SearchLocation"), v.searchLocation);
     v.sortByCreationTime = settings.readbool(QStringLiteral("SortByCreationTime"), v.sortByCreationTime);
     v.lastReadFolder = settings.readstring(QStringLiteral("LastReadFolder"), v.lastReadFolder);
     v.lastReadNumFiles = settings.readinteger(QStringLiteral("LastReadNumFiles"), v.lastReadNumFiles);
@@ -27,6 +29,8 @@ void WriteMainSettings(TIniSettings &settings, const MainSettings &v, bool devel
     settings.writestring(QStringLiteral("Folder"), v.folder);
     settings.writebool(QStringLiteral("SingleClick"), v.singleClick);
     settings.writebool(QStringLiteral("Recurse"), v.recurse);
+    settings.writebool(QStringLiteral("SearchNotes"), v.searchNotes);
+    settings.writestring(QStringLiteral("SearchLocation"), v.searchLocation);
     settings.writebool(QStringLiteral("SortByCreationTime"), v.sortByCreationTime);
     settings.writebool(QStringLiteral("EnableData"), v.enableData);
     settings.writestring(QStringLiteral("LastReadFolder"), v.lastReadFolder);

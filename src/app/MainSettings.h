@@ -9,6 +9,8 @@ struct MainSettings {
     QString folder;
     bool singleClick = true;
     bool recurse = false;
+    bool searchNotes = false; // "Notes": notes and locations are searched too
+    QString searchLocation;   // the "Location" filter's choice; empty for "Any"
     bool sortByCreationTime = true;
     QString lastReadFolder;
     int lastReadNumFiles = 0;

@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "app/LocationFilter.h"
 #include "app/MainSettings.h"
 #include "app/TFileCommands.h"
 #include "app/TFormPreview.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QHeaderView>
@@ -151,6 +153,8 @@ SearchQuery TForm1::CurrentQuery() const
     query.ebayArchive = SearchingEbayArchive;
     query.sortByCreationTime = sortbycreationtime;
     query.filter = CurrentFilter();
+    query.searchNotes = notescb->isChecked();
+    query.location = ChosenLocation();
     return query;
 }
 
@@ -220,6 +224,16 @@ void TForm1::createControls()
                       QStringLiteral("Browse for folder"));
     recursecb = named(new QCheckBox(QStringLiteral("Recurse"), client), "recursecb",
                       QStringLiteral("Include sub-folders"));
+    notescb = named(new QCheckBox(QStringLiteral("&Notes"), client), "notescb",
+                    QStringLiteral("Also find files whose note or location contains the text"));
+    notescb->setAccessibleName(QStringLiteral("Notes"));
+    notescb->setAccessibleDescription(notescb->toolTip());
+    findlocationlabel = named(new QLabel(QStringLiteral("&Location:"), client), "findlocationlabel");
+    findlocationcb = named(new QComboBox(client), "findlocationcb",
+                           QStringLiteral("List only the files kept at this location"));
+    findlocationcb->setAccessibleName(QStringLiteral("Location"));
+    findlocationcb->setAccessibleDescription(findlocationcb->toolTip());
+    findlocationlabel->setBuddy(findlocationcb);
     helpbtn = named(new QPushButton(QStringLiteral("&Help"), client), "helpbtn",
                     QStringLiteral("Help on using this software"));
     aboutbtn = named(new QPushButton(QStringLiteral("&About"), client), "aboutbtn",
@@ -248,6 +262,8 @@ void TForm1::createControls()
     connect(browsebtn, &QPushButton::clicked, this, &TForm1::browsebtnClick);
     connect(optionsbtn, &QPushButton::clicked, this, &TForm1::optionsbtnClick);
     connect(recursecb, &QCheckBox::clicked, this, &TForm1::recursecbClick);
+    connect(notescb, &QCheckBox::clicked, this, &TForm1::notescbClick);
+    connect(findlocationcb, &QComboBox::activated, this, &TForm1::findlocationcbChange);
     connect(foldered, &QLineEdit::textChanged, this, &TForm1::foldered_Change);
     connect(finded, &QLineEdit::textChanged, this, &TForm1::findedChange);
     connect(ebayarchivecb, &QCheckBox::clicked, this, &TForm1::ebayarchivecbClick);
@@ -383,6 +399,8 @@ void TForm1::setTabOrder()
                                  foldered,
                                  browsebtn,
                                  recursecb,
+                                 notescb,
+                                 findlocationcb,
                                  helpbtn,
                                  aboutbtn,
                                  openbtn};
@@ -414,6 +432,9 @@ void TForm1::placeControls()
     aboutbtn->setGeometry(helpbtn->x() + 98, H - 40, 90, 30);
     openbtn->setGeometry(aboutbtn->x() + 98, H - 40, 90, 30);
     recursecb->setGeometry(0, H - 36, 90, 22);
+    notescb->setGeometry(0, H - 36, 80, 22);
+    findlocationlabel->setGeometry(0, H - 34, 70, 18);
+    findlocationcb->setGeometry(0, H - 39, 140, 28);
     browsebtn->setGeometry(0, H - 40, 90, 30);
     Label1->setGeometry(10, H - 34, 50, 18);
     foldered->setGeometry(60, H - 39, 400, 28);
@@ -431,7 +452,9 @@ void TForm1::placeControls()
          {static_cast<QWidget *>(helpbtn), static_cast<QWidget *>(aboutbtn), static_cast<QWidget *>(openbtn)})
         anchor(w, true, true);
     for (QWidget *w : {static_cast<QWidget *>(browsebtn), static_cast<QWidget *>(recursecb),
-                       static_cast<QWidget *>(Label1), static_cast<QWidget *>(foldered)})
+                       static_cast<QWidget *>(notescb), static_cast<QWidget *>(findlocationlabel),
+                       static_cast<QWidget *>(findlocationcb), static_cast<QWidget *>(Label1),
+                       static_cast<QWidget *>(foldered)})
         anchor(w, false, true);
     anchor(grid, false, false, true);
 
@@ -501,6 +524,7 @@ void TForm1::FormCreate(const QStringList &arguments)
     }
     singleclick = values.singleClick;
     recursecb->setChecked(values.recurse);
+    notescb->setChecked(values.searchNotes);
     sortbycreationtime = values.sortByCreationTime;
     lastreadfolder = values.lastReadFolder;
     lastreadnumfiles = values.lastReadNumFiles;
@@ -517,6 +541,7 @@ void TForm1::FormCreate(const QStringList &arguments)
     }
 
     locationsfile = JoinPath(m_settings.folder(), QStringLiteral("locations.txt"));
+    LoadLocationFilter(values.searchLocation);
 
     grid->setFont(font());
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -572,7 +597,11 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 void TForm1::FormResize()
 {
-    recursecb->move(helpbtn->x() - recursecb->width() - 70, recursecb->y());
+    // Recurse, Notes and Location stand together left of the Help button.
+    findlocationcb->move(helpbtn->x() - findlocationcb->width() - 40, findlocationcb->y());
+    findlocationlabel->move(findlocationcb->x() - findlocationlabel->width() - 4, findlocationlabel->y());
+    notescb->move(findlocationlabel->x() - notescb->width() - 10, notescb->y());
+    recursecb->move(notescb->x() - recursecb->width(), recursecb->y());
     browsebtn->move(recursecb->x() - browsebtn->width() - 10, browsebtn->y());
     foldered->resize(qMax(40, browsebtn->x() - foldered->x() - 10), foldered->height());
     // The Preview button stands between the search box and Find.
@@ -605,6 +634,8 @@ void TForm1::FormDestroy()
     values.folder = foldered->text();
     values.singleClick = singleclick;
     values.recurse = recursecb->isChecked();
+    values.searchNotes = notescb->isChecked();
+    values.searchLocation = ChosenLocation();
     values.sortByCreationTime = sortbycreationtime;
     values.enableData = enabledata;
     values.lastReadFolder = lastreadfolder;
@@ -711,6 +742,45 @@ void TForm1::folderedSettled()
         findbtnClick();
     else
         search->ShowNoFolder();
+}
+
+void TForm1::notescbClick()
+{
+    if (isVisible())
+        findbtnClick();
+}
+
+void TForm1::findlocationcbChange()
+{
+    if (isVisible())
+        findbtnClick();
+}
+
+QString TForm1::ChosenLocation() const
+{
+    return findlocationcb->currentIndex() > 0 ? findlocationcb->currentText() : QString();
+}
+
+void TForm1::LoadLocationFilter(const QString &chosen)
+{
+    const QStringList items = LocationFilterItems(locationsfile, chosen);
+    QStringList before;
+    for (int i = 0; i < findlocationcb->count(); ++i)
+        before.append(findlocationcb->itemText(i));
+    if (items == before && ChosenLocation() == chosen)
+        return;
+    // Refilled without a user's choice: nothing is searched.
+    const QSignalBlocker block(findlocationcb);
+    findlocationcb->clear();
+    findlocationcb->addItems(items);
+    findlocationcb->setCurrentIndex(chosen.isEmpty() ? 0 : qMax(0, int(items.indexOf(chosen))));
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !locationsfile.isEmpty())
+        LoadLocationFilter(ChosenLocation());
 }
 
 void TForm1::recursecbClick()

@@ -9,6 +9,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -60,6 +61,10 @@ public:
     QLineEdit *foldered;
     QPushButton *browsebtn;
     QCheckBox *recursecb;
+    // "Notes": notes and locations are searched too; "Location": only the items kept there.
+    QCheckBox *notescb;
+    QLabel *findlocationlabel;
+    QComboBox *findlocationcb;
     QPushButton *helpbtn;
     QPushButton *aboutbtn;
     QPushButton *openbtn;
@@ -132,6 +137,14 @@ public:
     void clearsearchbtnClick();
     void foldered_Change();
     void recursecbClick();
+    void notescbClick();
+    // The user chose another entry of the Location box.
+    void findlocationcbChange();
+    // Fills the Location box from the list of locations, keeping the chosen entry
+    // (chosen: a location's name; empty for "Any").
+    void LoadLocationFilter(const QString &chosen);
+    // The Location box's choice; empty for "Any".
+    QString ChosenLocation() const;
     void findedKeyDown();
     void findedKeyPress_Enter();
     void findedChange();
@@ -157,6 +170,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Back from another window (the associated data window may have edited the list of locations).
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -63,6 +63,9 @@ void TFormSearch::RunSearch(const SearchQuery &query)
     // With subfolders, a Folder column tells same-named hits apart.
     m_grid->hitModel()->setFolderRoot(query.recurse ? SearchFolderOf(JoinPath(folder, QStringLiteral("*.*")))
                                                     : QString());
+    // Each hit's location while notes are read; the matching note line while they are searched.
+    m_grid->hitModel()->setShowLocation(query.searchNotes || !query.location.isEmpty());
+    m_grid->hitModel()->setShowNote(query.searchNotes);
 
     m_searchtext = AsciiUpper(query.text);
     SearchRequest request;
@@ -71,6 +74,8 @@ void TFormSearch::RunSearch(const SearchQuery &query)
     request.recurse = query.recurse;
     request.developerMode = query.developerMode;
     request.searchingEbayArchive = query.ebayArchive;
+    request.searchNotes = query.searchNotes;
+    request.location = query.location;
     // The subfolders watched stay until this search lists its own, unless the tree is another one.
     if (m_folder != SearchFolderOf(request.patternPath) || !request.recurse)
         m_watchFolders.clear();

@@ -27,6 +27,8 @@ struct SearchQuery {
     bool ebayArchive = false;
     bool sortByCreationTime = true;
     MarketplaceFilter filter = MarketplaceFilter::All;
+    bool searchNotes = false; // notes and locations are searched too
+    QString location;         // only the items kept there ("None": without one); empty for any
 };
 
 // The main window's search: runs the walk of a query on a worker thread and

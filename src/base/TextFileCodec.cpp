@@ -42,8 +42,11 @@ TDecodedText DecodeTextFile(const QByteArray &bytes)
     for (const auto encoding :
          {QStringConverter::Utf8, QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
         const QByteArray mark = byteOrderMark(encoding);
-        if (bytes.startsWith(mark))
-            return {decode(encoding, QByteArrayView(bytes).sliced(mark.size())), {encoding, true}};
+        if (bytes.startsWith(mark)) {
+            bool ok = false;
+            QString text = decode(encoding, QByteArrayView(bytes).sliced(mark.size()), &ok);
+            return {std::move(text), {encoding, true}, ok};
+        }
     }
     bool ok = false;
     QString text = decode(QStringConverter::System, bytes, &ok);

@@ -19,6 +19,9 @@ struct TTextFileFormat {
 struct TDecodedText {
     QString text;
     TTextFileFormat format;
+    // False when bytes after a byte-order mark are not valid in its encoding:
+    // replacement characters stand for them in text.
+    bool clean = true;
 };
 
 // Reads a byte-order mark (UTF-8, UTF-16 LE or BE); without one, the locale's

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileSystemName.h"
+#include "base/NoteText.h"
 
 #include <QRegularExpression>
 
@@ -10,31 +11,16 @@ namespace
 
 const QString kLocationPrefix = QStringLiteral("Loc:");
 
-bool isBlankOrControl(QChar c)
-{
-    return c.unicode() <= 0x20 || c.category() == QChar::Other_Control;
-}
-
 } // namespace
 
 QString TNoteFile::TrimName(const QString &text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isBlankOrControl(text.at(first)))
-        ++first;
-    while (last > first && isBlankOrControl(text.at(last - 1)))
-        --last;
-    return text.mid(first, last - first);
+    return TrimNoteName(text);
 }
 
 bool TNoteFile::ParseLocationLine(const QString &line, QString *name)
 {
-    if (!line.startsWith(kLocationPrefix, Qt::CaseSensitive))
-        return false;
-    if (name)
-        *name = TrimName(line.mid(kLocationPrefix.size()));
-    return true;
+    return ParseNoteLocationLine(line, name);
 }
 
 bool TNoteFile::load(const QString &path)
@@ -73,15 +59,12 @@ QStringList TNoteFile::lines() const
 
 void TNoteFile::setLines(const QStringList &lines)
 {
-    m_noteLines = lines;
-    m_hasLocation = !lines.isEmpty() && ParseLocationLine(lines.last(), &m_location);
-    if (m_hasLocation) {
-        // Kept as read, so that saving an unchanged note rewrites the same bytes.
-        m_locationLine = m_noteLines.takeLast();
-    } else {
-        m_location.clear();
-        m_locationLine.clear();
-    }
+    // The location line is kept as read, so that saving an unchanged note rewrites the same bytes.
+    TNoteText parsed = ParseNoteLines(lines);
+    m_noteLines = std::move(parsed.noteLines);
+    m_hasLocation = parsed.hasLocation;
+    m_location = std::move(parsed.location);
+    m_locationLine = std::move(parsed.locationLine);
 }
 
 void TNoteFile::setNoteLines(const QStringList &lines)

@@ -119,8 +119,9 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     const QCommandLineOption findOption(
         QStringLiteral("find"),
         QStringLiteral("Print the files of FOLDER whose names contain TEXT, newest first: date and time, "
-                       "tab, data mark, tab, full path, one a line. The date is empty for a file whose times "
-                       "cannot be read."),
+                       "tab, data mark, tab, full path, one a line (with --notes or --location: date and "
+                       "time, tab, data mark, tab, location, tab, full path). The date is empty for a file "
+                       "whose times cannot be read."),
         QStringLiteral("TEXT"));
     const QCommandLineOption recurseOption(QStringLiteral("recurse"), QStringLiteral("Include subfolders."));
     const QCommandLineOption modifiedOption(
@@ -136,7 +137,20 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
                        "folder in it is checked against its change time and read again when it changed, so "
                        "the output is the same as without it. Without --cached FOLDER is always read "
                        "afresh."));
-    parser.addOptions({findOption, recurseOption, modifiedOption, nullOption, cachedOption});
+    const QCommandLineOption notesOption(
+        QStringLiteral("notes"),
+        QStringLiteral("Also print the files whose note or storage location contains TEXT. Each record "
+                       "then carries the item's location (empty when none) as a field after the data "
+                       "mark."));
+    const QCommandLineOption locationOption(
+        QStringLiteral("location"),
+        QStringLiteral("Print only the items whose note names the storage location NAME (compared "
+                       "without regard to the case of 'a' to 'z'), or with NAME \"None\" the items without "
+                       "one; with an empty TEXT, every such item. Each record then carries the location as a "
+                       "field after the data mark."),
+        QStringLiteral("NAME"));
+    parser.addOptions(
+        {findOption, recurseOption, modifiedOption, nullOption, cachedOption, notesOption, locationOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to search."));
 
     // Arguments that are not valid UTF-8 pass the parser as escaped text and
@@ -158,9 +172,10 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     }
     if (!parser.isSet(findOption)) {
         if (parser.isSet(recurseOption) || parser.isSet(modifiedOption) || parser.isSet(nullOption) ||
-            parser.isSet(cachedOption)) {
+            parser.isSet(cachedOption) || parser.isSet(notesOption) || parser.isSet(locationOption)) {
             writeText(err,
-                      QStringLiteral("--recurse, --modified, --null and --cached go with --find TEXT\n"));
+                      QStringLiteral("--recurse, --modified, --null, --cached, --notes and --location go "
+                                     "with --find TEXT\n"));
             return 2;
         }
         return std::nullopt;
@@ -180,6 +195,16 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     request.patternPath = JoinPath(absolutePath(folder), QStringLiteral("*.*"));
     request.searchtext = AsciiUpper(parser.value(findOption));
     request.recurse = parser.isSet(recurseOption);
+    request.searchNotes = parser.isSet(notesOption);
+    if (parser.isSet(locationOption)) {
+        request.location = parser.value(locationOption).trimmed();
+        if (request.location.isEmpty()) {
+            writeText(err, QStringLiteral("--location needs the NAME of a location\n"));
+            return 2;
+        }
+    }
+    // The location field is there only when asked for, so that other records keep their shape.
+    const bool locationField = request.searchNotes || !request.location.isEmpty();
     request.threads = int(qBound(1u, std::thread::hardware_concurrency(), 4u));
     SearchControl control;
     control.sortbycreationtime = !parser.isSet(modifiedOption);
@@ -235,6 +260,11 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
         if (hit.hasdata)
             buffer += hit.hasimage ? "**" : "*";
         buffer += '\t';
+        if (locationField) {
+            // A location is text, not a path: always escaped, so that it cannot hold a field separator.
+            appendEscaped(hit.location.toUtf8(), buffer);
+            buffer += '\t';
+        }
         if (hit.filepathbytes.isEmpty() && hit.filenamebytes.isEmpty() &&
             hit.filepath.endsWith(QLatin1Char('/'))) {
             auto folder = folderBytes.find(hit.filepath.constData());

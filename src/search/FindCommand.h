@@ -6,9 +6,11 @@
 
 #include <optional>
 
-// The command-line search: `nembrel --find TEXT [--recurse] [--modified] [-0] FOLDER`
-// prints the hits in grid order (newest first), one a record: the local
-// date-time in ISO 8601, a tab, the Data mark, a tab, the full path as the
+// The command-line search: `nembrel --find TEXT [--recurse] [--modified] [-0]
+// [--notes] [--location NAME] FOLDER` prints the hits in grid order (newest
+// first), one a record: the local date-time in ISO 8601, a tab, the Data mark,
+// a tab, with --notes or --location the item's location (escaped) and a tab,
+// the full path as the
 // file system's own bytes (the date empty for a file whose times cannot be
 // read; its folder then counts as not read in full). Records end with a line break, or with NUL under
 // -0/--null; without -0, control characters and backslashes in paths are

@@ -104,6 +104,26 @@ QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext
     return runs;
 }
 
+QList<MarkupRun> NoteCellRuns(const QString &line, const QString &searchtext)
+{
+    QList<MarkupRun> runs;
+    if (searchtext.isEmpty()) {
+        appendRun(runs, line, false, false);
+        return runs;
+    }
+    const QString upper = AsciiUpper(line);
+    int done = 0;
+    int start = 1;
+    while (int pos = PosFrom(searchtext, upper, start)) {
+        appendRun(runs, line.mid(done, pos - 1 - done), false, false);
+        appendRun(runs, line.mid(pos - 1, searchtext.size()), true, false);
+        done = pos - 1 + int(searchtext.size());
+        start = done + 1;
+    }
+    appendRun(runs, line.mid(done), false, false);
+    return runs;
+}
+
 QString RunsToMarkup(const QList<MarkupRun> &runs, bool wrapInHtml)
 {
     QString markup;

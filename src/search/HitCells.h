@@ -32,6 +32,9 @@ QString DisplayNameOf(const QString &fileName);
 // each byte that is not text becomes a raw run "\xE9".
 QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext,
                               const ArchiveNameContext &archive);
+// The pieces of the Note cell: the note line with every occurrence of the
+// (upper-cased) search text in bold.
+QList<MarkupRun> NoteCellRuns(const QString &line, const QString &searchtext);
 // The Filename cell's stored text, e.g. "<html>B<b>a</b>n<b>a</b>n<b>a</b></html>";
 // the plain display name when the search text is empty. typeCell receives the Type cell.
 QString BuildNameCells(const QString &fileName, const QString &searchtext, const ArchiveNameContext &archive,

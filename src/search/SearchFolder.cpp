@@ -8,6 +8,7 @@
 #include "search/FileTimes.h"
 #include "search/SearchArchiveIndex.h"
 #include "search/WalkCache.h"
+#include "search/WalkNotes.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -123,7 +124,7 @@ class Walk
 public:
     Walk(const SearchRequest &request, SearchControl &control, WalkCache *cache)
         : m_request(request), m_control(control), m_cache(cache), m_needle(FsEncode(request.searchtext)),
-          m_keptBudget(keptDescriptorBudget())
+          m_notes(m_needle, request.searchNotes, request.location), m_keptBudget(keptDescriptorBudget())
     {
     }
 
@@ -629,10 +630,27 @@ private:
         std::string upper;
         if (m_needle.isEmpty())
             node.hits.reserve(listing.files.size());
+        // Notes kept with a cached listing serve while its data folder's change time is the one they were
+        // read at.
+        const FolderNotes *notes = nullptr;
+        if (m_notes.needsNotes()) {
+            std::optional<ChangeTime> stamp;
+            if (cacheOwned && !node.cached->dataRecheck)
+                stamp = node.cached->dataChanged;
+            // The data folder is listed only when the notes are read again.
+            notes = NotesOfListing(listing, node.path, stamp, [&]() -> NoteNameLookup {
+                auto index = std::make_shared<const TItemDataFolderIndex>(FsDecode(node.path),
+                                                                          FsDecode(listing.dataFolderName));
+                if (index->isEmpty())
+                    return {};
+                return [index](const QString &name) { return index->noteFileOf(name); };
+            });
+        }
         // Progress is counted in batches: one shared counter per file would
         // make the threads fight over its cache line.
         qint64 examined = 0;
-        for (WalkCacheEntry &entry : listing.files) {
+        for (size_t index = 0; index < listing.files.size(); ++index) {
+            WalkCacheEntry &entry = listing.files[index];
             if (stopped())
                 break;
             if (++examined == 1024) {
@@ -648,18 +666,27 @@ private:
             if (needUpper)
                 upperInto(name, len, upper);
             const QByteArrayView upperView(upper.data(), needUpper ? qsizetype(len) : 0);
-            if (!m_needle.isEmpty() &&
-                !memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size())))
+            const bool nameHit = m_needle.isEmpty() ||
+                                 memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size()));
+            NoteMatcher::Result byNote;
+            if (m_notes.needsNotes()) {
+                byNote = m_notes.match(notes, index);
+                if (!byNote.passesLocation || !(nameHit || byNote.textHit || byNote.locationHit))
+                    continue;
+            } else if (!nameHit) {
                 continue;
+            }
             if (filter != MarketplaceFilter::All &&
                 !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
                 continue;
-            addHit(node, fd, entry, name, folder, folderBytes, cacheOwned);
+            if (addHit(node, fd, entry, name, folder, folderBytes, cacheOwned))
+                m_notes.fillHit(byNote, node.hits.back());
         }
         m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
     }
 
-    void addHit(FolderNode &node, FolderHandle &folderFd, WalkCacheEntry &entry, const char *name,
+    // False when the file turned out to be no hit (gone, or a link to no regular file).
+    bool addHit(FolderNode &node, FolderHandle &folderFd, WalkCacheEntry &entry, const char *name,
                 const QString &folder, const QByteArray &folderBytes, bool cacheOwned)
     {
         if (m_control.onListed)
@@ -678,15 +705,15 @@ private:
             const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);
             const int fd = folderFd.get();
             if (fd < 0)
-                return; // the folder went away since it was checked
+                return false; // the folder went away since it was checked
             const bool statted = statx(fd, name, AT_STATX_DONT_SYNC, mask, &st) == 0;
             // A file removed since the listing is no hit any more.
             if (!statted && (errno == ENOENT || errno == ENOTDIR))
-                return;
+                return false;
             // A link is a file only when it leads to a regular file; links to
             // folders are never followed and dangling links are system entries.
             if (entry.type == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
-                return;
+                return false;
             if (statted) {
                 const bool birth = byCreation && (st.stx_mask & STATX_BTIME);
                 const statx_timestamp &t = birth ? st.stx_btime : st.stx_mtime;
@@ -713,6 +740,7 @@ private:
             hit.hasimage = entry.flags & WalkCacheEntry::HasImage;
         }
         node.hits.push_back(std::move(hit));
+        return true;
     }
 
     void markItemData(FolderNode &node, const QString &folder, const QByteArray &dataFolderName)
@@ -786,6 +814,7 @@ private:
     WalkCache *const m_cache;
     bool m_watching = false; // the cache's folder watches are in use for this walk
     const QByteArray m_needle;
+    const NoteMatcher m_notes;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -18,6 +18,11 @@ struct SearchRequest {
     bool recurse = false;
     bool developerMode = false;
     bool searchingEbayArchive = false;
+    // A file is also a hit when its note text or its location holds the search text.
+    bool searchNotes = false;
+    // Not empty: only items whose note names this location (compared in
+    // upper case, 'a' to 'z' only) are hits; "None": only items without one.
+    QString location;
     int threads = 2; // folders are listed by this many threads at once
 };
 
@@ -68,7 +73,9 @@ class WalkCache;
 // With a walk cache the walk lists again only the folders that changed since
 // the cache's last walk, and reads no birth time it already knows; what it
 // finds is what a walk without the cache would find. The cache is held for the
-// walk's duration.
+// walk's duration. When the request searches notes or keeps to a location,
+// the notes of the folders' items are read as part of the walk and kept in the
+// cache while their data folder's change time stays (search/WalkNotes.h).
 void SearchFolder(const SearchRequest &request, SearchControl &control, SearchOutcome &outcome,
                   WalkCache *cache = nullptr);
 

@@ -80,7 +80,94 @@ int THitListModel::rowCount(const QModelIndex &parent) const
 
 int THitListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : (m_enableData ? 4 : 3) + (m_folderRoot.isEmpty() ? 0 : 1);
+    return parent.isValid() ? 0
+                            : (m_enableData ? 4 : 3) + (m_folderRoot.isEmpty() ? 0 : 1) +
+                                  (m_showLocation ? 1 : 0) + (m_showNote ? 1 : 0);
+}
+
+int THitListModel::locationColumn() const
+{
+    return m_showLocation ? (m_enableData ? 4 : 3) + (m_folderRoot.isEmpty() ? 0 : 1) : -1;
+}
+
+int THitListModel::noteColumn() const
+{
+    return m_showNote ? (m_enableData ? 4 : 3) + (m_folderRoot.isEmpty() ? 0 : 1) + (m_showLocation ? 1 : 0)
+                      : -1;
+}
+
+int THitListModel::columnOfKind(int kind) const
+{
+    switch (kind) {
+    case TypeColumn:
+    case FilenameColumn:
+    case DateColumn:
+        return kind;
+    case DataColumn:
+        return m_enableData ? DataColumn : -1;
+    case FolderColumn:
+        return folderColumn();
+    case LocationColumn:
+        return locationColumn();
+    case NoteColumn:
+        return noteColumn();
+    }
+    return -1;
+}
+
+void THitListModel::followSortColumn(int kindBefore)
+{
+    if (kindBefore < 0)
+        return;
+    const int column = columnOfKind(kindBefore);
+    if (column >= 0) {
+        m_sortColumn = column;
+        Q_EMIT sortIndicatorChanged(m_sortColumn, m_direction);
+    }
+}
+
+void THitListModel::setShowLocation(bool on)
+{
+    if (on == m_showLocation)
+        return;
+    const int kindBefore = m_sortColumn >= 0 ? int(columnKind(m_sortColumn)) : -1;
+    if (on) {
+        const int column = (m_enableData ? 4 : 3) + (m_folderRoot.isEmpty() ? 0 : 1);
+        beginInsertColumns(QModelIndex(), column, column);
+        m_showLocation = true;
+        endInsertColumns();
+    } else {
+        if (kindBefore == LocationColumn) {
+            sort(-1, m_direction);
+            Q_EMIT sortIndicatorChanged(m_sortColumn, m_direction);
+        }
+        const int column = locationColumn();
+        beginRemoveColumns(QModelIndex(), column, column);
+        m_showLocation = false;
+        endRemoveColumns();
+    }
+    followSortColumn(kindBefore == LocationColumn ? -1 : kindBefore);
+}
+
+void THitListModel::setShowNote(bool on)
+{
+    if (on == m_showNote)
+        return;
+    if (on) {
+        const int column = columnCount();
+        beginInsertColumns(QModelIndex(), column, column);
+        m_showNote = true;
+        endInsertColumns();
+    } else {
+        if (m_sortColumn >= 0 && m_sortColumn == noteColumn()) {
+            sort(-1, m_direction);
+            Q_EMIT sortIndicatorChanged(m_sortColumn, m_direction);
+        }
+        const int column = noteColumn();
+        beginRemoveColumns(QModelIndex(), column, column);
+        m_showNote = false;
+        endRemoveColumns();
+    }
 }
 
 int THitListModel::folderColumn() const
@@ -90,7 +177,13 @@ int THitListModel::folderColumn() const
 
 THitListModel::Column THitListModel::columnKind(int column) const
 {
-    return column == folderColumn() ? FolderColumn : Column(column);
+    if (column == folderColumn())
+        return FolderColumn;
+    if (column == locationColumn())
+        return LocationColumn;
+    if (column == noteColumn())
+        return NoteColumn;
+    return Column(column);
 }
 
 QString THitListModel::relativeFolderOf(const tfileinfotype &hit) const
@@ -110,6 +203,7 @@ void THitListModel::setFolderRoot(const QString &root)
         normal.append(QLatin1Char('/'));
     if (normal == m_folderRoot)
         return;
+    const int kindBefore = m_sortColumn >= 0 ? int(columnKind(m_sortColumn)) : -1;
     if (m_folderRoot.isEmpty()) {
         const int column = m_enableData ? 4 : 3;
         beginInsertColumns(QModelIndex(), column, column);
@@ -127,6 +221,8 @@ void THitListModel::setFolderRoot(const QString &root)
         if (rowCount() > 0)
             Q_EMIT dataChanged(index(0, folderColumn()), index(rowCount() - 1, folderColumn()));
     }
+    if (kindBefore == LocationColumn || kindBefore == NoteColumn)
+        followSortColumn(kindBefore);
 }
 
 const tfileinfotype *THitListModel::hit(int hitIndex) const
@@ -173,6 +269,10 @@ QString THitListModel::cellText(const tfileinfotype &hit, int column) const
         return FormatHitDateTime(hit.datetime);
     case DataColumn:
         return DataMarkOf(hit);
+    case LocationColumn:
+        return hit.location;
+    case NoteColumn:
+        return hit.noteline;
     }
     return QString();
 }
@@ -194,6 +294,8 @@ QVariant THitListModel::data(const QModelIndex &index, int role) const
     case NameRunsRole:
         if (index.column() == FilenameColumn)
             return QVariant::fromValue(NameCellRuns(HitFileName(h), m_searchtext, m_archive));
+        if (columnKind(index.column()) == NoteColumn)
+            return QVariant::fromValue(NoteCellRuns(h.noteline, m_searchtext));
         return QVariant();
     case HitIndexRole:
         return hitIndex;
@@ -226,6 +328,10 @@ QVariant THitListModel::headerData(int section, Qt::Orientation orientation, int
             return m_byCreationTime ? QStringLiteral("Created") : QStringLiteral("Last Modified");
         case DataColumn:
             return QStringLiteral("Data");
+        case LocationColumn:
+            return QStringLiteral("Location");
+        case NoteColumn:
+            return QStringLiteral("Note");
         }
     }
     if (role == Qt::FontRole && (kind == TypeColumn || kind == FilenameColumn)) {
@@ -297,6 +403,12 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
     case FilenameColumn:
         sortByName(descending);
         break;
+    case LocationColumn:
+        sortByText([this](int hit) -> const QString & { return m_hits[size_t(hit)].location; }, descending);
+        break;
+    case NoteColumn:
+        sortByText([this](int hit) -> const QString & { return m_hits[size_t(hit)].noteline; }, descending);
+        break;
     }
 }
 
@@ -366,6 +478,27 @@ void THitListModel::sortByFolder(bool descending)
         rank[folders.at(i)] = i;
     SortRowsByKey(
         m_rows, [&](int hit) { return rank.value(m_hits[size_t(hit)].filepath); }, descending);
+}
+
+template <typename TextOf> void THitListModel::sortByText(TextOf textOf, bool descending)
+{
+    // Few hits carry a location or a note line, and fewer distinct ones: each
+    // text is ranked once, then the rows sort by rank. An empty text comes first.
+    QHash<QString, qint64> rank;
+    for (int hit : m_rows)
+        rank.insert(textOf(hit), 0);
+    QStringList texts = rank.keys();
+    const QCollator collator = nameCollator();
+    std::sort(texts.begin(), texts.end(), [&](const QString &a, const QString &b) {
+        if (a.isEmpty() != b.isEmpty())
+            return a.isEmpty();
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        rank[texts.at(i)] = i;
+    SortRowsByKey(
+        m_rows, [&](int hit) { return rank.value(textOf(hit)); }, descending);
 }
 
 void THitListModel::sort(int column, Qt::SortOrder order)
@@ -458,6 +591,7 @@ void THitListModel::setEnableData(bool on)
 {
     if (on == m_enableData)
         return;
+    const int kindBefore = m_sortColumn >= 0 ? int(columnKind(m_sortColumn)) : -1;
     if (on) {
         beginInsertColumns(QModelIndex(), DataColumn, DataColumn);
         m_enableData = true;
@@ -473,6 +607,8 @@ void THitListModel::setEnableData(bool on)
         m_enableData = false;
         endRemoveColumns();
     }
+    if (kindBefore == LocationColumn || kindBefore == NoteColumn)
+        followSortColumn(kindBefore);
 }
 
 void THitListModel::SetTimeColumnHeader(bool sortbycreationtime)

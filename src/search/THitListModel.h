@@ -17,11 +17,21 @@ class THitListModel : public QAbstractTableModel
     Q_OBJECT
 public:
     // What a column shows. The Folder column, present only for a search with
-    // subfolders, is the model's last column (the grid shows it after Filename).
-    enum Column { TypeColumn = 0, FilenameColumn = 1, DateColumn = 2, DataColumn = 3, FolderColumn = 4 };
+    // subfolders, follows Data (the grid shows it after Filename); the Location
+    // and Note columns, present while notes are searched or a location is
+    // chosen, come last.
+    enum Column {
+        TypeColumn = 0,
+        FilenameColumn = 1,
+        DateColumn = 2,
+        DataColumn = 3,
+        FolderColumn = 4,
+        LocationColumn = 5,
+        NoteColumn = 6,
+    };
     enum Role {
         HitIndexRole = Qt::UserRole + 1, // int: the row's index in fileinfolist
-        NameRunsRole,                    // QList<MarkupRun>: how the Filename cell is drawn
+        NameRunsRole,                    // QList<MarkupRun>: how the Filename and Note cells are drawn
         PlainTextRole,                   // the cell's text without mark-up
     };
 
@@ -66,6 +76,16 @@ public:
     // A hit's folder relative to the searched folder; empty for the folder itself.
     QString relativeFolderOf(const tfileinfotype &hit) const;
 
+    // The Location column (each hit's location) and the Note column (the note
+    // line that holds the search text, its matches in bold).
+    void setShowLocation(bool on);
+    bool showLocation() const { return m_showLocation; }
+    void setShowNote(bool on);
+    bool showNote() const { return m_showNote; }
+    // Their indexes, -1 when not shown.
+    int locationColumn() const;
+    int noteColumn() const;
+
     void setEnableData(bool on);
     bool enableData() const { return m_enableData; }
     // The date column's header: "Created" or "Last Modified".
@@ -92,6 +112,11 @@ private:
     // Each hit's place in name order, from collation keys made once per list.
     void makeNameRanks();
     void sortByFolder(bool descending);
+    // By a text of each hit, ranked once per distinct text in the user's language.
+    template <typename TextOf> void sortByText(TextOf textOf, bool descending);
+    // After columns came or went: the sort column follows the kind it showed.
+    void followSortColumn(int kindBefore);
+    int columnOfKind(int kind) const;
     QString cellText(const tfileinfotype &hit, int column) const;
 
     fileinfolist m_hits;
@@ -102,6 +127,8 @@ private:
     ArchiveNameContext m_archive;
     bool m_enableData = true;
     QString m_folderRoot;
+    bool m_showLocation = false;
+    bool m_showNote = false;
     bool m_byCreationTime = true;
     int m_sortColumn = -1;
     Qt::SortOrder m_direction = Qt::DescendingOrder;

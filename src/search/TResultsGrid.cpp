@@ -96,6 +96,14 @@ void TResultsGrid::applyColumnWidths()
         header->moveSection(header->visualIndex(folder), THitListModel::FilenameColumn + 1);
         setColumnWidth(folder, m_folderWidth);
     }
+    if (m_model->locationColumn() >= 0)
+        setColumnWidth(m_model->locationColumn(), 120);
+    // The Note cell marks its matches as the Filename cell does; a column index
+    // that no longer holds the Note column loses the delegate.
+    for (int column = THitListModel::FilenameColumn + 1; column < m_model->columnCount() + 1; ++column)
+        setItemDelegateForColumn(column, column == m_model->noteColumn() ? m_delegate : nullptr);
+    if (m_model->noteColumn() >= 0)
+        setColumnWidth(m_model->noteColumn(), 260);
 }
 
 void TResultsGrid::setFolderColumnWidth(int width)
@@ -174,7 +182,7 @@ QString TResultsGrid::hintAt(const QPoint &viewportPos) const
             return raw;
     }
     int width = 0;
-    if (index.column() == THitListModel::FilenameColumn)
+    if (index.column() == THitListModel::FilenameColumn || index.column() == m_model->noteColumn())
         width = TMarkupDelegate::RunsWidth(index.data(THitListModel::NameRunsRole).value<QList<MarkupRun>>(),
                                            font());
     else

@@ -13,6 +13,7 @@ void FolderListing::clear()
     files.clear();
     folders.clear();
     dataFolderName.clear();
+    notes.reset();
 }
 
 void FolderListing::addFile(const char *name, size_t length, quint64 ino, quint8 type)

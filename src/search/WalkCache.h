@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct FolderNotes;
+
 // One file (or link) of a folder listing. Kept small: a cached tree of two
 // million entries must stay within a couple of hundred megabytes.
 struct WalkCacheEntry {
@@ -38,6 +40,9 @@ struct FolderListing {
     std::vector<WalkCacheEntry> files;
     std::vector<Subfolder> folders; // walked subfolders only (no dot folders, no data folder)
     QByteArray dataFolderName;      // the ___itemdata___ folder as spelled here; empty when none
+    // The notes of the files, read when a search asked for them (search/WalkNotes.h);
+    // a fresh listing starts without them.
+    std::shared_ptr<const FolderNotes> notes;
 
     void clear();
     void addFile(const char *name, size_t length, quint64 ino, quint8 type);

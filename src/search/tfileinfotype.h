@@ -17,6 +17,11 @@ struct tfileinfotype {
     bool hasdata = false;
     bool hastext = false; // no operation sets it
     bool hasimage = false;
+    // Taken from the item's note when the search read notes: its location
+    // (empty when none) and the first line of the note that holds the search
+    // text (empty when the note does not hold it).
+    QString location;
+    QString noteline;
     // The file system's own bytes where they are not valid UTF-8 (filename and
     // filepath then show replacement characters); empty otherwise, which costs
     // nothing for the usual names.

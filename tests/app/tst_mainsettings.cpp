@@ -69,6 +69,8 @@ void TestMainSettings::mainSettingsDefaults()
     QCOMPARE(v.folder, QString());
     QCOMPARE(v.singleClick, true);
     QCOMPARE(v.recurse, false);
+    QCOMPARE(v.searchNotes, false);
+    QCOMPARE(v.searchLocation, QString());
     QCOMPARE(v.sortByCreationTime, true);
     QCOMPARE(v.enableData, true);
     QCOMPARE(v.penWidth, 8);
@@ -86,6 +88,8 @@ void TestMainSettings::mainSettingsRoundTripAndOrder()
     v.folder = "/srv/files";
     v.singleClick = false;
     v.recurse = true;
+    v.searchNotes = true;
+    v.searchLocation = QStringLiteral("Gar\u00e4ge");
     v.sortByCreationTime = false;
     v.lastReadFolder = "/srv/files/*.*";
     v.lastReadNumFiles = 12;
@@ -99,9 +103,9 @@ void TestMainSettings::mainSettingsRoundTripAndOrder()
     const QByteArray file = readAll(s.GetFullIniFilename());
     QVERIFY(!file.contains("SearchEbayArchive"));
     const QList<QByteArray> order{
-        "Folder=",     "SingleClick=",    "Recurse=",          "SortByCreationTime=",
-        "EnableData=", "LastReadFolder=", "LastReadNumFiles=", "PenWidth=",
-        "PenColor="};
+        "Folder=",           "SingleClick=",        "Recurse=",    "SearchNotes=",
+        "SearchLocation=",   "SortByCreationTime=", "EnableData=", "LastReadFolder=",
+        "LastReadNumFiles=", "PenWidth=",           "PenColor="};
     qsizetype previous = -1;
     for (const QByteArray &key : order) {
         const qsizetype at = file.indexOf("\n" + key);
@@ -113,6 +117,8 @@ void TestMainSettings::mainSettingsRoundTripAndOrder()
     QCOMPARE(back.folder, v.folder);
     QCOMPARE(back.singleClick, false);
     QCOMPARE(back.recurse, true);
+    QCOMPARE(back.searchNotes, true);
+    QCOMPARE(back.searchLocation, v.searchLocation);
     QCOMPARE(back.sortByCreationTime, false);
     QCOMPARE(back.lastReadFolder, v.lastReadFolder);
     QCOMPARE(back.lastReadNumFiles, 12);

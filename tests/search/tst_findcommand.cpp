@@ -35,6 +35,8 @@ private Q_SLOTS:
     void unreadableSubfoldersAreReported();
     void untimedFilesHaveAnEmptyDate_data();
     void untimedFilesHaveAnEmptyDate();
+    void notesAndLocations_data();
+    void notesAndLocations();
     void cachedStartsFromTheKeptCacheOnlyWhenAsked();
 };
 
@@ -132,6 +134,19 @@ void TestFindCommand::answers_data()
                                << QStringLiteral("FOLDER");
     QTest::newRow("recurse alone") << QStringList{QStringLiteral("--recurse"), QStringLiteral("/tmp")} << 2
                                    << QString() << QStringLiteral("--find");
+    QTest::newRow("notes alone") << QStringList{QStringLiteral("--notes"), QStringLiteral("/tmp")} << 2
+                                 << QString() << QStringLiteral("--find");
+    QTest::newRow("location alone") << QStringList{QStringLiteral("--location"), QStringLiteral("Shed"),
+                                                   QStringLiteral("/tmp")}
+                                    << 2 << QString() << QStringLiteral("--find");
+    QTest::newRow("location without a name")
+        << QStringList{QStringLiteral("--find"), QString(), QStringLiteral("--location"), QStringLiteral(" "),
+                       QStringLiteral("/tmp")}
+        << 2 << QString() << QStringLiteral("--location needs");
+    QTest::newRow("help lists --notes")
+        << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--notes") << QString();
+    QTest::newRow("help lists --location")
+        << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--location <NAME>") << QString();
     QTest::newRow("cached alone") << QStringList{QStringLiteral("--cached"), QStringLiteral("/tmp")} << 2
                                   << QString() << QStringLiteral("--find");
     QTest::newRow("help lists --cached")
@@ -328,6 +343,44 @@ void TestFindCommand::untimedFilesHaveAnEmptyDate()
     }
     QCOMPARE(result.err, QStringLiteral("1 folder could not be read in full: files without a date have "
                                         "times that could not be read\n"));
+}
+
+void TestFindCommand::notesAndLocations_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("records"); // %1 the folder; newest first
+    QTest::newRow("names only, no location field")
+        << QStringList{"--find", "garage"} << "2021-01-01T00:00:00\t\t%1/garage door.txt\n";
+    QTest::newRow("notes: names, note texts and locations")
+        << QStringList{"--find", "garage", "--notes"}
+        << "2023-01-01T00:00:00\t*\tGarage\t%1/box.jpg\n"
+           "2022-01-01T00:00:00\t*\t\t%1/key.txt\n"
+           "2021-01-01T00:00:00\t\t\t%1/garage door.txt\n";
+    QTest::newRow("location with an empty text") << QStringList{"--find", "", "--location", "garage"}
+                                                 << "2023-01-01T00:00:00\t*\tGarage\t%1/box.jpg\n";
+    QTest::newRow("location and notes") << QStringList{"--find", "o", "--notes", "--location", "Garage"}
+                                        << "2023-01-01T00:00:00\t*\tGarage\t%1/box.jpg\n";
+    QTest::newRow("an escaped location")
+        << QStringList{"--find", "back", "--notes"} << "2020-01-01T00:00:00\t*\tShed\\tback\t%1/tent.txt\n";
+}
+
+void TestFindCommand::notesAndLocations()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, records);
+    TempTree tree;
+    setModified(tree.write(QStringLiteral("garage door.txt")), QDateTime(QDate(2021, 1, 1), QTime(0, 0)));
+    setModified(tree.write(QStringLiteral("box.jpg")), QDateTime(QDate(2023, 1, 1), QTime(0, 0)));
+    tree.write(QStringLiteral("___itemdata___/box.txt"), "winter clothes\r\nLoc:Garage\r\n");
+    setModified(tree.write(QStringLiteral("key.txt")), QDateTime(QDate(2022, 1, 1), QTime(0, 0)));
+    tree.write(QStringLiteral("___itemdata___/key.txt"), "opens the garage\r\n");
+    // A location with a tab cannot split the record.
+    setModified(tree.write(QStringLiteral("tent.txt")), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    tree.write(QStringLiteral("___itemdata___/tent.txt"), "Loc:Shed\tback\r\n");
+    const Run result = run(options + QStringList{QStringLiteral("--modified"), tree.path()});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.code.value_or(-1), 0);
+    QCOMPARE(result.out, records.arg(tree.path()));
 }
 
 void TestFindCommand::cachedStartsFromTheKeptCacheOnlyWhenAsked()

@@ -40,6 +40,10 @@ private Q_SLOTS:
     void nameSortFollowsLanguage();
     void renamedHitSortsByNewName();
     void folderColumn();
+    void locationAndNoteColumns();
+    void noteCellMarksMatches_data();
+    void noteCellMarksMatches();
+    void locationSortFollowsColumns();
 };
 
 namespace
@@ -487,6 +491,138 @@ void TestHitListModel::folderColumn()
     QCOMPARE(model.columnCount(), 4);
     QCOMPARE(model.folderColumn(), -1);
     QCOMPARE(model.columnKind(3), THitListModel::DataColumn);
+}
+
+namespace
+{
+
+tfileinfotype noted(const QString &name, const QDateTime &when, const QString &location, const QString &line)
+{
+    tfileinfotype hit = makeHit(name, when, true);
+    hit.location = location;
+    hit.noteline = line;
+    return hit;
+}
+
+fileinfolist notedHits()
+{
+    return {noted(QStringLiteral("box.jpg"), day(2020, 1, 2), QStringLiteral("Garage"), QString()),
+            noted(QStringLiteral("hinge.pdf"), day(2021, 5, 6), QStringLiteral("shed"),
+                  QStringLiteral("broken hinge, broken door")),
+            noted(QStringLiteral("lamp.png"), day(2019, 12, 31), QString(), QStringLiteral("a Broken lamp")),
+            noted(QStringLiteral("attic.txt"), day(2018, 1, 1), QStringLiteral("Attic"), QString())};
+}
+
+} // namespace
+
+void TestHitListModel::locationAndNoteColumns()
+{
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setHits(notedHits(), QStringLiteral("BROKEN"), ArchiveNameContext());
+    QCOMPARE(model.columnCount(), 4);
+    QCOMPARE(model.locationColumn(), -1);
+    QCOMPARE(model.noteColumn(), -1);
+    model.setShowLocation(true);
+    model.setShowNote(true);
+    QCOMPARE(model.columnCount(), 6);
+    QCOMPARE(model.locationColumn(), 4);
+    QCOMPARE(model.noteColumn(), 5);
+    QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QStringLiteral("Location"));
+    QCOMPARE(model.headerData(5, Qt::Horizontal).toString(), QStringLiteral("Note"));
+    // Newest first: hinge, box, lamp, attic.
+    QCOMPARE(column(model, 4), (QStringList{"shed", "Garage", "", "Attic"}));
+    QCOMPARE(column(model, 5), (QStringList{"broken hinge, broken door", "", "a Broken lamp", ""}));
+    QCOMPARE(column(model, 5, Qt::DisplayRole), column(model, 5));
+    // With subfolders the Folder column comes before them.
+    model.setFolderRoot(QStringLiteral("/data"));
+    QCOMPARE(model.folderColumn(), 4);
+    QCOMPARE(model.columnKind(5), THitListModel::LocationColumn);
+    QCOMPARE(model.columnKind(6), THitListModel::NoteColumn);
+    // The Note column alone, and then neither.
+    model.setShowLocation(false);
+    QCOMPARE(model.noteColumn(), 5);
+    QCOMPARE(model.columnKind(5), THitListModel::NoteColumn);
+    model.setShowNote(false);
+    QCOMPARE(model.columnCount(), 5);
+    QCOMPARE(model.columnKind(4), THitListModel::FolderColumn);
+}
+
+void TestHitListModel::noteCellMarksMatches_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("searchtext");
+    QTest::addColumn<QString>("markup");
+    QTest::newRow("every occurrence") << "broken hinge, broken door"
+                                      << "BROKEN"
+                                      << "<b>broken</b> hinge, <b>broken</b> door";
+    QTest::newRow("letter case kept") << "a Broken lamp"
+                                      << "BROKEN"
+                                      << "a <b>Broken</b> lamp";
+    QTest::newRow("first letter not capitalised") << "lamp"
+                                                  << "AM"
+                                                  << "l<b>am</b>p";
+    QTest::newRow("accents compare exactly")
+        << QStringLiteral("\u00e9t\u00e9") << QStringLiteral("\u00c9") << QStringLiteral("\u00e9t\u00e9");
+    QTest::newRow("empty search text") << "a note"
+                                       << ""
+                                       << "a note";
+}
+
+void TestHitListModel::noteCellMarksMatches()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, searchtext);
+    QFETCH(QString, markup);
+    THitListModel model;
+    model.setHits({noted(QStringLiteral("x"), day(2020, 1, 1), QString(), line)}, searchtext,
+                  ArchiveNameContext());
+    model.setShowNote(true);
+    const QModelIndex cell = model.index(0, model.noteColumn());
+    const auto runs = cell.data(THitListModel::NameRunsRole).value<QList<MarkupRun>>();
+    QCOMPARE(RunsToMarkup(runs, false), markup);
+    QCOMPARE(cell.data(THitListModel::PlainTextRole).toString(), line);
+}
+
+void TestHitListModel::locationSortFollowsColumns()
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy indicator(&model, &THitListModel::sortIndicatorChanged);
+    model.setShowLocation(true);
+    model.setShowNote(true);
+    model.setHits(notedHits(), QStringLiteral("BROKEN"), ArchiveNameContext());
+    const int location = model.locationColumn();
+    // Three clicks: in the current (descending) direction, reversed, list order.
+    model.headerClicked(location);
+    QCOMPARE(column(model, location), (QStringList{"shed", "Garage", "Attic", ""}));
+    model.headerClicked(location);
+    QCOMPARE(column(model, location), (QStringList{"", "Attic", "Garage", "shed"}));
+    QCOMPARE(column(model, THitListModel::FilenameColumn),
+             (QStringList{"Lamp.png", "Attic.txt", "Box.jpg", "Hinge.pdf"}));
+    // The Data column goes: the Location column moves down by one, the sort goes with it.
+    model.setEnableData(false);
+    QCOMPARE(model.locationColumn(), 3);
+    QCOMPARE(model.sortColumn(), 3);
+    QCOMPARE(indicator.last().at(0).toInt(), 3);
+    QCOMPARE(column(model, 3), (QStringList{"", "Attic", "Garage", "shed"}));
+    model.setFolderRoot(QStringLiteral("/data"));
+    QCOMPARE(model.sortColumn(), model.locationColumn());
+    // Sorted by Note (ascending now); the Location column goes and the Note column takes its place.
+    model.headerClicked(model.noteColumn());
+    QCOMPARE(column(model, model.noteColumn()),
+             (QStringList{"", "", "a Broken lamp", "broken hinge, broken door"}));
+    model.setShowLocation(false);
+    QCOMPARE(model.sortColumn(), model.noteColumn());
+    QCOMPARE(column(model, model.noteColumn()).constLast(), QStringLiteral("broken hinge, broken door"));
+    // The sorted column goes: list order comes back.
+    model.setShowNote(false);
+    QCOMPARE(model.sortColumn(), -1);
+    QCOMPARE(column(model, THitListModel::FilenameColumn),
+             (QStringList{"Box.jpg", "Hinge.pdf", "Lamp.png", "Attic.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestHitListModel)

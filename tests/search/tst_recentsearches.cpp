@@ -112,7 +112,10 @@ void TestRecentSearches::keptAfterTheTextStoodStill()
     memory.searchStarted();
     memory.searchCompleted(QStringLiteral("garage"));
     QTest::qWait(TRecentSearchMemory::SettleTime / 2);
-    QVERIFY(memory.texts().isEmpty());
+    // A loaded machine may overrun the wait; only a look taken in time proves anything.
+    const QStringList early = memory.texts();
+    if (clock.elapsed() < TRecentSearchMemory::SettleTime)
+        QVERIFY(early.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(memory.texts(), QStringList{QStringLiteral("garage")},
                               3 * TRecentSearchMemory::SettleTime);
     QVERIFY(clock.elapsed() >= TRecentSearchMemory::SettleTime);

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void screenReaderReadsNamesWithoutMarkup();
     void removedRowPassesTheSelectionOn_data();
     void removedRowPassesTheSelectionOn();
+    void noteCellDrawsMatchesInBold();
+    void locationHeaderSorts();
 };
 
 namespace
@@ -232,6 +234,90 @@ void TestResultsGrid::removedRowPassesTheSelectionOn()
     grid.hitModel()->removeHitRow(grid.hitModel()->hitIndexOfRow(removed));
     QCOMPARE(grid.selectedPath(), selected);
     QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
+}
+
+namespace
+{
+
+// Dark pixels of a cell as painted: bold text leaves more of them.
+int inkIn(TResultsGrid &grid, const QModelIndex &index)
+{
+    const QImage image = grid.viewport()->grab(grid.visualRect(index)).toImage();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+tfileinfotype noted(const QString &name, int day, const QString &location, const QString &line)
+{
+    tfileinfotype hit = hitIn(QStringLiteral("/x"), name, day, true);
+    hit.location = location;
+    hit.noteline = line;
+    return hit;
+}
+
+} // namespace
+
+void TestResultsGrid::noteCellDrawsMatchesInBold()
+{
+    TResultsGrid grid;
+    showGrid(grid);
+    THitListModel &model = *grid.hitModel();
+    model.setShowLocation(true);
+    model.setShowNote(true);
+    const fileinfolist hits{
+        noted(QStringLiteral("a.txt"), 1, QStringLiteral("Shed"), QStringLiteral("hinge hinge"))};
+    model.setHits(hits, QString(), ArchiveNameContext());
+    const int plain = inkIn(grid, model.index(0, model.noteColumn()));
+    QVERIFY(plain > 0);
+    model.setHits(hits, QStringLiteral("HINGE"), ArchiveNameContext());
+    const int bold = inkIn(grid, model.index(0, model.noteColumn()));
+    QVERIFY2(bold > plain, qPrintable(QStringLiteral("%1 <= %2").arg(bold).arg(plain)));
+    // The Location column goes; the Note column takes its place and keeps its marks.
+    model.setShowLocation(false);
+    QCOMPARE(inkIn(grid, model.index(0, model.noteColumn())), bold);
+    // The Location cell is plain text whatever the search.
+    model.setShowLocation(true);
+    model.setHits({noted(QStringLiteral("a.txt"), 1, QStringLiteral("hinge hinge"), QString())},
+                  QStringLiteral("HINGE"), ArchiveNameContext());
+    QCOMPARE(inkIn(grid, model.index(0, model.locationColumn())), plain);
+}
+
+void TestResultsGrid::locationHeaderSorts()
+{
+    TResultsGrid grid;
+    showGrid(grid);
+    THitListModel &model = *grid.hitModel();
+    model.setShowLocation(true);
+    model.setHits({noted(QStringLiteral("b"), 1, QStringLiteral("Garage"), QString()),
+                   noted(QStringLiteral("a"), 2, QString(), QString()),
+                   noted(QStringLiteral("c"), 3, QStringLiteral("attic"), QString())},
+                  QString(), ArchiveNameContext());
+    QHeaderView *header = grid.horizontalHeader();
+    const int section = model.locationColumn();
+    QCOMPARE(model.headerData(section, Qt::Horizontal).toString(), QStringLiteral("Location"));
+    auto clickHeader = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                 header->height() / 2));
+    };
+    auto locations = [&] {
+        QStringList cells;
+        for (int row = 0; row < model.rowCount(); ++row)
+            cells.append(model.index(row, section).data().toString());
+        return cells;
+    };
+    QCOMPARE(locations(), (QStringList{"attic", "", "Garage"})); // newest first
+    clickHeader();
+    QCOMPARE(header->sortIndicatorSection(), section);
+    QCOMPARE(locations(), (QStringList{"Garage", "attic", ""}));
+    clickHeader();
+    QCOMPARE(locations(), (QStringList{"", "attic", "Garage"}));
+    clickHeader();
+    QVERIFY(!header->isSortIndicatorShown());
+    QCOMPARE(locations(), (QStringList{"Garage", "", "attic"}));
 }
 
 QTEST_MAIN(TestResultsGrid)
