@@ -10,7 +10,7 @@ tree=${TREE:-/tmp/nembrel-bench-tree}
 files=${FILES:-200000}
 folders=${FOLDERS:-2000}
 notes=${NOTES:-5000} # files with a note, for the grid benchmark's searches with "Notes" on
-runs=${RUNS:-7}
+export RUNS=${RUNS:-7}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNEMBREL_BUILD_BENCH=ON \
       -DNEMBREL_BUILD_TESTS=OFF >/dev/null
@@ -23,30 +23,7 @@ if [ ! -d "$tree" ]; then
   python3 "$here/make_tree.py" "$tree" "$files" "$folders" "$notes"
 fi
 
-# median wall time in milliseconds of a command (output discarded)
-median_ms() {
-  local times=()
-  "$@" >/dev/null 2>&1 || true # warm-up
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(date +%s%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s%N)
-    times+=($(( (t1 - t0) / 1000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
-}
-
-# median CPU time (user + system, all threads) in milliseconds: on a shared
-# machine the wall clock also measures the other users
-median_cpu_ms() {
-  local times=() out
-  out=$(mktemp)
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f '%U %S' -o "$out" "$@" >/dev/null 2>&1 || true
-    times+=($(awk '{printf "%d", ($1 + $2) * 1000}' "$out"))
-  done
-  rm -f "$out"
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.0f", a[int((NR+1)/2)]}'
-}
+source "$here/timing.sh"
 
 fd=$(command -v fdfind || command -v fd || true)
 report() { # label, our ms, their ms
