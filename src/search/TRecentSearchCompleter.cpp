@@ -17,6 +17,11 @@ TRecentSearchCompleter::TRecentSearchCompleter(TRecentSearchMemory &memory, QLin
     setModelSorting(QCompleter::UnsortedModel);
     popup()->setAccessibleName(QStringLiteral("Recent searches"));
     box->setCompleter(this);
-    connect(&memory, &TRecentSearchMemory::changed, this,
-            [this, &memory] { m_model->setStringList(memory.texts()); });
+    connect(&memory, &TRecentSearchMemory::changed, this, [this, &memory] {
+        // A list open while its texts change would keep the height of the old ones.
+        const bool open = popup()->isVisible();
+        m_model->setStringList(memory.texts());
+        if (open)
+            complete();
+    });
 }

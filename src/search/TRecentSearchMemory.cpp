@@ -4,6 +4,8 @@ TRecentSearchMemory::TRecentSearchMemory(QObject *parent) : QObject(parent)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleTime);
+    // A coarse timer may fire up to 5 % early: a text kept after 1.9 s was not left for 2.
+    m_settle.setTimerType(Qt::PreciseTimer);
     connect(&m_settle, &QTimer::timeout, this, &TRecentSearchMemory::keep);
 }
 

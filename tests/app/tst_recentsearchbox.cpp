@@ -25,6 +25,7 @@ private Q_SLOTS:
     void keptAfterTwoSecondsOrWhenAHitIsUsed();
     void typedOnTheWayIsNotKept();
     void offeredAsTheUserTypesAndChoosingOneRunsIt();
+    void anOpenListShowsATextKeptMeanwhile();
     void keptAcrossARestartAtMostTwenty();
 
 private:
@@ -81,9 +82,14 @@ void TestRecentSearchBox::keptAfterTwoSecondsOrWhenAHitIsUsed()
 {
     auto form = listedForm();
     QVERIFY(form);
+    QElapsedTimer clock;
+    clock.start();
     search(*form, QStringLiteral("gar"));
     QTest::qWait(TRecentSearchMemory::SettleTime / 2);
-    QVERIFY(form->recentsearches->texts().isEmpty());
+    // A loaded machine may overrun the wait; only a look taken in time proves anything.
+    const QStringList early = form->recentsearches->texts();
+    if (clock.elapsed() < TRecentSearchMemory::SettleTime)
+        QVERIFY(early.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(form->recentsearches->texts(), QStringList{QStringLiteral("gar")},
                               3 * TRecentSearchMemory::SettleTime);
 
@@ -164,6 +170,24 @@ void TestRecentSearchBox::offeredAsTheUserTypesAndChoosingOneRunsIt()
     QCOMPARE(form->finded->text(), QStringLiteral("shed"));
     QTRY_VERIFY(!form->searching);
     QCOMPARE(form->grid->model()->rowCount(), 1);
+}
+
+void TestRecentSearchBox::anOpenListShowsATextKeptMeanwhile()
+{
+    settings->writestring("RecentSearch1", "garage");
+    auto form = listedForm();
+    QVERIFY(form);
+    QAbstractItemView *popup = form->finded->completer()->popup();
+    form->finded->setFocus();
+    QTest::keyClicks(form->finded, "gar");
+    QTRY_VERIFY(popup->isVisible());
+    QCOMPARE(popup->model()->rowCount(), 1);
+    // "gar" stands still while the list is open: it is kept, and the open list shows both texts in full.
+    QTRY_COMPARE_WITH_TIMEOUT(popup->model()->rowCount(), 2, 3 * TRecentSearchMemory::SettleTime);
+    QVERIFY(popup->isVisible());
+    for (int row = 0; row < 2; ++row)
+        QVERIFY2(popup->viewport()->rect().contains(popup->visualRect(popup->model()->index(row, 0))),
+                 qPrintable(QStringLiteral("row %1 is cut off").arg(row)));
 }
 
 void TestRecentSearchBox::keptAcrossARestartAtMostTwenty()
