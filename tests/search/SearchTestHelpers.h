@@ -3,6 +3,7 @@
 #include "base/PathHelpers.h"
 #include "base/TextHelpers.h"
 #include "search/SearchFolder.h"
+#include "search/WalkCache.h"
 
 #include <QStringList>
 
@@ -35,4 +36,37 @@ inline QStringList RelativeHits(const SearchOutcome &outcome, const QString &fol
         names.append(JoinPath(hit.filepath, hit.filename).mid(prefix.size()));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// One walk through the cache (none: a fresh walk), on the calling thread.
+inline SearchOutcome RunCachedWalk(WalkCache *cache, const QString &folder, const QString &text, bool recurse,
+                                   bool byCreationTime = true)
+{
+    SearchRequest request;
+    request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
+    request.searchtext = AsciiUpper(text);
+    request.recurse = recurse;
+    SearchControl control;
+    control.sortbycreationtime = byCreationTime;
+    SearchOutcome outcome;
+    SearchFolder(request, control, outcome, cache);
+    return outcome;
+}
+
+// Every field a hit carries, in list order, plus what the walk could not read.
+inline QStringList DescribeHits(const SearchOutcome &outcome)
+{
+    QStringList lines;
+    for (const tfileinfotype &hit : outcome.hits)
+        lines.append(QStringLiteral("%1|%2|%3|%4%5%6|%7|%8")
+                         .arg(hit.filepath, hit.filename)
+                         .arg(hit.datetime.isValid() ? hit.datetime.toMSecsSinceEpoch() : -1)
+                         .arg(int(hit.hasdata))
+                         .arg(int(hit.hasimage))
+                         .arg(int(hit.hastext))
+                         .arg(QString::fromLatin1(hit.filepathbytes.toHex()),
+                              QString::fromLatin1(hit.filenamebytes.toHex())));
+    lines.append(
+        QStringLiteral("unreadable %1 %2").arg(outcome.unreadableFolders).arg(outcome.folderUnreadable));
+    return lines;
 }

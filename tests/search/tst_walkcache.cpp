@@ -38,43 +38,11 @@ namespace
 // Fine enough for every local file system's clock, short enough to wait out in a test.
 constexpr qint64 kTestSlack = 50'000'000;
 
-SearchOutcome walk(WalkCache *cache, const QString &folder, const QString &text, bool recurse,
-                   bool byCreationTime)
-{
-    SearchRequest request;
-    request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
-    request.searchtext = AsciiUpper(text);
-    request.recurse = recurse;
-    SearchControl control;
-    control.sortbycreationtime = byCreationTime;
-    SearchOutcome outcome;
-    SearchFolder(request, control, outcome, cache);
-    return outcome;
-}
-
-// Every field a hit carries, in list order, plus what the walk could not read.
-QStringList describe(const SearchOutcome &outcome)
-{
-    QStringList lines;
-    for (const tfileinfotype &hit : outcome.hits)
-        lines.append(QStringLiteral("%1|%2|%3|%4%5%6|%7|%8")
-                         .arg(hit.filepath, hit.filename)
-                         .arg(hit.datetime.isValid() ? hit.datetime.toMSecsSinceEpoch() : -1)
-                         .arg(int(hit.hasdata))
-                         .arg(int(hit.hasimage))
-                         .arg(int(hit.hastext))
-                         .arg(QString::fromLatin1(hit.filepathbytes.toHex()),
-                              QString::fromLatin1(hit.filenamebytes.toHex())));
-    lines.append(
-        QStringLiteral("unreadable %1 %2").arg(outcome.unreadableFolders).arg(outcome.folderUnreadable));
-    return lines;
-}
-
 // Walks until the cache trusts every folder: the tree's change times then lie
 // clearly before the listing, so the next walk can take unchanged folders as they are.
 bool settle(WalkCache &cache, const QString &folder, bool recurse)
 {
-    walk(&cache, folder, QString(), recurse, true);
+    RunCachedWalk(&cache, folder, QString(), recurse, true);
     return cache.foldersToRecheck() == 0;
 }
 
@@ -132,7 +100,7 @@ void TestWalkCache::changesGiveTheFreshWalksHits()
     WalkCache cache;
     cache.setChangeTimeSlack(kTestSlack);
     QTRY_VERIFY(settle(cache, tree.path(), true));
-    const QStringList before = describe(walk(&cache, tree.path(), text, true, byCreationTime));
+    const QStringList before = DescribeHits(RunCachedWalk(&cache, tree.path(), text, true, byCreationTime));
 
     const std::map<QString, std::function<void()>> changes = {
         {"create", [&] { tree.write(QStringLiteral("a/b/c/d/new.txt")); }},
@@ -180,8 +148,8 @@ void TestWalkCache::changesGiveTheFreshWalksHits()
     if (QTest::currentTestFailed())
         return;
 
-    const QStringList cached = describe(walk(&cache, tree.path(), text, true, byCreationTime));
-    const QStringList fresh = describe(walk(nullptr, tree.path(), text, true, byCreationTime));
+    const QStringList cached = DescribeHits(RunCachedWalk(&cache, tree.path(), text, true, byCreationTime));
+    const QStringList fresh = DescribeHits(RunCachedWalk(nullptr, tree.path(), text, true, byCreationTime));
     QCOMPARE(cached, fresh);
     QVERIFY2(cached != before, "the change shows in the hits");
     // Unchanged folders came from the cache; only the changed ones were listed again.
@@ -196,19 +164,20 @@ void TestWalkCache::unreadableFolderIsTriedAgain()
     WalkCache cache;
     cache.setChangeTimeSlack(kTestSlack);
     QTRY_VERIFY(settle(cache, tree.path(), true));
-    const QStringList readable = describe(walk(nullptr, tree.path(), QString(), true, true));
+    const QStringList readable = DescribeHits(RunCachedWalk(nullptr, tree.path(), QString(), true, true));
     {
         const UnreadableFolder closed(tree.file(QStringLiteral("a/b")));
         if (!closed.isEnforced())
             QSKIP("the folder can still be read: these rights cannot be dropped here");
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const SearchOutcome cached = walk(&cache, tree.path(), QString(), true, true);
-            QCOMPARE(describe(cached), describe(walk(nullptr, tree.path(), QString(), true, true)));
+            const SearchOutcome cached = RunCachedWalk(&cache, tree.path(), QString(), true, true);
+            QCOMPARE(DescribeHits(cached),
+                     DescribeHits(RunCachedWalk(nullptr, tree.path(), QString(), true, true)));
             QCOMPARE(cached.unreadableFolders, 1);
         }
     }
     // Readable again: everything below it is back.
-    QCOMPARE(describe(walk(&cache, tree.path(), QString(), true, true)), readable);
+    QCOMPARE(DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true)), readable);
 }
 
 namespace
@@ -329,9 +298,11 @@ void TestWalkCache::randomChangesGiveTheFreshWalksHits()
             return;
         const QString text = texts.at(change % texts.size());
         const bool byCreationTime = change % 2 == 0;
-        const QStringList cached = describe(walk(&cache, tree.path(), text, true, byCreationTime));
+        const QStringList cached =
+            DescribeHits(RunCachedWalk(&cache, tree.path(), text, true, byCreationTime));
         reused += cache.foldersReused();
-        const QStringList fresh = describe(walk(nullptr, tree.path(), text, true, byCreationTime));
+        const QStringList fresh =
+            DescribeHits(RunCachedWalk(nullptr, tree.path(), text, true, byCreationTime));
         if (cached != fresh)
             QFAIL(qPrintable(QStringLiteral("after change %1 (kind %2)").arg(change).arg(kind)));
     }
@@ -367,9 +338,11 @@ void TestWalkCache::changesDuringAWalkShowInTheNext()
         if (QTest::currentTestFailed())
             return;
         const bool byCreationTime = round % 2 == 0;
-        const QStringList cached = describe(walk(&cache, tree.path(), QString(), true, byCreationTime));
+        const QStringList cached =
+            DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, byCreationTime));
         vouched += cache.foldersVouched();
-        const QStringList fresh = describe(walk(nullptr, tree.path(), QString(), true, byCreationTime));
+        const QStringList fresh =
+            DescribeHits(RunCachedWalk(nullptr, tree.path(), QString(), true, byCreationTime));
         if (cached != fresh)
             QFAIL(qPrintable(QStringLiteral("after round %1").arg(round)));
     }
@@ -383,21 +356,21 @@ void TestWalkCache::quietFoldersAreTakenWithoutLooking()
     WalkCache cache;
     cache.setChangeTimeSlack(kTestSlack);
     QTRY_VERIFY(settle(cache, tree.path(), true));
-    walk(&cache, tree.path(), QString(), true, true);
+    RunCachedWalk(&cache, tree.path(), QString(), true, true);
     // The search folder and its seven subfolders.
     QCOMPARE(cache.foldersVouched(), 8);
     QCOMPARE(cache.foldersListed(), 0);
 
     tree.write(QStringLiteral("a/b/c/d/new.txt"));
-    const QStringList cached = describe(walk(&cache, tree.path(), QString(), true, true));
-    QCOMPARE(cached, describe(walk(nullptr, tree.path(), QString(), true, true)));
+    const QStringList cached = DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true));
+    QCOMPARE(cached, DescribeHits(RunCachedWalk(nullptr, tree.path(), QString(), true, true)));
     QCOMPARE(cache.foldersListed(), 1);
     QCOMPARE(cache.foldersVouched(), 7);
 
     // Without notices every folder is checked by its change time, as before.
     cache.setWatching(false);
     QTRY_VERIFY(settle(cache, tree.path(), true));
-    walk(&cache, tree.path(), QString(), true, true);
+    RunCachedWalk(&cache, tree.path(), QString(), true, true);
     QCOMPARE(cache.foldersVouched(), 0);
     QCOMPARE(cache.foldersReused(), 8);
 }
@@ -410,7 +383,7 @@ void TestWalkCache::watchLimitLeavesTheRestCheckedByChangeTime()
     cache.setChangeTimeSlack(kTestSlack);
     cache.watches().setLimit(3);
     QTRY_VERIFY(settle(cache, tree.path(), true));
-    const SearchOutcome quiet = walk(&cache, tree.path(), QString(), true, true);
+    const SearchOutcome quiet = RunCachedWalk(&cache, tree.path(), QString(), true, true);
     QVERIFY(quiet.watchLimitReached);
     // Three watches: the search folder and the first folders below it.
     QVERIFY(cache.foldersVouched() > 0);
@@ -419,12 +392,12 @@ void TestWalkCache::watchLimitLeavesTheRestCheckedByChangeTime()
     // A change in every folder shows, watched or not.
     for (const char *folder : {"", "a/", "a/b/", "a/b/c/", "a/b/c/d/", "e/", "e/f/", "g/"})
         tree.write(QString::fromLatin1(folder) + QStringLiteral("late.txt"));
-    QCOMPARE(describe(walk(&cache, tree.path(), QString(), true, true)),
-             describe(walk(nullptr, tree.path(), QString(), true, true)));
+    QCOMPARE(DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true)),
+             DescribeHits(RunCachedWalk(nullptr, tree.path(), QString(), true, true)));
     QCOMPARE(cache.foldersListed(), 8);
 
     WalkCache roomy;
-    QVERIFY(!walk(&roomy, tree.path(), QString(), true, true).watchLimitReached);
+    QVERIFY(!RunCachedWalk(&roomy, tree.path(), QString(), true, true).watchLimitReached);
 }
 
 void TestWalkCache::cancelledWalkLeavesNothingStale()
@@ -448,8 +421,8 @@ void TestWalkCache::cancelledWalkLeavesNothingStale()
     SearchFolder(request, control, cancelled, &cache);
     QVERIFY(cancelled.cancelled);
     tree.write(QStringLiteral("a/b/many/late.txt"));
-    QCOMPARE(describe(walk(&cache, tree.path(), QString(), true, true)),
-             describe(walk(nullptr, tree.path(), QString(), true, true)));
+    QCOMPARE(DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true)),
+             DescribeHits(RunCachedWalk(nullptr, tree.path(), QString(), true, true)));
 }
 
 void TestWalkCache::otherFolderOrRecurseStartsAfresh()
@@ -460,16 +433,17 @@ void TestWalkCache::otherFolderOrRecurseStartsAfresh()
     cache.setChangeTimeSlack(kTestSlack);
     QTRY_VERIFY(settle(cache, tree.path(), true));
     for (const bool recurse : {false, true}) {
-        QCOMPARE(describe(walk(&cache, tree.path(), QString(), recurse, true)),
-                 describe(walk(nullptr, tree.path(), QString(), recurse, true)));
-        QCOMPARE(describe(walk(&cache, tree.file(QStringLiteral("a")), QString(), recurse, true)),
-                 describe(walk(nullptr, tree.file(QStringLiteral("a")), QString(), recurse, true)));
+        QCOMPARE(DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), recurse, true)),
+                 DescribeHits(RunCachedWalk(nullptr, tree.path(), QString(), recurse, true)));
+        QCOMPARE(
+            DescribeHits(RunCachedWalk(&cache, tree.file(QStringLiteral("a")), QString(), recurse, true)),
+            DescribeHits(RunCachedWalk(nullptr, tree.file(QStringLiteral("a")), QString(), recurse, true)));
     }
     // The search folder replaced by another folder of the same name.
     QVERIFY(QDir().rename(tree.file(QStringLiteral("a")), tree.file(QStringLiteral("old a"))));
     tree.write(QStringLiteral("a/other.txt"));
-    QCOMPARE(describe(walk(&cache, tree.file(QStringLiteral("a")), QString(), true, true)),
-             describe(walk(nullptr, tree.file(QStringLiteral("a")), QString(), true, true)));
+    QCOMPARE(DescribeHits(RunCachedWalk(&cache, tree.file(QStringLiteral("a")), QString(), true, true)),
+             DescribeHits(RunCachedWalk(nullptr, tree.file(QStringLiteral("a")), QString(), true, true)));
     QCOMPARE(cache.foldersReused(), 0);
 }
 
@@ -483,8 +457,8 @@ void TestWalkCache::entryLimitDropsTheCache()
     QVERIFY(WalkCache::defaultEntryLimit() <= 20000000);
     QVERIFY(WalkCache::defaultEntryLimit() > 2000000); // any machine with more than a gigabyte
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(describe(walk(&cache, tree.path(), QString(), true, true)),
-                 describe(walk(nullptr, tree.path(), QString(), true, true)));
+        QCOMPARE(DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true)),
+                 DescribeHits(RunCachedWalk(nullptr, tree.path(), QString(), true, true)));
         QVERIFY(cache.isEmpty());
         QCOMPARE(cache.entryCount(), 0);
         // Once found too big, the same tree is walked without gathering it again.
@@ -493,7 +467,7 @@ void TestWalkCache::entryLimitDropsTheCache()
         QVERIFY(cache.foldersListed() < 8);
     }
     cache.setEntryLimit(1000);
-    walk(&cache, tree.path(), QString(), true, true);
+    RunCachedWalk(&cache, tree.path(), QString(), true, true);
     QVERIFY(!cache.isEmpty());
     // Every file and every walked folder, the search folder included.
     QCOMPARE(cache.entryCount(), 9 + 8);
@@ -507,7 +481,7 @@ void TestWalkCache::entriesStayUnderAHundredBytes()
             tree.write(
                 QStringLiteral("folder %1/invoice scan %2 %3.pdf").arg(folder).arg(i).arg(folder * 1000 + i));
     WalkCache cache;
-    walk(&cache, tree.path(), QString(), true, true);
+    RunCachedWalk(&cache, tree.path(), QString(), true, true);
     QCOMPARE(cache.entryCount(), 2000 + 20 + 1);
     const double perEntry = double(cache.bytesUsed()) / double(cache.entryCount());
     QVERIFY2(perEntry < 100, qPrintable(QString::number(perEntry)));

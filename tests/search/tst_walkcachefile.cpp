@@ -39,26 +39,7 @@ constexpr qint64 kTestSlack = 50'000'000;
 
 SearchOutcome walk(WalkCache *cache, const QString &folder, bool recurse = true)
 {
-    SearchRequest request;
-    request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
-    request.recurse = recurse;
-    SearchControl control;
-    SearchOutcome outcome;
-    SearchFolder(request, control, outcome, cache);
-    return outcome;
-}
-
-QStringList describe(const SearchOutcome &outcome)
-{
-    QStringList lines;
-    for (const tfileinfotype &hit : outcome.hits)
-        lines.append(QStringLiteral("%1|%2|%3|%4%5")
-                         .arg(hit.filepath, hit.filename)
-                         .arg(hit.datetime.isValid() ? hit.datetime.toMSecsSinceEpoch() : -1)
-                         .arg(int(hit.hasdata))
-                         .arg(int(hit.hasimage)));
-    lines.append(QStringLiteral("unreadable %1").arg(outcome.unreadableFolders));
-    return lines;
+    return RunCachedWalk(cache, folder, QString(), recurse);
 }
 
 void writeTree(TempTree &tree)
@@ -130,8 +111,8 @@ void TestWalkCacheFile::keptCacheAnswersTheFirstSearch()
     WalkCache cache;
     QVERIFY(LoadWalkCache(cache, home.path(), folderBytes(tree.path()), true));
     QVERIFY(!cache.isEmpty());
-    const QStringList fromFile = describe(walk(&cache, tree.path()));
-    QCOMPARE(fromFile, describe(walk(nullptr, tree.path())));
+    const QStringList fromFile = DescribeHits(walk(&cache, tree.path()));
+    QCOMPARE(fromFile, DescribeHits(walk(nullptr, tree.path())));
     QVERIFY(cache.foldersReused() > 0); // the unchanged folders came from the file
     // Read once: a second attempt leaves the cache as the walks made it.
     QVERIFY(!LoadWalkCache(cache, home.path(), folderBytes(tree.path()), true));
@@ -197,11 +178,11 @@ void TestWalkCacheFile::unsoundFileIsNotUsed()
     QVERIFY(!LoadWalkCache(cache, home.path(), folderBytes(folder), recurse));
     QVERIFY(cache.isEmpty());
     // The next write replaces it with a sound one.
-    QCOMPARE(describe(walk(&cache, folder, recurse)), describe(walk(nullptr, folder, recurse)));
+    QCOMPARE(DescribeHits(walk(&cache, folder, recurse)), DescribeHits(walk(nullptr, folder, recurse)));
     QVERIFY(SaveWalkCache(cache, home.path()));
     WalkCache again;
     QVERIFY(LoadWalkCache(again, home.path(), folderBytes(folder), recurse));
-    QCOMPARE(describe(walk(&again, folder, recurse)), describe(walk(nullptr, folder, recurse)));
+    QCOMPARE(DescribeHits(walk(&again, folder, recurse)), DescribeHits(walk(nullptr, folder, recurse)));
     if (damage == QLatin1String("replaced"))
         QDir(tree.path() + QStringLiteral(".old")).removeRecursively();
 }
@@ -265,7 +246,7 @@ void TestWalkCacheFile::runnerKeepsTheCacheAcrossRuns()
         runner.start(request, MarketplaceFilter::All, true);
         if (!finished.wait(20000))
             return QStringList();
-        return describe(*finished.at(0).at(1).value<std::shared_ptr<SearchOutcome>>());
+        return DescribeHits(*finished.at(0).at(1).value<std::shared_ptr<SearchOutcome>>());
     };
     {
         TSearchRunner runner;
@@ -281,7 +262,7 @@ void TestWalkCacheFile::runnerKeepsTheCacheAcrossRuns()
     TSearchRunner next;
     next.setCacheDirectory(home.path());
     const QStringList first = search(next);
-    QCOMPARE(first, describe(walk(nullptr, tree.path())));
+    QCOMPARE(first, DescribeHits(walk(nullptr, tree.path())));
     QVERIFY(next.walkCache().foldersReused() > 0);
 
     TSearchRunner forgetful;
