@@ -1,3 +1,4 @@
+#include "ListedForm.h"
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
@@ -81,14 +82,7 @@ void TestMainPreview::init()
 
 std::unique_ptr<TForm1> TestMainPreview::listedForm(const QString &folder)
 {
-    auto form = std::make_unique<TForm1>(prompter, platform, *settings, QStringList{folder});
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        return nullptr;
-    if (!QTest::qWaitFor([&] { return !form->searching && form->grid->model()->rowCount() > 0; }, 10000))
-        return nullptr;
-    return form;
+    return OpenListedForm(prompter, platform, *settings, folder);
 }
 
 void TestMainPreview::f3AndTheButtonToggleThePaneAndItIsRestored()

@@ -1,3 +1,4 @@
+#include "ListedForm.h"
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
@@ -53,14 +54,7 @@ void TestRecentSearchBox::init()
 
 std::unique_ptr<TForm1> TestRecentSearchBox::listedForm()
 {
-    auto form = std::make_unique<TForm1>(prompter, platform, *settings, QStringList{tree->path()});
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        return nullptr;
-    if (!QTest::qWaitFor([&] { return !form->searching && form->grid->model()->rowCount() > 0; }, 10000))
-        return nullptr;
-    return form;
+    return OpenListedForm(prompter, platform, *settings, tree->path());
 }
 
 // Types the text into an emptied search box and waits for its search to end.
