@@ -1,6 +1,6 @@
 // The six filter dialogs of the editor: the picture (or the selection) goes to the filter
-// preview dialog, whose settings drive a filter run on a worker thread; OK writes the result
-// back with one undo step, Cancel restores the picture the dialog started from.
+// preview dialog, whose settings drive a filter run on a worker thread; the picture work itself
+// (proofs, OK's undo step, Cancel's restore) is the filter command's (commands/FilterCommand).
 #include "imaging/editor/TEditImageForm.h"
 
 #include "base/BackgroundWork.h"
@@ -10,8 +10,6 @@
 #include "imaging/editor/TFilterForm.h"
 #include "imaging/editor/commands/FilterCommand.h"
 #include "imaging/pixels/EditorFilters.h"
-#include "imaging/pixels/PixelMath.h"
-#include "imaging/view/ImageViewStretch.h"
 #include "imaging/view/TMyImageScrollBox.h"
 
 #include <QEventLoop>
@@ -19,89 +17,8 @@
 #include <QLabel>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cstring>
 #include <exception>
 #include <memory>
-
-// What one filter run hands back: the filtered picture, the editor's picture with it in place,
-// and the reduced copies both views paint from, all made on the worker thread so that showing
-// them does not hold up the window.
-struct FilterOutput {
-    QImage filtered;
-    QImage composed;
-    ReducedPictureCache filteredLevels;
-    ReducedPictureCache composedLevels;
-    std::exception_ptr failure; // the filter threw; nothing else is set
-};
-
-namespace
-{
-
-struct FilterDialogSetup {
-    TFilterKind kind;
-    const char *title;
-    const char *label1;
-    int min1, max1, start1;
-    const char *label2; // null: the second setting is hidden
-    int min2, max2, start2;
-    const char *help;
-};
-
-const FilterDialogSetup kFilterDialogs[] = {
-    {TFilterKind::Degrain, "Degrain", "Box size", 0, 100, 7, nullptr, 0, 0, 0,
-     "The Degrain filter is used to remove noise from an image."},
-    {TFilterKind::Median, "Median", "X distance", 2, 20, 3, "Y distance", 2, 20, 3,
-     "The Meidan filter is used to remove noise from an image."},
-    {TFilterKind::Sharpen, "Sharpen", "Radius", 4, 50, 10, nullptr, 0, 0, 0,
-     "The Sharpen filter is used to sharpen edges."},
-    {TFilterKind::Pixelate, "Pixelate", "Box size", 3, 150, 18, nullptr, 0, 0, 0,
-     "The Pixelate filter adds noise to the image. It can be used to hide identities"},
-    {TFilterKind::GaussianBlur, "Gaussian blur", "Radius", 1, 50, 6, nullptr, 0, 0, 0,
-     "The Gaussian blur filter adds noise to the image. It can be used to hide identities."},
-    {TFilterKind::Posterize, "Posterize", "Amount", 3, 200, 50, nullptr, 0, 0, 0,
-     "The posterize filter is used to simplify and contrast an image. \r\n\r\nIt can help to turn an "
-     "image to grayscale before applying this filter."},
-};
-
-using FilterFunctionType = std::function<QImage(int, const QImage &, double, double)>;
-
-std::shared_ptr<FilterOutput> RunFilter(const FilterFunctionType &filter, TFilterKind kind,
-                                        const QImage &source, double s1, double s2, const QImage &picture,
-                                        const QRect &selection)
-{
-    auto out = std::make_shared<FilterOutput>();
-    out->filtered = filter ? filter(int(kind), source, s1, s2) : ApplyEditorFilter(kind, source, s1, s2);
-    if (!out->filtered.isNull() && out->filtered.size() != source.size())
-        out->filtered = QImage(); // not a picture the views can take
-    if (out->filtered.isNull())
-        return out;
-    out->filteredLevels.Prepare(out->filtered);
-    if (selection.isEmpty()) {
-        out->composed = out->filtered;
-        out->composedLevels = out->filteredLevels;
-        return out;
-    }
-    QImage part = out->filtered.convertToFormat(picture.format());
-    if (part.size() != selection.size())
-        part = part.scaled(selection.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    out->composed = picture.copy();
-    const int bpp = picture.depth() / 8;
-    for (int y = 0; y < selection.height(); ++y)
-        std::memcpy(out->composed.scanLine(selection.top() + y) + selection.left() * bpp,
-                    part.constScanLine(y), size_t(selection.width()) * bpp);
-    out->composedLevels.Prepare(out->composed);
-    return out;
-}
-
-const FilterDialogSetup *SetupOf(int kind)
-{
-    for (const FilterDialogSetup &s : kFilterDialogs)
-        if (int(s.kind) == kind)
-            return &s;
-    return nullptr;
-}
-
-} // namespace
 
 // One filter runs at a time; a request that arrives meanwhile waits for it and only the newest
 // waiting request runs next. A result whose settings were superseded is dropped.
@@ -113,17 +30,16 @@ struct TEditImageForm::FilterRuns : QObject {
             THourglass::instance().Off();
     }
 
-    QFutureWatcher<std::shared_ptr<FilterOutput>> watcher;
+    QFutureWatcher<std::shared_ptr<TFilterOutput>> watcher;
     quint64 requested = 0; // the newest request
     quint64 running = 0;   // the request on the worker, 0 for none
     bool pending = false;  // a newer request waits for the running one
     quint64 delivered = 0; // the request whose result was last handed over
     bool deliveredOk = false;
-    std::exception_ptr failure;         // why the newest delivered run gave nothing, if it threw
-    std::shared_ptr<FilterOutput> last; // the output last handed over
-    bool busy = false;                  // the hourglass is up for the runs
-    QRect selection;                    // the part of the editor's picture the dialog works on; empty: all
-    ReducedPictureCache backupLevels;   // the view's reduced copies of the picture the dialog started from
+    std::exception_ptr failure;            // why the newest delivered run gave nothing, if it threw
+    std::shared_ptr<TFilterOutput> last;   // the output last handed over
+    bool busy = false;                     // the hourglass is up for the runs
+    std::optional<TFilterCommand> command; // the picture work, while a dialog is open
     std::function<void()> onIdle;
 };
 
@@ -146,19 +62,14 @@ bool TEditImageForm::RunFilterCommand(EditorCommand command, bool onSelection, b
 
 bool TEditImageForm::RunFilterDialog(int kind)
 {
-    const FilterDialogSetup *setup = SetupOf(kind);
+    const TFilterDialogSetup *setup = FilterDialogSetupFor(TFilterKind(kind));
     if (!setup || image->IsEmptyImage() || filterDialog)
         return false;
     if (!m_filterRuns)
         m_filterRuns = new FilterRuns(this);
     FilterRuns &runs = *m_filterRuns;
-
-    FilterBackup = std::as_const(*image).Bitmap(); // shared until either side is written
-    // Previews push these out of the view's cache; restoring the picture brings them back so
-    // that a large picture is not averaged again on the window's thread.
-    runs.backupLevels = image->ReducedPictures();
-    runs.selection =
-        image->SelectionActive() ? ClipSelection(std::as_const(*image).Bitmap(), selectionArea()) : QRect();
+    TFilterCommand &command =
+        runs.command.emplace(*image, image->SelectionActive() ? selectionArea() : QRect());
 
     TFilterForm dialog(m_prompter, &m_platform, this);
     filterDialog = &dialog;
@@ -184,7 +95,7 @@ bool TEditImageForm::RunFilterDialog(int kind)
     dialog.helponfilter = QString::fromLatin1(setup->help);
     PlaceBeside(&dialog, this);
     dialog.image1->AdoptReducedPictures(image->ReducedPictures()); // the whole picture is shown already
-    dialog.SetSourceImage(&FilterBackup, runs.selection);
+    dialog.SetSourceImage(&command.Picture(), command.Selection());
 
     const bool accepted = ExecModal(dialog) == QDialog::Accepted;
     bool written = false;
@@ -198,19 +109,13 @@ bool TEditImageForm::RunFilterDialog(int kind)
         waitForFilterRuns();
         FSavAutoproof = dialog.AutoProof();
         const bool current = runs.delivered == runs.requested && runs.deliveredOk && runs.last;
-        if (current && !dialog.FilteredImage().isNull()) {
-            image->SetModified(true);
-            image->backupimage(&FilterBackup);
-            // The filtered image put in place, as FilteredImageToBitmap does, done on the worker.
-            image->ReplaceBitmap(runs.last->composed);
-            image->AdoptReducedPictures(runs.last->composedLevels);
-            written = true;
-        }
+        if (current && !dialog.FilteredImage().isNull())
+            written = command.Apply(*runs.last).changed;
     }
     // Cancel, or a filter that gave nothing for the final settings: the picture the dialog
     // started from, over the whole image (undoing any auto-proof).
     if (!written)
-        RestoreFilterBackup();
+        command.Restore();
     repaintView();
     if (accepted && !written) {
         if (runs.failure)
@@ -224,10 +129,9 @@ bool TEditImageForm::RunFilterDialog(int kind)
     ++runs.requested; // whatever still runs is stale now
     runs.pending = false;
     runs.last.reset();
-    runs.backupLevels.Clear();
+    runs.command.reset();
     filterDialog = nullptr;
     filterKind = -1;
-    FilterBackup = QImage();
     return written;
 }
 
@@ -252,25 +156,21 @@ void TEditImageForm::startFilterRun()
         runs.busy = true;
         THourglass::instance().On();
     }
-    // The worker gets its own references: the source is only read, the settings are copies.
-    const QImage source = filterDialog->SourceImage();
-    const TFilterKind kind = TFilterKind(filterKind);
-    const double s1 = filterDialog->setting1se->Value();
-    const double s2 = filterDialog->setting2se->Value();
+    // The worker gets copies of the source and the settings.
+    const TFilterSettings settings{TFilterKind(filterKind), double(filterDialog->setting1se->Value()),
+                                   double(filterDialog->setting2se->Value())};
+    const auto work = runs.command->Work(settings, filterDialog->SourceImage(), FilterFunction);
     const quint64 generation = runs.running;
     runs.watcher.disconnect(this);
-    const QImage picture = FilterBackup;
-    const QRect selection = runs.selection;
-    const FilterFunctionType filter = FilterFunction;
     const std::function<void()> fault = FaultInWork;
-    connect(&runs.watcher, &QFutureWatcher<std::shared_ptr<FilterOutput>>::finished, this,
+    connect(&runs.watcher, &QFutureWatcher<std::shared_ptr<TFilterOutput>>::finished, this,
             [this, generation] {
                 FilterRuns &r = *m_filterRuns;
-                std::shared_ptr<FilterOutput> result;
+                std::shared_ptr<TFilterOutput> result;
                 try {
                     result = r.watcher.result();
                 } catch (...) {
-                    result = std::make_shared<FilterOutput>();
+                    result = std::make_shared<TFilterOutput>();
                     result->failure = std::current_exception();
                 }
                 r.running = 0;
@@ -287,32 +187,32 @@ void TEditImageForm::startFilterRun()
                 if (r.onIdle)
                     r.onIdle();
             });
-    runs.watcher.setFuture(QtConcurrent::run([fault, filter, kind, source, s1, s2, picture, selection] {
+    runs.watcher.setFuture(QtConcurrent::run([fault, work] {
         try {
             if (fault)
                 fault();
-            return RunFilter(filter, kind, source, s1, s2, picture, selection);
         } catch (...) {
-            auto failed = std::make_shared<FilterOutput>();
+            auto failed = std::make_shared<TFilterOutput>();
             failed->failure = std::current_exception();
             return failed;
         }
+        return work();
     }));
 }
 
-void TEditImageForm::filterRunDone(quint64 generation, const std::shared_ptr<FilterOutput> &result)
+void TEditImageForm::filterRunDone(quint64 generation, const std::shared_ptr<TFilterOutput> &result)
 {
     FilterRuns &runs = *m_filterRuns;
-    if (!filterDialog || generation != runs.requested)
+    if (!filterDialog || !runs.command || generation != runs.requested)
         return; // settings moved on, or the dialog is gone
     runs.delivered = generation;
-    runs.deliveredOk = result && !result->filtered.isNull();
+    runs.deliveredOk = result && result->HasResult();
     runs.failure = result ? result->failure : nullptr;
     if (!runs.deliveredOk) {
         // No preview for settings the filter cannot take: the filtered view shows the picture
         // unfiltered and an auto-proof in the editor goes back to the original.
         runs.last.reset();
-        filterDialog->image2->AdoptReducedPictures(runs.backupLevels);
+        filterDialog->image2->AdoptReducedPictures(runs.command->PictureLevels());
         filterDialog->SetFilteredImage(&filterDialog->SourceImage());
         if (filterDialog->AutoProof())
             RestoreFilterBackup();
@@ -325,23 +225,17 @@ void TEditImageForm::filterRunDone(quint64 generation, const std::shared_ptr<Fil
         showFilterProof(*result);
 }
 
-void TEditImageForm::showFilterProof(const FilterOutput &result)
+void TEditImageForm::showFilterProof(const TFilterOutput &result)
 {
-    // The filtered image stretched into the selection or over the picture, as
-    // FilteredImageToBitmap puts it, composed on the worker.
-    image->ReplaceBitmap(result.composed);
-    image->AdoptReducedPictures(result.composedLevels);
+    m_filterRuns->command->ShowProof(result);
     repaintView();
 }
 
 void TEditImageForm::RestoreFilterBackup(QObject *)
 {
-    if (FilterBackup.isNull())
+    if (!m_filterRuns || !m_filterRuns->command)
         return;
-    if (std::as_const(*image).Bitmap().cacheKey() != FilterBackup.cacheKey())
-        image->ReplaceBitmap(FilterBackup);
-    if (m_filterRuns)
-        image->AdoptReducedPictures(m_filterRuns->backupLevels);
+    m_filterRuns->command->Restore();
     repaintView();
 }
 

@@ -27,7 +27,7 @@ class QTimer;
 class QToolButton;
 class TMyImageScrollBox;
 class TFilterForm;
-struct FilterOutput;
+struct TFilterOutput;
 class TPenColorBox;
 class Ttextcomposeform;
 class TPenTool;
@@ -213,7 +213,6 @@ public:
     void RestoreFilterBackup(QObject *sender = nullptr);
     // While a filter dialog is open
     TFilterForm *filterDialog = nullptr;
-    QImage FilterBackup;
     int filterKind = -1;
 
 Q_SIGNALS:
@@ -330,8 +329,8 @@ private:
     struct FilterRuns;
     FilterRuns *m_filterRuns = nullptr; // a child object, made for the first filter dialog
     void startFilterRun();
-    void filterRunDone(quint64 generation, const std::shared_ptr<FilterOutput> &result);
-    void showFilterProof(const FilterOutput &result);
+    void filterRunDone(quint64 generation, const std::shared_ptr<TFilterOutput> &result);
+    void showFilterProof(const TFilterOutput &result);
     bool waitForFilterRuns();
 
     bool FShowOpenButton = false;
