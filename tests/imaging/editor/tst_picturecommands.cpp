@@ -3,6 +3,7 @@
 
 #include "imaging/editor/commands/ColorCorrectionCommand.h"
 #include "imaging/editor/commands/FilterCommand.h"
+#include "imaging/editor/commands/FilterRuns.h"
 #include "imaging/editor/commands/PictureChange.h"
 #include "imaging/editor/commands/PictureInsertCommand.h"
 #include "imaging/editor/commands/PictureTransform.h"
@@ -12,7 +13,9 @@
 #include "imaging/pixels/Transforms.h"
 
 #include <QPainter>
+#include <QSemaphore>
 
+#include <atomic>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -133,6 +136,9 @@ private Q_SLOTS:
     void filterProofsAreNoSteps();
     void filterThatFailsOrGivesNothing_data();
     void filterThatFailsOrGivesNothing();
+    void filterRunsHandOverOnlyTheNewest();
+    void droppedFilterRunsHandOverNothing_data();
+    void droppedFilterRunsHandOverNothing();
 
     void colorCorrectionsWriteTheirRule_data();
     void colorCorrectionsWriteTheirRule();
@@ -449,6 +455,94 @@ void TestPictureCommands::filterThatFailsOrGivesNothing()
     QCOMPARE(bool(result.failure), failure);
     QVERIFY(!result.changed);
     VerifyAsItWas(f, before);
+}
+
+namespace
+{
+// Filter runs whose work waits at a gate and gives a picture as wide as the setting it was
+// made with; what they hand over and when they are busy is written down.
+struct GatedRuns {
+    TFilterRuns runs;
+    std::atomic<int> setting{0};
+    std::atomic<int> started{0};
+    QSemaphore gate;
+    bool fail = false;
+    QList<int> delivered;
+    QList<bool> busy;
+
+    GatedRuns()
+    {
+        runs.MakeWork = [this]() -> TFilterRuns::Work {
+            const int s = setting.load();
+            return [this, s, fail = fail] {
+                ++started;
+                gate.acquire();
+                if (fail)
+                    throw std::bad_alloc();
+                auto out = std::make_shared<TFilterOutput>();
+                out->filtered = QImage(s, 1, QImage::Format_RGB32);
+                out->filtered.fill(Qt::white);
+                out->composed = out->filtered;
+                return out;
+            };
+        };
+        runs.OnBusy = [this](bool on) { busy.append(on); };
+        QObject::connect(&runs, &TFilterRuns::delivered, &runs,
+                         [this](const std::shared_ptr<TFilterOutput> &out) {
+                             delivered.append(out->HasResult() ? out->filtered.width() : -1);
+                         });
+    }
+};
+} // namespace
+
+// Requests made while a run goes on wait for it; of them only the newest runs, with the
+// settings as they are when it starts, and only its result is handed over.
+void TestPictureCommands::filterRunsHandOverOnlyTheNewest()
+{
+    GatedRuns g;
+    g.setting = 1;
+    g.runs.Request();
+    QTRY_COMPARE(g.started.load(), 1);
+    g.setting = 2;
+    g.runs.Request();
+    g.setting = 3;
+    g.runs.Request();
+    g.setting = 4; // the settings by the time the waiting run starts
+    g.gate.release(2);
+    g.runs.WaitUntilIdle();
+    QCOMPARE(g.started.load(), 2);
+    QCOMPARE(g.delivered, QList<int>{4});
+    QVERIFY(g.runs.Current());
+    QCOMPARE(g.runs.Current()->filtered.width(), 4);
+    QVERIFY(!g.runs.Failure());
+    QCOMPARE(g.busy, (QList<bool>{true, false}));
+}
+
+void TestPictureCommands::droppedFilterRunsHandOverNothing_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("dropped while running") << false << true;
+    QTest::newRow("failed") << true << false;
+}
+
+// A dropped run is not handed over; a failed one is, without a result: neither is current.
+void TestPictureCommands::droppedFilterRunsHandOverNothing()
+{
+    QFETCH(bool, fail);
+    QFETCH(bool, drop);
+    GatedRuns g;
+    g.fail = fail;
+    g.setting = 5;
+    g.runs.Request();
+    QTRY_COMPARE(g.started.load(), 1);
+    if (drop)
+        g.runs.Drop();
+    g.gate.release();
+    QTRY_COMPARE(g.busy, (QList<bool>{true, false}));
+    QCOMPARE(g.delivered, drop ? QList<int>{} : QList<int>{-1});
+    QVERIFY(!g.runs.Current());
+    QCOMPARE(bool(g.runs.Failure()), fail);
 }
 
 void TestPictureCommands::colorCorrectionsWriteTheirRule_data()
