@@ -1,5 +1,5 @@
 // The two context menus and the selection commands: crop, highlight, clear, shapes, text and
-// pictures placed into the selection.
+// pictures placed into the selection (commands/PictureInsertCommand).
 #include "imaging/editor/TEditImageForm.h"
 
 #include "base/BackgroundWork.h"

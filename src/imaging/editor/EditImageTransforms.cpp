@@ -1,6 +1,6 @@
 // The commands that change the picture at once (their rules: commands/PictureTransform), the
-// colour corrections dialog, the built-in help and the edge-preserving smooth done by an
-// external program.
+// colour corrections dialog (its picture work: commands/ColorCorrectionCommand), the built-in
+// help and the edge-preserving smooth done by an external program.
 #include "imaging/editor/TEditImageForm.h"
 
 #include "base/BackgroundWork.h"
