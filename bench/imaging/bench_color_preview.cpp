@@ -10,6 +10,7 @@
 #include "base/QtPrompter.h"
 #include "imaging/editor/TEditImageForm.h"
 #include "imaging/editor/Tcolorcorrectionsform.h"
+#include "imaging/editor/commands/ColorCorrectionCommand.h"
 #include "imaging/pixels/ColorCorrections.h"
 #include "imaging/pixels/PixelMath.h"
 #include "imaging/view/TMyImageScrollBox.h"
@@ -107,9 +108,10 @@ int main(int argc, char **argv)
     }
 
     // ---- Colour corrections ----
+    TColorCorrectionCommand command(*editor.image, std::nullopt);
     Tcolorcorrectionsform dialog(&editor);
     dialog.ClearSelectionRect();
-    dialog.SetSourceBmp(&editor.image->Bitmap());
+    dialog.SetCommand(&command);
     dialog.SetPaintbox(editor.image);
     dialog.show();
     app.processEvents();

@@ -1,5 +1,5 @@
 // The two context menus and the selection commands: crop, highlight, clear, shapes, text and
-// pictures placed into the selection.
+// pictures placed into the selection (commands/PictureInsertCommand).
 #include "imaging/editor/TEditImageForm.h"
 
 #include "base/BackgroundWork.h"
@@ -7,9 +7,9 @@
 #include "base/SpecialFolders.h"
 #include "base/THourglass.h"
 #include "imaging/editor/Ttextcomposeform.h"
+#include "imaging/editor/commands/PictureInsertCommand.h"
 #include "imaging/pixels/HighlightArea.h"
 #include "imaging/pixels/PictureDecoder.h"
-#include "imaging/pixels/PictureInsert.h"
 #include "imaging/pixels/PixelMath.h"
 #include "imaging/pixels/TextFit.h"
 #include "imaging/view/TMyImageScrollBox.h"
@@ -436,22 +436,15 @@ void TEditImageForm::insertIntoSelection(const QImage &picture)
 {
     if (!image->SelectionActive() || image->IsEmptyImage())
         return;
-    // Resampling a camera picture takes seconds: it runs off the window's thread, and only the
-    // copy into the picture happens here.
-    const QRect area = selectionArea();
-    const QImage::Format format = std::as_const(*image).Bitmap().format();
     const CommandScope running(*this);
-    QImage fitted;
-    try {
+    TPictureChangeResult result;
+    {
         HourglassScope hourglass;
-        runOffThread([&] { fitted = FittedPicture(picture, area, format); });
-    } catch (...) {
-        ClearSelectionInfo();
-        reportWorkFailure(std::current_exception(), QStringLiteral("insert the picture"));
-        return;
+        result = InsertPictureIntoView(*image, picture, selectionArea(), workRunner());
     }
-    selectionCommand(
-        [&](QImage &bmp, const QRect &r) { return PlaceFittedPicture(bmp, fitted, r, picture.size()); });
+    ClearSelectionInfo();
+    if (result.failure)
+        reportWorkFailure(result.failure, QStringLiteral("insert the picture"));
 }
 
 // ---- Text ----

@@ -1,6 +1,6 @@
 // The commands that change the picture at once (their rules: commands/PictureTransform), the
-// colour corrections dialog, the built-in help and the edge-preserving smooth done by an
-// external program.
+// colour corrections dialog (its picture work: commands/ColorCorrectionCommand), the built-in
+// help and the edge-preserving smooth done by an external program.
 #include "imaging/editor/TEditImageForm.h"
 
 #include "base/BackgroundWork.h"
@@ -11,6 +11,7 @@
 #include "base/WindowPosition.h"
 #include "base/WorkFailure.h"
 #include "imaging/editor/Tcolorcorrectionsform.h"
+#include "imaging/editor/commands/ColorCorrectionCommand.h"
 #include "imaging/editor/commands/PictureChange.h"
 #include "imaging/editor/commands/PictureTransform.h"
 #include "imaging/pixels/ExternalFilterRun.h"
@@ -151,29 +152,37 @@ void TEditImageForm::ColorCorrectionsDialog()
     const QRect me = frameGeometry();
     dialog.move(me.left() + me.width() - 50, me.top());
     KeepOnScreen(&dialog, false);
+    Area area;
     if (image->SelectionActive()) {
-        dialog.SetSelectionRect(selectionArea());
+        area = selectionArea();
+        dialog.SetSelectionRect(*area);
     } else {
         dialog.ClearSelectionRect();
         ClearStatusInfo();
         repaintView();
     }
-    dialog.SetSourceBmp(&image->Bitmap());
+    TColorCorrectionCommand command(*image, area);
+    dialog.SetCommand(&command);
     dialog.SetPaintbox(image);
     dialog.FaultInWork = FaultInWork;
     dialog.brighttrack->setValue(0);
     dialog.conttrack->setValue(0);
-    const QImage original = dialog.GetCopyOfOriginalBitmap();
-    if (ExecModal(dialog) == QDialog::Accepted) {
-        image->backupimage(&original);
-        image->SetModified(true);
-        ClearSelectionInfo();
-    } else {
-        image->ReplaceBitmap(original);
+    const QString what = QStringLiteral("apply the color corrections");
+    if (ExecModal(dialog) != QDialog::Accepted) {
+        command.Revert();
         repaintView();
         if (dialog.Failure())
-            reportWorkFailure(dialog.Failure(), QStringLiteral("apply the color corrections"));
+            reportWorkFailure(dialog.Failure(), what);
+        return;
     }
+    // The dialog has shown the result for its final settings already.
+    const auto values = dialog.SettingsMoved() ? std::optional(dialog.Values()) : std::nullopt;
+    const TPictureChangeResult result = command.Apply(values, workRunner());
+    if (result.failure) {
+        reportWorkFailure(result.failure, what);
+        return;
+    }
+    ClearSelectionInfo();
 }
 
 // ---- Help ----

@@ -26,8 +26,10 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class TMyImageScrollBox;
+class TFilterCommand;
 class TFilterForm;
-struct FilterOutput;
+class TFilterRuns;
+struct TFilterOutput;
 class TPenColorBox;
 class Ttextcomposeform;
 class TPenTool;
@@ -213,7 +215,6 @@ public:
     void RestoreFilterBackup(QObject *sender = nullptr);
     // While a filter dialog is open
     TFilterForm *filterDialog = nullptr;
-    QImage FilterBackup;
     int filterKind = -1;
 
 Q_SIGNALS:
@@ -327,12 +328,10 @@ private:
     bool m_closeAgreed = false; // CanCloseEditor already said yes for this close
 
     // Filter runs off the user-interface thread, newest settings first (EditImageFilters.cpp).
-    struct FilterRuns;
-    FilterRuns *m_filterRuns = nullptr; // a child object, made for the first filter dialog
-    void startFilterRun();
-    void filterRunDone(quint64 generation, const std::shared_ptr<FilterOutput> &result);
-    void showFilterProof(const FilterOutput &result);
-    bool waitForFilterRuns();
+    TFilterRuns *m_filterRuns = nullptr;       // a child object, made for the first filter dialog
+    TFilterCommand *m_filterCommand = nullptr; // the picture work, while a filter dialog is open
+    void filterRunDone(const std::shared_ptr<TFilterOutput> &result);
+    void showFilterProof(const TFilterOutput &result);
 
     bool FShowOpenButton = false;
     bool FShowColorCorrectionsButton = false;

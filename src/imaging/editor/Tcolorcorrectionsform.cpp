@@ -2,7 +2,7 @@
 
 #include "base/BackgroundWork.h"
 #include "base/THourglass.h"
-#include "imaging/pixels/PixelMath.h"
+#include "imaging/editor/commands/ColorCorrectionCommand.h"
 #include "imaging/view/TMyImageScrollBox.h"
 
 #include <QFutureWatcher>
@@ -23,22 +23,6 @@ namespace
 {
 // How long the settings must rest before the whole picture is recomputed.
 constexpr int kSettleMs = 150;
-
-bool SameValues(const TColorCorrectionValues &a, const TColorCorrectionValues &b)
-{
-    return a.brightness == b.brightness && a.contrast == b.contrast && a.red == b.red && a.green == b.green &&
-           a.blue == b.blue && a.hue == b.hue && a.saturation == b.saturation && a.luminance == b.luminance;
-}
-
-// The source with the corrected area written in, in the source's own layout.
-QImage Corrected(const QImage &orig, const QImage &original, const TColorCorrectionValues &values,
-                 const std::optional<QRect> &selection)
-{
-    const QImage d = DoAllChanges(orig, values);
-    QImage merged = original;
-    ApplyToSource(merged, d, selection);
-    return merged;
-}
 } // namespace
 
 Tcolorcorrectionsform::Tcolorcorrectionsform(QWidget *parent) : QDialog(parent)
@@ -162,13 +146,9 @@ Tcolorcorrectionsform::Row Tcolorcorrectionsform::addRow(QGridLayout *grid, int 
     return {spin, track};
 }
 
-void Tcolorcorrectionsform::SetSourceBmp(QImage *source)
+QImage Tcolorcorrectionsform::GetCopyOfOriginalBitmap() const
 {
-    m_source = source;
-    if (source && !source->isNull() && source->width() > 0) {
-        m_original = *source;
-        orig = To32Bit(*source);
-    }
+    return m_command ? m_command->Original() : QImage();
 }
 
 TColorCorrectionValues Tcolorcorrectionsform::Values() const
@@ -194,7 +174,7 @@ std::optional<QRect> Tcolorcorrectionsform::selection() const
 
 void Tcolorcorrectionsform::DoAllChanges()
 {
-    if (!m_source || orig.isNull())
+    if (!m_command || m_command->Original().isNull())
         return;
     previewOnScreen(Values());
     m_settle->start();
@@ -252,20 +232,17 @@ void Tcolorcorrectionsform::previewOnScreen(const TColorCorrectionValues &values
 
 void Tcolorcorrectionsform::startFullPass()
 {
-    if (!m_source || orig.isNull())
+    if (!m_command || m_command->Original().isNull())
         return;
     if (m_passRunning)
         return; // fullPassFinished starts the next one with the newest settings
     m_passValues = Values();
     m_passRunning = true;
-    m_pass = QtConcurrent::run(
-        [fault = FaultInWork](const QImage &o, const QImage &original, const TColorCorrectionValues &v,
-                              const std::optional<QRect> &sel) {
-            if (fault)
-                fault();
-            return Corrected(o, original, v, sel);
-        },
-        orig, m_original, m_passValues, selection());
+    m_pass = QtConcurrent::run([fault = FaultInWork, work = m_command->Work(m_passValues)] {
+        if (fault)
+            fault();
+        return work();
+    });
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -279,21 +256,21 @@ void Tcolorcorrectionsform::fullPassFinished()
     if (!m_passRunning)
         return;
     m_passRunning = false;
-    if (!SameValues(m_passValues, Values())) {
+    if (m_passValues != Values()) {
         startFullPass();
         return;
     }
+    QImage result;
     try {
-        dest = m_pass.result();
+        result = m_pass.result();
     } catch (...) {
         // The preview stays as the screen shows it; OK computes the result again.
         m_pass = QFuture<QImage>();
         return;
     }
     m_pass = QFuture<QImage>();
-    m_applied = m_passValues;
-    *m_source = dest;
-    dest = QImage(); // the source holds the only copy, so later writes need not copy it
+    // The picture holds the only copy, so later writes need not copy it.
+    m_command->ShowResult(m_passValues, std::move(result));
     if (m_view)
         m_view->DoPaint(nullptr);
 }
@@ -315,29 +292,30 @@ void Tcolorcorrectionsform::waitForFullPass()
 
 void Tcolorcorrectionsform::ApplyFullResolution()
 {
-    if (!m_source || orig.isNull() || !m_changed)
+    if (!m_command || m_command->Original().isNull() || !m_changed)
         return;
     const bool wasRunning = m_passRunning;
     waitForFullPass();
     const TColorCorrectionValues values = Values();
-    if (!wasRunning && m_applied && SameValues(*m_applied, values))
-        return;
-    QImage result;
-    if (wasRunning && SameValues(m_passValues, values)) {
-        result = m_pass.result();
+    if (wasRunning && m_passValues == values) {
+        QImage result = m_pass.result(); // throws what the pass threw
+        m_pass = QFuture<QImage>();
+        m_command->ShowResult(values, std::move(result));
     } else {
+        m_pass = QFuture<QImage>();
+        if (m_command->Shows(values))
+            return;
         HourglassScope hourglass;
-        const std::optional<QRect> sel = selection();
-        RunOffUiThread([&] {
-            if (FaultInWork)
-                FaultInWork();
-            result = Corrected(orig, m_original, values, sel);
+        const TPictureChangeResult shown = m_command->Show(values, [this](const std::function<void()> &work) {
+            RunOffUiThread([&] {
+                if (FaultInWork)
+                    FaultInWork();
+                work();
+            });
         });
+        if (shown.failure)
+            std::rethrow_exception(shown.failure);
     }
-    m_pass = QFuture<QImage>();
-    m_applied = values;
-    *m_source = result;
-    result = QImage();
     if (m_view)
         m_view->DoPaint(nullptr);
 }

@@ -17,12 +17,13 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTimer;
+class TColorCorrectionCommand;
 class TMyImageScrollBox;
 
 // "Color Corrections": brightness, contrast, colour balance, hue, saturation and luminance,
 // previewed live in the editor's picture (or only in its selection) while the dialog is open.
-// The opener keeps GetCopyOfOriginalBitmap to put the picture back on Cancel, or to push it
-// as the undo step on OK.
+// The picture work is the opener's colour correction command, which puts the picture back on
+// Cancel and takes the undo step on OK.
 //
 // While a slider moves, the preview is drawn from the picture as the view shows it on the
 // screen; once the settings rest for a moment the whole picture is recomputed off the
@@ -42,22 +43,24 @@ public:
     QSlider *brighttrack, *conttrack, *redtrack, *greentrack, *bluetrack, *huetrack, *sattrack, *lumtrack;
     QPushButton *defaultsbtn, *okbtn, *cancelbtn;
 
-    // A half-open rectangle of the picture; results are written only there.
+    // A half-open rectangle of the picture the screen preview is limited to.
     void SetSelectionRect(const QRect &area) { m_selection = area; }
     void ClearSelectionRect() { m_selection = QRect(QPoint(NoSelection, 0), QPoint(NoSelection, 0)); }
     QRect SelectionRect() const { return m_selection; }
-    // The picture the dialog writes into (the editor's bitmap); copied into orig when set.
-    void SetSourceBmp(QImage *source);
-    // The view that shows the source; repainted after every change.
+    // The command whose results the dialog shows in the editor's picture.
+    void SetCommand(TColorCorrectionCommand *command) { m_command = command; }
+    // The view that shows the picture; repainted after every change.
     void SetPaintbox(TMyImageScrollBox *view) { m_view = view; }
-    // The source as it was when it was set, in its own layout; null without a source.
-    QImage GetCopyOfOriginalBitmap() const { return m_original; }
+    // The picture as it was when the command was set, in its own layout; null without one.
+    QImage GetCopyOfOriginalBitmap() const;
+    // Whether a track bar has moved since the dialog opened.
+    bool SettingsMoved() const { return m_changed; }
 
     // The sliders' settings as they stand.
     TColorCorrectionValues Values() const;
     // Recomputes everything from the track bars: at once on the screen, soon on the picture.
     void DoAllChanges();
-    // Writes the full-resolution result for the current settings into the source now.
+    // Shows the full-resolution result for the current settings in the picture now.
     void ApplyFullResolution();
 
     void defaultsbtnClick();
@@ -86,11 +89,8 @@ private:
     void takeScreenPicture();
 
     QRect m_selection;
-    QImage *m_source = nullptr;
+    TColorCorrectionCommand *m_command = nullptr;
     TMyImageScrollBox *m_view = nullptr;
-    QImage m_original; // the source as it was, in its own layout
-    QImage orig;       // working 32-bit copy
-    QImage dest;       // working 32-bit result
 
     // The picture as the view showed it when the dialog opened, with where it sat.
     QImage m_screenOrig;
@@ -101,7 +101,6 @@ private:
     QFuture<QImage> m_pass;
     TColorCorrectionValues m_passValues;
     bool m_passRunning = false;
-    std::optional<TColorCorrectionValues> m_applied; // settings whose full result the source holds
-    bool m_changed = false;                          // a track bar moved since the dialog opened
+    bool m_changed = false; // a track bar moved since the dialog opened
     std::exception_ptr m_failure;
 };

@@ -55,6 +55,8 @@ struct TColorCorrectionValues {
     int hue = 0; // -128..128
     int saturation = 0;
     int luminance = 0;
+
+    bool operator==(const TColorCorrectionValues &) const = default;
 };
 
 // The dialog's whole computation: tone curve, channel balance and HSL applied to a copy of
