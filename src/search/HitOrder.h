@@ -13,7 +13,7 @@
 // A hit's place in date order; a hit whose times could not be read sorts as the oldest.
 inline qint64 HitDateKey(const tfileinfotype &hit)
 {
-    return hit.datetime.isValid() ? hit.datetime.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    return hit.msecs; // kNoTime is the smallest key
 }
 
 // Sorts rows (hit indexes) by a key of each hit; rows with equal keys keep
