@@ -427,7 +427,10 @@ private:
             return;
         for (size_t i = 0; i < listing.folders.size(); ++i) {
             const QByteArray &child = listing.folders[i].name;
-            FolderNode *childNode = newNode(&node, child, node.path + child + '/');
+            QByteArray path;
+            path.reserve(node.path.size() + child.size() + 1);
+            path.append(node.path).append(child).append('/');
+            FolderNode *childNode = newNode(&node, child, path);
             if (withCache)
                 childNode->cached = node.cached->children[i].get();
             node.children.push_back(childNode);
@@ -672,7 +675,9 @@ private:
     // match never spans two names.
     void matchNames(FolderNode &node, FolderListing &listing, FolderHandle &fd, bool cacheOwned)
     {
-        std::string upper;
+        // Kept per thread from folder to folder, so that collecting costs no allocation.
+        static thread_local std::vector<quint32> candidates;
+        candidates.clear();
         const std::vector<WalkCacheEntry> &files = listing.files;
         const char *block = listing.names.constData();
         const char *blockEnd = block + listing.names.size();
@@ -705,17 +710,22 @@ private:
                 continue;
             }
             if (offset + needleLength <= size_t(entry.nameOffset) + entry.nameLength)
-                consider(node, listing, index, nullptr, fd, cacheOwned, upper);
+                candidates.push_back(quint32(index));
             at = block + entry.nameOffset + entry.nameLength;
             ++index;
         }
+        // The files found, looked at one by one into a list of the right size.
+        std::string upper;
+        node.hits.reserve(node.hits.size() + candidates.size());
+        for (quint32 candidate : candidates)
+            consider(node, listing, candidate, nullptr, fd, cacheOwned, upper, true);
         m_control.filesExamined.fetch_add(qint64(files.size()), std::memory_order_relaxed);
     }
 
     // One file of a listing: a hit when its name (or, when notes are searched, its note) holds
     // the text and it passes the filter.
     void consider(FolderNode &node, FolderListing &listing, size_t index, const FolderNotes *notes,
-                  FolderHandle &fd, bool cacheOwned, std::string &upper)
+                  FolderHandle &fd, bool cacheOwned, std::string &upper, bool nameFound = false)
     {
         WalkCacheEntry &entry = listing.files[index];
         const size_t len = entry.nameLength;
@@ -723,12 +733,12 @@ private:
             return;
         const char *name = listing.nameOf(entry);
         const auto filter = MarketplaceFilter(m_control.filter.load(std::memory_order_relaxed));
-        const bool needUpper = !m_needle.isEmpty() || filter != MarketplaceFilter::All;
+        const bool needUpper = (!m_needle.isEmpty() && !nameFound) || filter != MarketplaceFilter::All;
         if (needUpper)
             upperInto(name, len, upper);
         const QByteArrayView upperView(upper.data(), needUpper ? qsizetype(len) : 0);
-        const bool nameHit =
-            m_needle.isEmpty() || memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size()));
+        const bool nameHit = nameFound || m_needle.isEmpty() ||
+                             memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size()));
         NoteMatcher::Result byNote;
         if (m_notes.needsNotes()) {
             byNote = m_notes.match(notes, index);

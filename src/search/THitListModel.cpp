@@ -382,7 +382,8 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
 {
     // Every sort starts from list order; rows that compare equal keep it, so
     // the result is the same whichever order the rows were in before.
-    std::sort(m_rows.begin(), m_rows.end());
+    if (!std::is_sorted(m_rows.begin(), m_rows.end()))
+        std::sort(m_rows.begin(), m_rows.end());
     if (column < 0 || column >= columnCount())
         return;
     const bool descending = order == Qt::DescendingOrder;
