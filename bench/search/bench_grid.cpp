@@ -159,8 +159,8 @@ int main(int argc, char *argv[])
             qint64 located = 0;
             qint64 byNote = 0;
             for (const tfileinfotype &hit : fresh.hits) {
-                located += hit.location.isEmpty() ? 0 : 1;
-                byNote += hit.noteline.isEmpty() ? 0 : 1;
+                located += hit.location().isEmpty() ? 0 : 1;
+                byNote += hit.noteline().isEmpty() ? 0 : 1;
             }
             std::printf("  %lld hits with a location, %lld with a matching note line\n", located, byNote);
         }

@@ -40,11 +40,10 @@ int main(int argc, char *argv[])
         hits.reserve(size_t(count));
         const qint64 base = QDateTime(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
         for (int i = 0; i < count; ++i) {
-            tfileinfotype hit;
-            hit.filename = QStringLiteral("scan %1 invoice ebay %2.pdf").arg(random.bounded(100000)).arg(i);
-            hit.filepath = folders[size_t(i) % folders.size()];
-            hit.datetime =
-                QDateTime::fromMSecsSinceEpoch(base + qint64(random.bounded(300000000)) * 1000, Qt::UTC);
+            tfileinfotype hit = MakeHit(
+                folders[size_t(i) % folders.size()],
+                QStringLiteral("scan %1 invoice ebay %2.pdf").arg(random.bounded(100000)).arg(i),
+                QDateTime::fromMSecsSinceEpoch(base + qint64(random.bounded(300000000)) * 1000, Qt::UTC));
             hit.hasdata = i % 50 == 0;
             hits.push_back(std::move(hit));
         }
@@ -58,8 +57,8 @@ int main(int argc, char *argv[])
 
     // Checks: newest first, and every row a distinct hit.
     for (int row = 1; row < model.rowCount(); ++row)
-        if (model.hit(model.hitIndexOfRow(row - 1))->datetime <
-            model.hit(model.hitIndexOfRow(row))->datetime) {
+        if (model.hit(model.hitIndexOfRow(row - 1))->datetime() <
+            model.hit(model.hitIndexOfRow(row))->datetime()) {
             std::printf("FAIL: rows %d and %d out of order\n", row - 1, row);
             return 1;
         }

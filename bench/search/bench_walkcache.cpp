@@ -88,13 +88,15 @@ int main(int argc, char *argv[])
             WalkCache kept;
             timer.restart();
             const double before = ProcessCpuMs();
-            LoadWalkCache(kept, home.path(), SearchFolderBytes(JoinPath(folder, QStringLiteral("*.*"))), true);
+            LoadWalkCache(kept, home.path(), SearchFolderBytes(JoinPath(folder, QStringLiteral("*.*"))),
+                          true);
             const double loadMs = double(timer.nsecsElapsed()) / 1e6;
             const size_t hits = walk(folder, text, &kept).hits.size();
-            std::printf("after a restart, \"%s\": %.1f ms to read the kept cache (written in %.1f ms), %.1f ms "
-                        "in all with the first walk, %.1f ms CPU; %lld folders checked, %lld listed (%zu hits)\n",
-                        text, loadMs, saveMs, double(timer.nsecsElapsed()) / 1e6, ProcessCpuMs() - before,
-                        kept.foldersReused(), kept.foldersListed(), hits);
+            std::printf(
+                "after a restart, \"%s\": %.1f ms to read the kept cache (written in %.1f ms), %.1f ms "
+                "in all with the first walk, %.1f ms CPU; %lld folders checked, %lld listed (%zu hits)\n",
+                text, loadMs, saveMs, double(timer.nsecsElapsed()) / 1e6, ProcessCpuMs() - before,
+                kept.foldersReused(), kept.foldersListed(), hits);
             if (hits != walk(folder, text, nullptr).hits.size()) {
                 std::printf("MISMATCH between the walk from the kept cache and the fresh walk\n");
                 return 1;

@@ -322,9 +322,7 @@ void TFileCommands::renameSelected(int hitIndex, const QString &oldPath, const Q
     if (hitStillIs(hitIndex, oldPath)) {
         tfileinfotype &hit = model->hits()[size_t(hitIndex)];
         // A tag added to a name that is not valid UTF-8 keeps the rest of its bytes.
-        const QByteArray bytes = FsEncode(newName);
-        hit.filename = QString::fromUtf8(bytes);
-        hit.filenamebytes = HasEscapedBytes(newName) ? bytes : QByteArray();
+        hit.setName(FsEncode(newName));
         model->hitChanged(hitIndex);
     }
     // Lets the folder watcher's notice of this rename arrive while it is ignored.

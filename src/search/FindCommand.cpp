@@ -11,7 +11,6 @@
 #include "search/WalkCacheFile.h"
 
 #include <QCommandLineParser>
-#include <QHash>
 #include <QSet>
 #include <QTimeZone>
 
@@ -230,8 +229,6 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     // zone's rules again for every line.
     const QTimeZone zone = QTimeZone::systemTimeZone();
     TLocalTimeText times(zone);
-    // A folder's hits share one folder text: its bytes are made once.
-    QHash<const QChar *, QByteArray> folderBytes;
     QByteArray buffer;
     constexpr qsizetype kChunk = 1 << 16;
     buffer.reserve(kChunk + 4096);
@@ -248,33 +245,25 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
         }
         if (row + 8 < rows) {
             const tfileinfotype *ahead = &hits[size_t(order[row + 8])];
-            __builtin_prefetch(ahead->filename.constData());
+            __builtin_prefetch(ahead->nameBytes().data());
         }
         const tfileinfotype &hit = hits[size_t(order[row])];
         // A file whose times could not be read has an empty date, not a made-up one.
-        if (hit.datetime.isValid())
-            times.append(hit.datetime.toMSecsSinceEpoch(), buffer);
+        if (hit.hasTime())
+            times.append(hit.msecs, buffer);
         else
-            untimedFolders.insert(hit.filepathbytes.isEmpty() ? hit.filepath : FsDecode(hit.filepathbytes));
+            untimedFolders.insert(FsDecode(hit.folder->pathBytes));
         buffer += '\t';
         if (hit.hasdata)
             buffer += hit.hasimage ? "**" : "*";
         buffer += '\t';
         if (locationField) {
             // A location is text, not a path: always escaped, so that it cannot hold a field separator.
-            appendEscaped(hit.location.toUtf8(), buffer);
+            appendEscaped(hit.location().toUtf8(), buffer);
             buffer += '\t';
         }
-        if (hit.filepathbytes.isEmpty() && hit.filenamebytes.isEmpty() &&
-            hit.filepath.endsWith(QLatin1Char('/'))) {
-            auto folder = folderBytes.find(hit.filepath.constData());
-            if (folder == folderBytes.end())
-                folder = folderBytes.insert(hit.filepath.constData(), FsEncode(hit.filepath));
-            path = *folder;
-            path += FsEncode(hit.filename);
-        } else {
-            path = HitPathBytes(hit);
-        }
+        path = hit.folder->pathBytes;
+        path += hit.nameBytes();
         if (nulls)
             buffer += path;
         else

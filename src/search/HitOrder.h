@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 // The order of the grid's rows, shared by the grid and the command-line search
@@ -13,32 +14,57 @@
 // A hit's place in date order; a hit whose times could not be read sorts as the oldest.
 inline qint64 HitDateKey(const tfileinfotype &hit)
 {
-    return hit.datetime.isValid() ? hit.datetime.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    return hit.msecs; // kNoTime is the smallest key
 }
 
 // Sorts rows (hit indexes) by a key of each hit; rows with equal keys keep
 // list order, so the result does not depend on the order the rows were in.
+// A stable radix sort on the keys, 11 bits a pass, skipping the passes in
+// which every key has the same digit (the high bits of dates, say): a million
+// rows sort in a few passes over memory, where comparing would take twenty.
 template <typename KeyOf> void SortRowsByKey(std::vector<int> &rows, KeyOf keyOf, bool descending)
 {
-    // Keys next to their rows: the sort then walks memory in order instead of
-    // jumping into a million records for every comparison.
     struct Entry {
-        qint64 key;
+        quint64 key;
         int hit;
     };
-    std::vector<Entry> entries;
-    entries.reserve(rows.size());
-    for (int hit : rows)
-        entries.push_back(Entry{keyOf(hit), hit});
-    if (descending)
-        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-            return a.key != b.key ? a.key > b.key : a.hit < b.hit;
-        });
-    else
-        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-            return a.key != b.key ? a.key < b.key : a.hit < b.hit;
-        });
-    for (size_t i = 0; i < entries.size(); ++i)
+    const size_t count = rows.size();
+    if (count < 2)
+        return;
+    // Rows in list order first: the passes keep the order of equal keys.
+    if (!std::is_sorted(rows.begin(), rows.end()))
+        std::sort(rows.begin(), rows.end());
+    std::vector<Entry> entries(count);
+    std::vector<Entry> scratch(count);
+    quint64 allOr = 0;
+    quint64 allAnd = ~quint64(0);
+    for (size_t i = 0; i < count; ++i) {
+        // Signed order as unsigned order; descending is ascending on the complement.
+        quint64 key = quint64(qint64(keyOf(rows[i]))) ^ (quint64(1) << 63);
+        if (descending)
+            key = ~key;
+        entries[i] = Entry{key, rows[i]};
+        allOr |= key;
+        allAnd &= key;
+    }
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    const quint64 varying = allOr ^ allAnd; // the bits in which some keys differ
+    std::vector<size_t> starts(kBuckets);
+    for (int shift = 0; shift < 64; shift += kBits) {
+        if (((varying >> shift) & (kBuckets - 1)) == 0)
+            continue;
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const Entry &e : entries)
+            ++starts[(e.key >> shift) & (kBuckets - 1)];
+        size_t sum = 0;
+        for (size_t &start : starts)
+            sum += std::exchange(start, sum);
+        for (const Entry &e : entries)
+            scratch[starts[(e.key >> shift) & (kBuckets - 1)]++] = e;
+        entries.swap(scratch);
+    }
+    for (size_t i = 0; i < count; ++i)
         rows[i] = entries[i].hit;
 }
 

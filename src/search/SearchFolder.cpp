@@ -6,6 +6,7 @@
 #include "base/TextHelpers.h"
 #include "itemdata/ItemDataFolderIndex.h"
 #include "search/FileTimes.h"
+#include "search/FoldedSearch.h"
 #include "search/SearchArchiveIndex.h"
 #include "search/WalkCache.h"
 #include "search/WalkNotes.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -72,6 +74,7 @@ struct FolderNode {
     int fd = -1;
     qsizetype unopenedChildren = 0;
     fileinfolist hits;
+    std::shared_ptr<HitFolder> hitFolder; // what the hits share; made with the first hit
     std::vector<FolderNode *> children;
     ArchiveLookup archive;
     WalkCacheFolder *cached = nullptr; // this folder in the walk cache, when the walk keeps one
@@ -424,7 +427,10 @@ private:
             return;
         for (size_t i = 0; i < listing.folders.size(); ++i) {
             const QByteArray &child = listing.folders[i].name;
-            FolderNode *childNode = newNode(&node, child, node.path + child + '/');
+            QByteArray path;
+            path.reserve(node.path.size() + child.size() + 1);
+            path.append(node.path).append(child).append('/');
+            FolderNode *childNode = newNode(&node, child, path);
             if (withCache)
                 childNode->cached = node.cached->children[i].get();
             node.children.push_back(childNode);
@@ -625,8 +631,6 @@ private:
 
     void match(FolderNode &node, FolderListing &listing, FolderHandle &fd, bool cacheOwned)
     {
-        const QString folder = QString::fromUtf8(node.path);
-        const QByteArray folderBytes = node.path.isValidUtf8() ? QByteArray() : node.path;
         std::string upper;
         if (m_needle.isEmpty())
             node.hits.reserve(listing.files.size());
@@ -646,48 +650,113 @@ private:
                 return [index](const QString &name) { return index->noteFileOf(name); };
             });
         }
+        if (!m_needle.isEmpty() && !m_notes.needsNotes()) {
+            matchNames(node, listing, fd, cacheOwned);
+            return;
+        }
         // Progress is counted in batches: one shared counter per file would
         // make the threads fight over its cache line.
         qint64 examined = 0;
         for (size_t index = 0; index < listing.files.size(); ++index) {
-            WalkCacheEntry &entry = listing.files[index];
             if (stopped())
                 break;
             if (++examined == 1024) {
                 m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
                 examined = 0;
             }
-            const size_t len = entry.nameLength;
-            if (len == 0)
-                continue;
-            const char *name = listing.nameOf(entry);
-            const auto filter = MarketplaceFilter(m_control.filter.load(std::memory_order_relaxed));
-            const bool needUpper = !m_needle.isEmpty() || filter != MarketplaceFilter::All;
-            if (needUpper)
-                upperInto(name, len, upper);
-            const QByteArrayView upperView(upper.data(), needUpper ? qsizetype(len) : 0);
-            const bool nameHit = m_needle.isEmpty() ||
-                                 memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size()));
-            NoteMatcher::Result byNote;
-            if (m_notes.needsNotes()) {
-                byNote = m_notes.match(notes, index);
-                if (!byNote.passesLocation || !(nameHit || byNote.textHit || byNote.locationHit))
-                    continue;
-            } else if (!nameHit) {
-                continue;
-            }
-            if (filter != MarketplaceFilter::All &&
-                !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
-                continue;
-            if (addHit(node, fd, entry, name, folder, folderBytes, cacheOwned))
-                m_notes.fillHit(byNote, node.hits.back());
+            consider(node, listing, index, notes, fd, cacheOwned, upper);
         }
         m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
     }
 
+    // A name search without notes: the folder's names are scanned as one block
+    // for the text, and only the files it turns up are looked at one by one.
+    // Names lie in the block in listing order, each followed by a NUL, so a
+    // match never spans two names.
+    void matchNames(FolderNode &node, FolderListing &listing, FolderHandle &fd, bool cacheOwned)
+    {
+        // Kept per thread from folder to folder, so that collecting costs no allocation.
+        static thread_local std::vector<quint32> candidates;
+        candidates.clear();
+        const std::vector<WalkCacheEntry> &files = listing.files;
+        const char *block = listing.names.constData();
+        const char *blockEnd = block + listing.names.size();
+        const char *needle = m_needle.constData();
+        const size_t needleLength = size_t(m_needle.size());
+        size_t index = 0;
+        const char *at = block;
+        // Progress and the stop flag are looked at every so many bytes.
+        constexpr size_t kStretch = 16384;
+        while (index < files.size() && at < blockEnd && !stopped()) {
+            const char *stretchEnd = std::min(blockEnd, at + kStretch);
+            // Up to the end of the stretch, plus what a match begun inside it may need.
+            const char *found =
+                FindFolded(at, std::min(blockEnd, stretchEnd + needleLength - 1), needle, needleLength);
+            if (!found || found >= stretchEnd) {
+                at = stretchEnd;
+                continue;
+            }
+            const size_t offset = size_t(found - block);
+            // The file whose name holds the match: the first whose name ends after it. Stepping is
+            // cheaper than halving here: the entries are read in order, as the memory likes best.
+            while (index < files.size() &&
+                   size_t(files[index].nameOffset) + files[index].nameLength <= offset)
+                ++index;
+            if (index == files.size())
+                break;
+            const WalkCacheEntry &entry = files[index];
+            if (offset < entry.nameOffset) {
+                at = block + entry.nameOffset; // found between two names: not in a name
+                continue;
+            }
+            if (offset + needleLength <= size_t(entry.nameOffset) + entry.nameLength)
+                candidates.push_back(quint32(index));
+            at = block + entry.nameOffset + entry.nameLength;
+            ++index;
+        }
+        // The files found, looked at one by one into a list of the right size.
+        std::string upper;
+        node.hits.reserve(node.hits.size() + candidates.size());
+        for (quint32 candidate : candidates)
+            consider(node, listing, candidate, nullptr, fd, cacheOwned, upper, true);
+        m_control.filesExamined.fetch_add(qint64(files.size()), std::memory_order_relaxed);
+    }
+
+    // One file of a listing: a hit when its name (or, when notes are searched, its note) holds
+    // the text and it passes the filter.
+    void consider(FolderNode &node, FolderListing &listing, size_t index, const FolderNotes *notes,
+                  FolderHandle &fd, bool cacheOwned, std::string &upper, bool nameFound = false)
+    {
+        WalkCacheEntry &entry = listing.files[index];
+        const size_t len = entry.nameLength;
+        if (len == 0)
+            return;
+        const char *name = listing.nameOf(entry);
+        const auto filter = MarketplaceFilter(m_control.filter.load(std::memory_order_relaxed));
+        const bool needUpper = (!m_needle.isEmpty() && !nameFound) || filter != MarketplaceFilter::All;
+        if (needUpper)
+            upperInto(name, len, upper);
+        const QByteArrayView upperView(upper.data(), needUpper ? qsizetype(len) : 0);
+        const bool nameHit = nameFound || m_needle.isEmpty() ||
+                             memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size()));
+        NoteMatcher::Result byNote;
+        if (m_notes.needsNotes()) {
+            byNote = m_notes.match(notes, index);
+            if (!byNote.passesLocation || !(nameHit || byNote.textHit || byNote.locationHit))
+                return;
+        } else if (!nameHit) {
+            return;
+        }
+        if (filter != MarketplaceFilter::All &&
+            !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
+            return;
+        if (addHit(node, listing, fd, entry, name, cacheOwned))
+            m_notes.fillHit(byNote, node.hits.back());
+    }
+
     // False when the file turned out to be no hit (gone, or a link to no regular file).
-    bool addHit(FolderNode &node, FolderHandle &folderFd, WalkCacheEntry &entry, const char *name,
-                const QString &folder, const QByteArray &folderBytes, bool cacheOwned)
+    bool addHit(FolderNode &node, const FolderListing &listing, FolderHandle &folderFd, WalkCacheEntry &entry,
+                const char *name, bool cacheOwned)
     {
         if (m_control.onListed)
             m_control.onListed(node.path, name);
@@ -727,14 +796,16 @@ private:
             }
         }
         tfileinfotype hit;
-        const QByteArrayView bytes(name, qsizetype(entry.nameLength));
-        hit.filename = QString::fromUtf8(bytes);
-        if (!bytes.isValidUtf8())
-            hit.filenamebytes = bytes.toByteArray();
-        hit.filepath = folder;
-        hit.filepathbytes = folderBytes;
+        // The hits share their folder listing's names, as they stand.
+        if (!node.hitFolder || node.hitFolder->names.constData() != listing.names.constData()) {
+            node.hitFolder = HitFolder::fromBytes(node.path);
+            node.hitFolder->names = listing.names;
+        }
+        hit.nameOffset = entry.nameOffset;
+        hit.nameLength = entry.nameLength;
+        hit.folder = node.hitFolder;
         if (timed)
-            hit.datetime = HitDateTimeFromMSecs(msecs);
+            hit.msecs = msecs;
         if (cacheOwned) {
             hit.hasdata = entry.flags & WalkCacheEntry::HasData;
             hit.hasimage = entry.flags & WalkCacheEntry::HasImage;
@@ -764,9 +835,11 @@ private:
         if (!node.archive.found)
             return;
         tfileinfotype hit;
-        hit.filename = ArchiveDocumentName();
-        hit.filepath = folder;
-        hit.datetime = GetFileCreationTime(folder + ArchiveDocumentName()).toUTC();
+        auto record = HitFolder::fromBytes(node.path);
+        record->names = FsEncode(ArchiveDocumentName());
+        hit.nameLength = quint32(record->names.size());
+        hit.folder = std::move(record);
+        hit.setDateTime(GetFileCreationTime(folder + ArchiveDocumentName()));
         node.hits.push_back(std::move(hit));
     }
 

@@ -37,6 +37,14 @@ void TFolderWatcher::Start()
 
 void TFolderWatcher::watchSubfolders()
 {
+    // A search of a big tree lists thousands of folders after every keystroke, mostly the same ones:
+    // when all of them are still watched, there is nothing to compare. (A watched folder that is
+    // deleted loses its watch, which the count shows.)
+    if (!m_limitReached && m_watchLimit == m_appliedLimit && m_subfolders == m_appliedSubfolders &&
+        m_watcher->directories().size() == m_watchedSubfolders + 1)
+        return;
+    m_appliedSubfolders = m_subfolders;
+    m_appliedLimit = m_watchLimit;
     QStringList wanted = m_subfolders;
     wanted.removeAll(m_directory);
     m_limitReached = false;
@@ -90,4 +98,6 @@ void TFolderWatcher::release()
     m_watcher = nullptr;
     m_watcherDirectory.clear();
     m_watchedSubfolders = 0;
+    m_appliedSubfolders.clear();
+    m_limitReached = false;
 }

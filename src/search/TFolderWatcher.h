@@ -50,6 +50,9 @@ private:
     QTimer m_timer;
     QString m_directory;
     QStringList m_subfolders;
+    // What the watches were last set up for; the same list again changes nothing.
+    QStringList m_appliedSubfolders;
+    int m_appliedLimit = -1;
     int m_watchLimit = -1;
     int m_watchedSubfolders = 0;
     bool m_limitReached = false;

@@ -1,5 +1,6 @@
 #include "search/THitListModel.h"
 
+#include "base/FileSystemName.h"
 #include "base/PathHelpers.h"
 #include "search/HitOrder.h"
 
@@ -188,7 +189,7 @@ THitListModel::Column THitListModel::columnKind(int column) const
 
 QString THitListModel::relativeFolderOf(const tfileinfotype &hit) const
 {
-    QString folder = hit.filepath;
+    QString folder = hit.filepath();
     if (!m_folderRoot.isEmpty() && folder.startsWith(m_folderRoot))
         folder.remove(0, m_folderRoot.size());
     if (folder.endsWith(QLatin1Char('/')))
@@ -245,12 +246,14 @@ int THitListModel::rowOfPath(const QString &path) const
 {
     if (path.isEmpty())
         return -1;
+    const QByteArray bytes = FsEncode(path);
     for (size_t i = 0; i < m_hits.size(); ++i) {
         const tfileinfotype &h = m_hits[i];
         // Most hits are told apart by their name alone, without building a path.
-        if (h.filenamebytes.isEmpty() && !path.endsWith(h.filename))
+        if (!h.folder || !bytes.endsWith(h.nameBytes()))
             continue;
-        if (HitPath(h) == path)
+        if (bytes.size() == h.folder->pathBytes.size() + h.nameBytes().size() &&
+            bytes.startsWith(h.folder->pathBytes))
             return rowOfHit(int(i));
     }
     return -1;
@@ -262,17 +265,17 @@ QString THitListModel::cellText(const tfileinfotype &hit, int column) const
     case FolderColumn:
         return relativeFolderOf(hit);
     case TypeColumn:
-        return TypeCellOf(hit.filename);
+        return TypeCellOf(hit.filename());
     case FilenameColumn:
         return BuildNameCells(HitFileName(hit), m_searchtext, m_archive);
     case DateColumn:
-        return FormatHitDateTime(hit.datetime);
+        return FormatHitDateTime(hit.datetime());
     case DataColumn:
         return DataMarkOf(hit);
     case LocationColumn:
-        return hit.location;
+        return hit.location();
     case NoteColumn:
-        return hit.noteline;
+        return hit.noteline();
     }
     return QString();
 }
@@ -295,7 +298,7 @@ QVariant THitListModel::data(const QModelIndex &index, int role) const
         if (index.column() == FilenameColumn)
             return QVariant::fromValue(NameCellRuns(HitFileName(h), m_searchtext, m_archive));
         if (columnKind(index.column()) == NoteColumn)
-            return QVariant::fromValue(NoteCellRuns(h.noteline, m_searchtext));
+            return QVariant::fromValue(NoteCellRuns(h.noteline(), m_searchtext));
         return QVariant();
     case HitIndexRole:
         return hitIndex;
@@ -379,7 +382,8 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
 {
     // Every sort starts from list order; rows that compare equal keep it, so
     // the result is the same whichever order the rows were in before.
-    std::sort(m_rows.begin(), m_rows.end());
+    if (!std::is_sorted(m_rows.begin(), m_rows.end()))
+        std::sort(m_rows.begin(), m_rows.end());
     if (column < 0 || column >= columnCount())
         return;
     const bool descending = order == Qt::DescendingOrder;
@@ -393,7 +397,7 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
         break;
     case TypeColumn:
         SortRowsByKey(
-            m_rows, [this](int hit) { return qint64(typeRank(TypeCellOf(m_hits[size_t(hit)].filename))); },
+            m_rows, [this](int hit) { return qint64(typeRank(TypeCellOf(m_hits[size_t(hit)].filename()))); },
             descending);
         break;
     case DataColumn:
@@ -404,10 +408,10 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
         sortByName(descending);
         break;
     case LocationColumn:
-        sortByText([this](int hit) -> const QString & { return m_hits[size_t(hit)].location; }, descending);
+        sortByText([this](int hit) -> const QString & { return m_hits[size_t(hit)].location(); }, descending);
         break;
     case NoteColumn:
-        sortByText([this](int hit) -> const QString & { return m_hits[size_t(hit)].noteline; }, descending);
+        sortByText([this](int hit) -> const QString & { return m_hits[size_t(hit)].noteline(); }, descending);
         break;
     }
 }
@@ -430,7 +434,7 @@ void THitListModel::makeNameRanks()
         const QCollator collator = nameCollator();
         for (size_t i = part; i < missing.size(); i += threads) {
             const size_t hit = size_t(missing[i]);
-            m_nameKeys[hit] = collator.sortKey(m_hits[hit].filename);
+            m_nameKeys[hit] = collator.sortKey(m_hits[hit].filename());
         }
     };
     std::vector<std::thread> helpers;
@@ -467,7 +471,7 @@ void THitListModel::sortByFolder(bool descending)
     // the user's language (numbers by value), then sort the rows by rank.
     QHash<QString, qint64> rank;
     for (int hit : m_rows)
-        rank.insert(m_hits[size_t(hit)].filepath, 0);
+        rank.insert(m_hits[size_t(hit)].filepath(), 0);
     QStringList folders = rank.keys();
     const QCollator collator = nameCollator();
     std::sort(folders.begin(), folders.end(), [&](const QString &a, const QString &b) {
@@ -477,7 +481,7 @@ void THitListModel::sortByFolder(bool descending)
     for (qsizetype i = 0; i < folders.size(); ++i)
         rank[folders.at(i)] = i;
     SortRowsByKey(
-        m_rows, [&](int hit) { return rank.value(m_hits[size_t(hit)].filepath); }, descending);
+        m_rows, [&](int hit) { return rank.value(m_hits[size_t(hit)].filepath()); }, descending);
 }
 
 template <typename TextOf> void THitListModel::sortByText(TextOf textOf, bool descending)

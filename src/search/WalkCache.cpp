@@ -23,15 +23,16 @@ void FolderListing::addFile(const char *name, size_t length, quint64 ino, quint8
     entry.nameOffset = quint32(names.size());
     entry.nameLength = quint16(length);
     entry.type = type;
-    names.append(name, length);
-    names.push_back('\0');
+    names.append(name, qsizetype(length));
+    names.append('\0');
     files.push_back(entry);
 }
 
 size_t FolderListing::bytesUsed() const
 {
-    size_t bytes = names.capacity() + files.capacity() * sizeof(WalkCacheEntry) +
-                   folders.capacity() * sizeof(Subfolder) + size_t(dataFolderName.capacity());
+    size_t bytes = size_t(names.capacity()) + (names.isDetached() ? 24 : 0) +
+                   files.capacity() * sizeof(WalkCacheEntry) + folders.capacity() * sizeof(Subfolder) +
+                   size_t(dataFolderName.capacity());
     for (const Subfolder &sub : folders)
         bytes += size_t(sub.name.capacity()) + 24; // the byte array's own header
     return bytes;
@@ -155,7 +156,7 @@ void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const Cha
     if (fresh.dataFolderName != old.dataFolderName)
         m_watches.unwatch(folder, true);
     folder.children = std::move(children);
-    fresh.names.shrink_to_fit();
+    fresh.names.squeeze();
     fresh.files.shrink_to_fit();
     fresh.folders.shrink_to_fit();
     folder.listing = std::move(fresh);

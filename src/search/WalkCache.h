@@ -36,7 +36,9 @@ struct FolderListing {
         QByteArray name;
         quint64 ino = 0;
     };
-    std::string names; // the files' names as the file system's bytes, each followed by a NUL
+    // The files' names as the file system's bytes, each followed by a NUL, in the
+    // files' order. Never changed once listed: a search's hits share it.
+    QByteArray names;
     std::vector<WalkCacheEntry> files;
     std::vector<Subfolder> folders; // walked subfolders only (no dot folders, no data folder)
     QByteArray dataFolderName;      // the ___itemdata___ folder as spelled here; empty when none
@@ -46,7 +48,7 @@ struct FolderListing {
 
     void clear();
     void addFile(const char *name, size_t length, quint64 ino, quint8 type);
-    const char *nameOf(const WalkCacheEntry &entry) const { return names.data() + entry.nameOffset; }
+    const char *nameOf(const WalkCacheEntry &entry) const { return names.constData() + entry.nameOffset; }
     size_t bytesUsed() const;
 };
 

@@ -91,7 +91,7 @@ void putFolder(Writer &out, const WalkCacheFolder &folder)
     out.put(folder.dataChanged.sec);
     out.put(folder.dataChanged.nsec);
     out.putBytes(folder.listing.dataFolderName);
-    out.putBytes(folder.listing.names.data(), folder.listing.names.size());
+    out.putBytes(folder.listing.names.constData(), size_t(folder.listing.names.size()));
     out.put(quint32(folder.listing.files.size()));
     out.bytes().append(reinterpret_cast<const char *>(folder.listing.files.data()),
                        qsizetype(folder.listing.files.size() * sizeof(WalkCacheEntry)));
@@ -127,12 +127,17 @@ bool getFolder(Reader &in, WalkCacheFolder &folder, quint32 &children, qint64 &e
         return false;
     folder.listed = state & Listed;
     folder.recheck = state & Recheck;
-    folder.listing.names.assign(names, namesSize);
+    folder.listing.names = QByteArray(names, qsizetype(namesSize));
     folder.listing.files.resize(files);
+    // Names lie in listing order without overlap, as the search scans them as one block.
+    size_t nextName = 0;
     for (WalkCacheEntry &entry : folder.listing.files) {
         if (!in.get(entry))
             return false;
         const size_t end = size_t(entry.nameOffset) + entry.nameLength;
+        if (entry.nameOffset < nextName)
+            return false;
+        nextName = end + 1;
         if (end >= namesSize || names[end] != '\0' ||
             !plainName(names + entry.nameOffset, entry.nameLength) ||
             (entry.type != DT_REG && entry.type != DT_LNK))

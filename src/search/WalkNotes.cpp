@@ -153,13 +153,14 @@ void NoteMatcher::fillHit(const Result &result, tfileinfotype &hit) const
 {
     if (!result.note)
         return;
-    hit.location = result.note->location;
-    if (!result.textHit)
-        return;
-    const QByteArray &text = result.note->upperText;
-    const auto *at = static_cast<const char *>(
-        memmem(text.constData(), size_t(text.size()), m_needle.constData(), size_t(m_needle.size())));
-    const qsizetype line = qsizetype(std::count(text.constData(), at, '\n'));
-    if (line < result.note->lines.size())
-        hit.noteline = result.note->lines.at(line);
+    QString noteline;
+    if (result.textHit) {
+        const QByteArray &text = result.note->upperText;
+        const auto *at = static_cast<const char *>(
+            memmem(text.constData(), size_t(text.size()), m_needle.constData(), size_t(m_needle.size())));
+        const qsizetype line = qsizetype(std::count(text.constData(), at, '\n'));
+        if (line < result.note->lines.size())
+            noteline = result.note->lines.at(line);
+    }
+    hit.setNote(result.note->location, noteline);
 }

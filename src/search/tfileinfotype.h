@@ -1,33 +1,81 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
+#include <limits>
+#include <memory>
 #include <vector>
+
+// What the hits of one folder share: the folder and the hits' names, as one
+// block of the file system's bytes. A walk fills it while it matches and never
+// changes it once the hits are handed over, so a hundred thousand hits cost a
+// handful of allocations, and a name is decoded only when it is shown or sorted.
+struct HitFolder {
+    QString path;         // ends with a separator; invalid UTF-8 shows replacement characters
+    QByteArray pathBytes; // the file system's bytes, ending with '/'
+    QByteArray names;     // the hits' names, one after another
+
+    // A record for a folder given as the file system's bytes (with or without the final '/').
+    static std::shared_ptr<HitFolder> fromBytes(const QByteArray &folder);
+    // ... or as a path that may hold escaped bytes (base/FileSystemName.h).
+    static std::shared_ptr<HitFolder> fromPath(const QString &folder);
+};
+
+// What a hit's note said, when the search read notes.
+struct HitNote {
+    QString location; // empty when none
+    QString noteline; // the first line of the note that holds the search text; empty when none does
+};
 
 // One search hit. Its index in fileinfolist is its identity: grid rows and the
 // file commands reach the hit through that index.
 struct tfileinfotype {
-    QString filename; // as the file system reports it (invalid UTF-8 shows replacement characters)
-    QString filepath; // the folder holding the file, ending with a separator; shared by its folder's hits
-    // The creation or last-modified time. Kept as a UTC instant so that a million
-    // of them sort without time-zone look-ups; shown in local time.
-    QDateTime datetime;
+    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+
+    std::shared_ptr<const HitFolder> folder;
+    quint32 nameOffset = 0; // into folder->names
+    quint32 nameLength = 0;
+    // The creation or last-modified time in milliseconds since the epoch (UTC),
+    // kNoTime when it could not be read. Kept as a number so that a million of
+    // them sort without time-zone look-ups; shown in local time.
+    qint64 msecs = kNoTime;
     bool hasdata = false;
     bool hastext = false; // no operation sets it
     bool hasimage = false;
-    // Taken from the item's note when the search read notes: its location
-    // (empty when none) and the first line of the note that holds the search
-    // text (empty when the note does not hold it).
-    QString location;
-    QString noteline;
-    // The file system's own bytes where they are not valid UTF-8 (filename and
-    // filepath then show replacement characters); empty otherwise, which costs
-    // nothing for the usual names.
-    QByteArray filepathbytes; // ends with a separator
-    QByteArray filenamebytes;
+    // Taken from the item's note when the search read notes; null otherwise, which
+    // keeps the record small for the usual search by name.
+    std::shared_ptr<const HitNote> note;
+
+    const QString &location() const { return note ? note->location : noText(); }
+    const QString &noteline() const { return note ? note->noteline : noText(); }
+    void setNote(const QString &location, const QString &noteline);
+
+    // The name as the file system's bytes.
+    QByteArrayView nameBytes() const
+    {
+        return folder ? QByteArrayView(folder->names.constData() + nameOffset, qsizetype(nameLength))
+                      : QByteArrayView();
+    }
+    // The name as shown: invalid UTF-8 shows replacement characters (HitFileName keeps every byte).
+    QString filename() const { return QString::fromUtf8(nameBytes()); }
+    // The folder holding the file, ending with a separator, as shown.
+    const QString &filepath() const;
+    bool hasTime() const { return msecs != kNoTime; }
+    // In UTC; invalid when the time could not be read.
+    QDateTime datetime() const;
+    void setDateTime(const QDateTime &when) { msecs = when.isValid() ? when.toMSecsSinceEpoch() : kNoTime; }
+    // After a rename: the hit gets a folder record of its own, as the block it shared is not to change.
+    void setName(QByteArrayView bytes);
+
+private:
+    static const QString &noText();
 };
+
+// A hit for a file in a folder, both given as paths that may hold escaped bytes.
+tfileinfotype MakeHit(const QString &folder, const QString &name, const QDateTime &when = QDateTime());
 
 // The hit's full path without loss: a plain path, or for a name that is not
 // valid UTF-8 the escaped text of its bytes (base/FileSystemName.h). Every file

@@ -159,7 +159,7 @@ QStringList TestFileCommands::names() const
 const tfileinfotype *TestFileCommands::hitOf(const QString &name) const
 {
     for (const tfileinfotype &hit : form->grid->hitModel()->hits())
-        if (hit.filename == name)
+        if (hit.filename() == name)
             return &hit;
     return nullptr;
 }
@@ -381,7 +381,7 @@ void TestFileCommands::renameKeepsRowAndMovesData()
     const int row = select(QStringLiteral("report.pdf"));
     QVERIFY(row >= 0);
     const int hitIndex = form->grid->hitModel()->hitIndexOfRow(row);
-    const QDateTime date = hitOf(QStringLiteral("report.pdf"))->datetime;
+    const QDateTime date = hitOf(QStringLiteral("report.pdf"))->datetime();
     QVERIFY(hitOf(QStringLiteral("report.pdf"))->hasimage);
 
     prompter.answer(QStringLiteral("summary.pdf"));
@@ -400,7 +400,7 @@ void TestFileCommands::renameKeepsRowAndMovesData()
              QStringLiteral("Summary.pdf"));
     QCOMPARE(form->grid->hitModel()->index(row, THitListModel::DataColumn).data().toString(),
              QStringLiteral("**"));
-    QCOMPARE(hitOf(QStringLiteral("summary.pdf"))->datetime, date);
+    QCOMPARE(hitOf(QStringLiteral("summary.pdf"))->datetime(), date);
     QCOMPARE(names(), (QStringList{QStringLiteral("other.txt"), QStringLiteral("summary.pdf")}));
     QCOMPARE(TempTree::contents(tree->file(QStringLiteral("___itemdata___/summary.txt"))),
              QByteArray("note"));

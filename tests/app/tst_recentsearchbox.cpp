@@ -150,7 +150,7 @@ void TestRecentSearchBox::offeredAsTheUserTypesAndChoosingOneRunsIt()
     QTRY_VERIFY(!form->searching);
     QCOMPARE(form->searchtext, QStringLiteral("GARAGE"));
     QCOMPARE(form->grid->model()->rowCount(), 1);
-    QCOMPARE(form->grid->hitModel()->hit(form->grid->hitModel()->hitIndexOfRow(0))->filename,
+    QCOMPARE(form->grid->hitModel()->hit(form->grid->hitModel()->hitIndexOfRow(0))->filename(),
              QStringLiteral("garage door.pdf"));
 
     // With the mouse, from a fresh text.

@@ -33,7 +33,7 @@ inline QStringList RelativeHits(const SearchOutcome &outcome, const QString &fol
     const QString prefix = AddTrailingSeparator(folder);
     QStringList names;
     for (const tfileinfotype &hit : outcome.hits)
-        names.append(JoinPath(hit.filepath, hit.filename).mid(prefix.size()));
+        names.append(JoinPath(hit.filepath(), hit.filename()).mid(prefix.size()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -59,13 +59,13 @@ inline QStringList DescribeHits(const SearchOutcome &outcome)
     QStringList lines;
     for (const tfileinfotype &hit : outcome.hits)
         lines.append(QStringLiteral("%1|%2|%3|%4%5%6|%7|%8")
-                         .arg(hit.filepath, hit.filename)
-                         .arg(hit.datetime.isValid() ? hit.datetime.toMSecsSinceEpoch() : -1)
+                         .arg(hit.filepath(), hit.filename())
+                         .arg(hit.hasTime() ? hit.msecs : -1)
                          .arg(int(hit.hasdata))
                          .arg(int(hit.hasimage))
                          .arg(int(hit.hastext))
-                         .arg(QString::fromLatin1(hit.filepathbytes.toHex()),
-                              QString::fromLatin1(hit.filenamebytes.toHex())));
+                         .arg(QString::fromLatin1(hit.folder->pathBytes.toHex()),
+                              QString::fromLatin1(hit.nameBytes().toByteArray().toHex())));
     lines.append(
         QStringLiteral("unreadable %1 %2").arg(outcome.unreadableFolders).arg(outcome.folderUnreadable));
     return lines;

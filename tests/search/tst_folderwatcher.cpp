@@ -17,6 +17,7 @@ private Q_SLOTS:
     void renamingASubfolderIsSeen();
     void givenSubfoldersAreWatched_data();
     void givenSubfoldersAreWatched();
+    void restartWithTheSameSubfoldersKeepsWatching();
     void stoppedWatcherIsQuiet();
     void startNeedsAFolder();
 };
@@ -105,6 +106,35 @@ void TestFolderWatcher::givenSubfoldersAreWatched()
     QVERIFY(!watcher.watchLimitReached());
     tree.write(QStringLiteral("a/b/later.txt"));
     QVERIFY(!spy.wait(500));
+}
+
+void TestFolderWatcher::restartWithTheSameSubfoldersKeepsWatching()
+{
+    TempTree tree;
+    tree.mkdir(QStringLiteral("a/b"));
+    TFolderWatcher watcher;
+    QSignalSpy spy(&watcher, &TFolderWatcher::OnChanged);
+    watcher.setDirectory(tree.path() + QLatin1Char('/'));
+    const QStringList subfolders{tree.file(QStringLiteral("a/")), tree.file(QStringLiteral("a/b/"))};
+    const auto restart = [&] {
+        watcher.Stop();
+        watcher.setSubfolders(subfolders);
+        watcher.Start();
+    };
+    restart();
+    restart(); // as after every search of the same tree
+    QCOMPARE(watcher.watchedSubfolders(), 2);
+    tree.write(QStringLiteral("a/b/first.txt"));
+    QVERIFY(spy.wait());
+    // A watched folder deleted and made again loses its watch; the same list again must watch it anew.
+    QVERIFY(QDir(tree.file(QStringLiteral("a/b"))).removeRecursively());
+    tree.mkdir(QStringLiteral("a/b"));
+    QVERIFY(spy.wait());
+    QTest::qWait(300); // every notice of the change is in
+    restart();
+    spy.clear();
+    tree.write(QStringLiteral("a/b/second.txt"));
+    QVERIFY(spy.wait());
 }
 
 void TestFolderWatcher::stoppedWatcherIsQuiet()

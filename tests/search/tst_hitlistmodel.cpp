@@ -51,10 +51,7 @@ namespace
 
 tfileinfotype makeHit(const QString &name, const QDateTime &when, bool data = false, bool image = false)
 {
-    tfileinfotype hit;
-    hit.filename = name;
-    hit.filepath = QStringLiteral("/data/");
-    hit.datetime = when.toUTC();
+    tfileinfotype hit = MakeHit(QStringLiteral("/data/"), name, when);
     hit.hasdata = data;
     hit.hasimage = image;
     return hit;
@@ -134,8 +131,8 @@ void TestHitListModel::rawBytesKeepRowsApart()
     // Two names that differ only in bytes that are not text look different and say why.
     fileinfolist hits{makeHit(QStringLiteral("caf\uFFFD.txt"), day(2020, 1, 2)),
                       makeHit(QStringLiteral("caf\uFFFD.txt"), day(2020, 1, 3))};
-    hits[0].filenamebytes = "caf\xe9.txt";
-    hits[1].filenamebytes = "caf\xe8.txt";
+    hits[0].setName("caf\xe9.txt");
+    hits[1].setName("caf\xe8.txt");
     THitListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setHits(std::move(hits), QString(), ArchiveNameContext());
@@ -368,7 +365,7 @@ void TestHitListModel::pathsAndHitIndexes()
     QCOMPARE(model.rowOfHit(1), 0);
     QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("<html>A <b>new</b>est</html>"));
     QCOMPARE(model.index(0, 1).data(THitListModel::PlainTextRole).toString(), QStringLiteral("A newest"));
-    model.hits()[1].filename = QStringLiteral("renamed");
+    model.hits()[1].setName("renamed");
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     model.hitChanged(1);
     QCOMPARE(changed.count(), 1);
@@ -385,7 +382,7 @@ QStringList namesInRowOrder(const THitListModel &model)
 {
     QStringList names;
     for (int row = 0; row < model.rowCount(); ++row)
-        names.append(model.hit(model.hitIndexOfRow(row))->filename);
+        names.append(model.hit(model.hitIndexOfRow(row))->filename());
     return names;
 }
 
@@ -442,7 +439,7 @@ void TestHitListModel::renamedHitSortsByNewName()
     model.setHits(hitsNamed({"file 2", "file 10", "file 3"}), QString(), ArchiveNameContext());
     model.sort(THitListModel::FilenameColumn, Qt::AscendingOrder);
     QCOMPARE(namesInRowOrder(model), (QStringList{"file 2", "file 3", "file 10"}));
-    model.hits()[0].filename = QStringLiteral("file 11");
+    model.hits()[0].setName("file 11");
     model.hitChanged(0);
     model.sort(THitListModel::FilenameColumn, Qt::AscendingOrder);
     QCOMPARE(namesInRowOrder(model), (QStringList{"file 3", "file 10", "file 11"}));
@@ -457,9 +454,7 @@ void TestHitListModel::folderColumn()
     THitListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     auto in = [](const QString &folder, const QString &name) {
-        tfileinfotype hit = makeHit(name, day(2020, 1, 1));
-        hit.filepath = folder;
-        return hit;
+        return MakeHit(folder, name, day(2020, 1, 1));
     };
     model.setFolderRoot(QStringLiteral("/data"));
     model.setHits({in(QStringLiteral("/data/"), QStringLiteral("top")),
@@ -499,8 +494,7 @@ namespace
 tfileinfotype noted(const QString &name, const QDateTime &when, const QString &location, const QString &line)
 {
     tfileinfotype hit = makeHit(name, when, true);
-    hit.location = location;
-    hit.noteline = line;
+    hit.setNote(location, line);
     return hit;
 }
 

@@ -32,10 +32,7 @@ namespace
 
 tfileinfotype hitIn(const QString &folder, const QString &name, int day, bool data = false)
 {
-    tfileinfotype hit;
-    hit.filename = name;
-    hit.filepath = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    hit.datetime = QDateTime(QDate(2020, 1, day), QTime(9, 0)).toUTC();
+    tfileinfotype hit = MakeHit(folder, name, QDateTime(QDate(2020, 1, day), QTime(9, 0)));
     hit.hasdata = data;
     return hit;
 }
@@ -253,8 +250,7 @@ int inkIn(TResultsGrid &grid, const QModelIndex &index)
 tfileinfotype noted(const QString &name, int day, const QString &location, const QString &line)
 {
     tfileinfotype hit = hitIn(QStringLiteral("/x"), name, day, true);
-    hit.location = location;
-    hit.noteline = line;
+    hit.setNote(location, line);
     return hit;
 }
 

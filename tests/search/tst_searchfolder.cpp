@@ -320,13 +320,13 @@ void TestSearchFolder::walkOrderIsFolderThenSubfolders()
     const SearchOutcome outcome = RunWalk(tree.path(), QString(), true);
     QCOMPARE(outcome.hits.size(), size_t(15));
     for (size_t i = 0; i < 5; ++i)
-        QVERIFY2(outcome.hits[i].filename.startsWith(QLatin1String("top")),
-                 qPrintable(outcome.hits[i].filename));
+        QVERIFY2(outcome.hits[i].filename().startsWith(QLatin1String("top")),
+                 qPrintable(outcome.hits[i].filename()));
     // Depth-first: every folder's "low" directly follows its "mid".
     for (size_t i = 5; i < 15; i += 2) {
-        QCOMPARE(outcome.hits[i].filename, QStringLiteral("mid.txt"));
-        QCOMPARE(outcome.hits[i + 1].filename, QStringLiteral("low.txt"));
-        QCOMPARE(outcome.hits[i + 1].filepath, outcome.hits[i].filepath + QStringLiteral("t/"));
+        QCOMPARE(outcome.hits[i].filename(), QStringLiteral("mid.txt"));
+        QCOMPARE(outcome.hits[i + 1].filename(), QStringLiteral("low.txt"));
+        QCOMPARE(outcome.hits[i + 1].filepath(), outcome.hits[i].filepath() + QStringLiteral("t/"));
     }
 }
 
@@ -343,8 +343,8 @@ void TestSearchFolder::helperThreadsGiveTheSameList()
     QCOMPARE(one.hits.size(), size_t(100));
     QCOMPARE(three.hits.size(), one.hits.size());
     for (size_t i = 0; i < one.hits.size(); ++i)
-        QCOMPARE(JoinPath(three.hits[i].filepath, three.hits[i].filename),
-                 JoinPath(one.hits[i].filepath, one.hits[i].filename));
+        QCOMPARE(JoinPath(three.hits[i].filepath(), three.hits[i].filename()),
+                 JoinPath(one.hits[i].filepath(), one.hits[i].filename()));
 }
 
 void TestSearchFolder::nonUtf8NameIsListed()
@@ -356,9 +356,9 @@ void TestSearchFolder::nonUtf8NameIsListed()
     ::close(fd);
     const SearchOutcome outcome = RunWalk(tree.path(), QStringLiteral("name"), false);
     QCOMPARE(outcome.hits.size(), size_t(1));
-    QVERIFY(outcome.hits[0].filename.contains(QChar(QChar::ReplacementCharacter)));
-    QVERIFY(outcome.hits[0].filename.endsWith(QLatin1String(" name.txt")));
-    QVERIFY(outcome.hits[0].datetime.isValid());
+    QVERIFY(outcome.hits[0].filename().contains(QChar(QChar::ReplacementCharacter)));
+    QVERIFY(outcome.hits[0].filename().endsWith(QLatin1String(" name.txt")));
+    QVERIFY(outcome.hits[0].datetime().isValid());
 }
 
 void TestSearchFolder::searchTextMatchesBytes_data()
@@ -415,11 +415,11 @@ void TestSearchFolder::deepTreeIsFoundInFull()
     // The deepest hit lies far past the longest path the system accepts.
     const auto deepest =
         std::find_if(outcome.hits.begin(), outcome.hits.end(), [&](const tfileinfotype &hit) {
-            return hit.filename == QStringLiteral("f%1.txt").arg(depth);
+            return hit.filename() == QStringLiteral("f%1.txt").arg(depth);
         });
     QVERIFY(deepest != outcome.hits.end());
-    QCOMPARE(deepest->filepath.size(), tree.path().size() + 1 + 2 * depth);
-    QVERIFY(deepest->datetime.isValid());
+    QCOMPARE(deepest->filepath().size(), tree.path().size() + 1 + 2 * depth);
+    QVERIFY(deepest->datetime().isValid());
 }
 
 void TestSearchFolder::fewDescriptorsStillFindEverything()
@@ -465,7 +465,7 @@ void TestSearchFolder::vanishedFileIsLeftOut()
     QCOMPARE(RelativeHits(outcome, tree.path()),
              (QStringList{QStringLiteral("stays.txt"), QStringLiteral("sub/stays too.txt")}));
     for (const tfileinfotype &hit : outcome.hits)
-        QVERIFY(hit.datetime.isValid());
+        QVERIFY(hit.datetime().isValid());
 }
 
 void TestSearchFolder::unreadableFolderIsSkipped()
@@ -532,12 +532,12 @@ void TestSearchFolder::associatedDataFlags()
     QCOMPARE(outcome.hits.size(), size_t(4));
     for (const tfileinfotype &hit : outcome.hits) {
         QVERIFY(!hit.hastext);
-        if (hit.filename == QLatin1String("note.doc"))
+        if (hit.filename() == QLatin1String("note.doc"))
             QVERIFY(hit.hasdata && !hit.hasimage);
-        else if (hit.filename == QLatin1String("plain.txt"))
+        else if (hit.filename() == QLatin1String("plain.txt"))
             QVERIFY(!hit.hasdata && !hit.hasimage);
         else
-            QVERIFY2(hit.hasdata && hit.hasimage, qPrintable(hit.filename));
+            QVERIFY2(hit.hasdata && hit.hasimage, qPrintable(hit.filename()));
     }
 }
 
@@ -551,11 +551,11 @@ void TestSearchFolder::timeModes()
     const SearchOutcome modified = RunWalk(tree.path(), QString(), false, MarketplaceFilter::All, false);
     QCOMPARE(modified.hits.size(), size_t(2));
     for (const tfileinfotype &hit : modified.hits)
-        QCOMPARE(hit.datetime, hit.filename == QLatin1String("old.txt") ? older : newer);
+        QCOMPARE(hit.datetime(), hit.filename() == QLatin1String("old.txt") ? older : newer);
 
     const SearchOutcome created = RunWalk(tree.path(), QString(), false, MarketplaceFilter::All, true);
     for (const tfileinfotype &hit : created.hits)
-        QCOMPARE(hit.datetime, GetFileCreationTime(JoinPath(hit.filepath, hit.filename)));
+        QCOMPARE(hit.datetime(), GetFileCreationTime(JoinPath(hit.filepath(), hit.filename())));
     QVERIFY_THROWS_EXCEPTION(NembrelError, GetFileCreationTime(tree.file(QStringLiteral("missing"))));
 }
 
@@ -576,7 +576,7 @@ void TestSearchFolder::archiveHit()
     SearchOutcome outcome;
     SearchFolder(request, control, outcome);
     QCOMPARE(outcome.hits.size(), size_t(1));
-    QCOMPARE(outcome.hits[0].filename, QStringLiteral("Ebay archive 2010-2018.pdf"));
+    QCOMPARE(outcome.hits[0].filename(), QStringLiteral("Ebay archive 2010-2018.pdf"));
     QVERIFY(outcome.archiveHit);
     QVERIFY(outcome.archiveIndexRead);
     QCOMPARE(outcome.savedsearchresult,
@@ -649,7 +649,7 @@ void TestSearchFolder::runnerDeliversOnlyTheNewestSearch()
     QCOMPARE(spy.at(0).at(0).value<quint64>(), newest);
     const auto outcome = spy.at(0).at(1).value<std::shared_ptr<SearchOutcome>>();
     QCOMPARE(outcome->hits.size(), size_t(1));
-    QCOMPARE(outcome->hits[0].filename, QStringLiteral("second.txt"));
+    QCOMPARE(outcome->hits[0].filename(), QStringLiteral("second.txt"));
     QVERIFY(!runner.isRunning());
 }
 

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void randomChangesGiveTheFreshWalksHits();
     void changesDuringAWalkShowInTheNext();
     void quietFoldersAreTakenWithoutLooking();
+    void hitsOutliveTheListingsTheyShare();
     void watchLimitLeavesTheRestCheckedByChangeTime();
     void cancelledWalkLeavesNothingStale();
     void otherFolderOrRecurseStartsAfresh();
@@ -373,6 +374,27 @@ void TestWalkCache::quietFoldersAreTakenWithoutLooking()
     RunCachedWalk(&cache, tree.path(), QString(), true, true);
     QCOMPARE(cache.foldersVouched(), 0);
     QCOMPARE(cache.foldersReused(), 8);
+}
+
+void TestWalkCache::hitsOutliveTheListingsTheyShare()
+{
+    // Hits read their names from the folder listings the cache keeps; a listing the cache replaces
+    // or drops must stay readable for the hits still shown.
+    TempTree tree;
+    writeTree(tree);
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    const SearchOutcome kept = RunCachedWalk(&cache, tree.path(), QString(), true, true);
+    const QStringList before = DescribeHits(kept);
+    QVERIFY(before.join(QLatin1Char('\n')).contains(QStringLiteral("deeper.txt")));
+    QVERIFY(QFile::rename(tree.file(QStringLiteral("a/b/c/deeper.txt")),
+                          tree.file(QStringLiteral("a/b/c/other.txt"))));
+    QVERIFY(QFile::remove(tree.file(QStringLiteral("top.txt"))));
+    const QStringList after = DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true));
+    QVERIFY(after.join(QLatin1Char('\n')).contains(QStringLiteral("other.txt")));
+    cache.clear();
+    QCOMPARE(DescribeHits(kept), before);
 }
 
 void TestWalkCache::watchLimitLeavesTheRestCheckedByChangeTime()

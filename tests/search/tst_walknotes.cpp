@@ -79,7 +79,7 @@ SearchOutcome walk(const QString &folder, const QString &text, bool notes, const
 const tfileinfotype *hitNamed(const SearchOutcome &outcome, const QString &name)
 {
     for (const tfileinfotype &hit : outcome.hits)
-        if (hit.filename == name)
+        if (hit.filename() == name)
             return &hit;
     return nullptr;
 }
@@ -191,8 +191,8 @@ void TestWalkNotes::hitCarriesLocationAndLine()
     const SearchOutcome outcome = walk(m_tree->path(), text, true, QString());
     const tfileinfotype *hit = hitNamed(outcome, file);
     QVERIFY(hit);
-    QCOMPARE(hit->location, location);
-    QCOMPARE(hit->noteline, line);
+    QCOMPARE(hit->location(), location);
+    QCOMPARE(hit->noteline(), line);
 }
 
 void TestWalkNotes::sameHitsThroughTheCache()
@@ -204,10 +204,10 @@ void TestWalkNotes::sameHitsThroughTheCache()
             const SearchOutcome fresh = walk(m_tree->path(), text, true, QString());
             QCOMPARE(RelativeHits(cached, m_tree->path()), RelativeHits(fresh, m_tree->path()));
             for (const tfileinfotype &hit : cached.hits) {
-                const tfileinfotype *other = hitNamed(fresh, hit.filename);
+                const tfileinfotype *other = hitNamed(fresh, hit.filename());
                 QVERIFY(other);
-                QCOMPARE(hit.location, other->location);
-                QCOMPARE(hit.noteline, other->noteline);
+                QCOMPARE(hit.location(), other->location());
+                QCOMPARE(hit.noteline(), other->noteline());
             }
         }
     }
@@ -241,7 +241,7 @@ void TestWalkNotes::notesFollowTheDataFolder()
                      QFile::encodeName(note)) == 0);
     const SearchOutcome after = walk(tree.path(), "blue", true, QString(), &cache);
     QCOMPARE(RelativeHits(after, tree.path()), QStringList{"chair.txt"});
-    QCOMPARE(after.hits.front().location, QStringLiteral("Garage"));
+    QCOMPARE(after.hits.front().location(), QStringLiteral("Garage"));
     QCOMPARE(RelativeHits(walk(tree.path(), "red", true, QString(), &cache), tree.path()), QStringList());
 }
 
@@ -273,7 +273,7 @@ void TestWalkNotes::notesAreNotReadWhenNotAsked()
     WalkCache cache;
     const SearchOutcome outcome = walk(m_tree->path(), "box", false, QString(), &cache);
     QCOMPARE(RelativeHits(outcome, m_tree->path()), QStringList{"box.jpg"});
-    QVERIFY(outcome.hits.front().location.isEmpty());
+    QVERIFY(outcome.hits.front().location().isEmpty());
     WalkCacheFolder *root = cachedRoot(cache, m_tree->path());
     QVERIFY(root);
     QVERIFY(!root->listing.notes);
