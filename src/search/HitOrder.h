@@ -3,7 +3,9 @@
 #include "search/tfileinfotype.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -15,6 +17,20 @@
 inline qint64 HitDateKey(const tfileinfotype &hit)
 {
     return hit.msecs; // kNoTime is the smallest key
+}
+
+// Puts rows (distinct hit indexes) back in list order, in one pass over a mark per hit.
+inline void ListOrder(std::vector<int> &rows)
+{
+    if (rows.empty())
+        return;
+    std::vector<bool> shown(size_t(*std::max_element(rows.begin(), rows.end())) + 1);
+    for (int row : rows)
+        shown[size_t(row)] = true;
+    size_t next = 0;
+    for (size_t hit = 0; hit < shown.size(); ++hit)
+        if (shown[hit])
+            rows[next++] = int(hit);
 }
 
 // Sorts rows (hit indexes) by a key of each hit; rows with equal keys keep
@@ -33,9 +49,10 @@ template <typename KeyOf> void SortRowsByKey(std::vector<int> &rows, KeyOf keyOf
         return;
     // Rows in list order first: the passes keep the order of equal keys.
     if (!std::is_sorted(rows.begin(), rows.end()))
-        std::sort(rows.begin(), rows.end());
-    std::vector<Entry> entries(count);
-    std::vector<Entry> scratch(count);
+        ListOrder(rows);
+    // Left uninitialised: every entry is written before it is read.
+    std::unique_ptr<Entry[]> entries(new Entry[count]);
+    std::unique_ptr<Entry[]> scratch(new Entry[count]);
     quint64 allOr = 0;
     quint64 allAnd = ~quint64(0);
     for (size_t i = 0; i < count; ++i) {
@@ -48,20 +65,25 @@ template <typename KeyOf> void SortRowsByKey(std::vector<int> &rows, KeyOf keyOf
         allAnd &= key;
     }
     constexpr int kBits = 11;
+    constexpr int kPasses = (64 + kBits - 1) / kBits;
     constexpr size_t kBuckets = size_t(1) << kBits;
     const quint64 varying = allOr ^ allAnd; // the bits in which some keys differ
-    std::vector<size_t> starts(kBuckets);
-    for (int shift = 0; shift < 64; shift += kBits) {
+    // Every pass's bucket sizes in one read of the keys.
+    std::vector<std::array<quint32, kBuckets>> counts(kPasses);
+    for (size_t i = 0; i < count; ++i)
+        for (int pass = 0; pass < kPasses; ++pass)
+            ++counts[size_t(pass)][(entries[i].key >> (pass * kBits)) & (kBuckets - 1)];
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const int shift = pass * kBits;
         if (((varying >> shift) & (kBuckets - 1)) == 0)
             continue;
-        std::fill(starts.begin(), starts.end(), 0);
-        for (const Entry &e : entries)
-            ++starts[(e.key >> shift) & (kBuckets - 1)];
-        size_t sum = 0;
-        for (size_t &start : starts)
+        quint32 sum = 0;
+        for (quint32 &start : counts[size_t(pass)])
             sum += std::exchange(start, sum);
-        for (const Entry &e : entries)
-            scratch[starts[(e.key >> shift) & (kBuckets - 1)]++] = e;
+        for (size_t i = 0; i < count; ++i) {
+            const Entry e = entries[i];
+            scratch[counts[size_t(pass)][(e.key >> shift) & (kBuckets - 1)]++] = e;
+        }
         entries.swap(scratch);
     }
     for (size_t i = 0; i < count; ++i)

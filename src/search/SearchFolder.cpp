@@ -74,7 +74,8 @@ struct FolderNode {
     int fd = -1;
     qsizetype unopenedChildren = 0;
     fileinfolist hits;
-    std::shared_ptr<HitFolder> hitFolder; // what the hits share; made with the first hit
+    HitFolderRef hitFolder; // what the hits share; made with the first hit
+    qint64 uncounted = 0;   // references to it in hits whose counts are still to be taken
     std::vector<FolderNode *> children;
     ArchiveLookup archive;
     WalkCacheFolder *cached = nullptr; // this folder in the walk cache, when the walk keeps one
@@ -629,8 +630,15 @@ private:
         cached.dataRecheck = !known || mustRecheck(fd, changed, readAt);
     }
 
+    // The hits' references to their folder record, counted at once.
+    static void countReferences(FolderNode &node)
+    {
+        HitFolderRef::addCounts(node.hitFolder.get(), std::exchange(node.uncounted, 0));
+    }
+
     void match(FolderNode &node, FolderListing &listing, FolderHandle &fd, bool cacheOwned)
     {
+        const auto counted = qScopeGuard([&node] { countReferences(node); });
         std::string upper;
         if (m_needle.isEmpty())
             node.hits.reserve(listing.files.size());
@@ -798,12 +806,13 @@ private:
         tfileinfotype hit;
         // The hits share their folder listing's names, as they stand.
         if (!node.hitFolder || node.hitFolder->names.constData() != listing.names.constData()) {
-            node.hitFolder = HitFolder::fromBytes(node.path);
-            node.hitFolder->names = listing.names;
+            countReferences(node);
+            node.hitFolder = HitFolder::fromBytes(node.path, listing.names);
         }
         hit.nameOffset = entry.nameOffset;
         hit.nameLength = entry.nameLength;
-        hit.folder = node.hitFolder;
+        hit.folder = HitFolderRef::adopt(node.hitFolder.get());
+        ++node.uncounted;
         if (timed)
             hit.msecs = msecs;
         if (cacheOwned) {
@@ -835,10 +844,9 @@ private:
         if (!node.archive.found)
             return;
         tfileinfotype hit;
-        auto record = HitFolder::fromBytes(node.path);
-        record->names = FsEncode(ArchiveDocumentName());
-        hit.nameLength = quint32(record->names.size());
-        hit.folder = std::move(record);
+        const QByteArray name = FsEncode(ArchiveDocumentName());
+        hit.folder = HitFolder::fromBytes(node.path, name);
+        hit.nameLength = quint32(name.size());
         hit.setDateTime(GetFileCreationTime(folder + ArchiveDocumentName()));
         node.hits.push_back(std::move(hit));
     }

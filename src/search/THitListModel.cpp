@@ -383,7 +383,7 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
     // Every sort starts from list order; rows that compare equal keep it, so
     // the result is the same whichever order the rows were in before.
     if (!std::is_sorted(m_rows.begin(), m_rows.end()))
-        std::sort(m_rows.begin(), m_rows.end());
+        ListOrder(m_rows);
     if (column < 0 || column >= columnCount())
         return;
     const bool descending = order == Qt::DescendingOrder;

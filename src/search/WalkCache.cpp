@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 #include <unordered_map>
 
 void FolderListing::clear()
@@ -23,8 +24,14 @@ void FolderListing::addFile(const char *name, size_t length, quint64 ino, quint8
     entry.nameOffset = quint32(names.size());
     entry.nameLength = quint16(length);
     entry.type = type;
-    names.append(name, qsizetype(length));
-    names.append('\0');
+    // Grown by hand: QByteArray's general insert costs more than the copy for names this short.
+    const qsizetype at = names.size();
+    if (names.capacity() < at + qsizetype(length) + 1)
+        names.reserve(qMax<qsizetype>(at + qsizetype(length) + 1, 2 * names.capacity()));
+    names.resize(at + qsizetype(length) + 1);
+    char *to = names.data() + at;
+    std::memcpy(to, name, length);
+    to[length] = '\0';
     files.push_back(entry);
 }
 

@@ -2,19 +2,23 @@
 
 #include "base/FileSystemName.h"
 
-std::shared_ptr<HitFolder> HitFolder::fromBytes(const QByteArray &folder)
+HitFolderRef HitFolder::fromBytes(const QByteArray &folder, const QByteArray &names)
 {
-    auto record = std::make_shared<HitFolder>();
+    auto *record = new HitFolder;
     record->pathBytes = folder;
-    if (!record->pathBytes.endsWith('/'))
+    if (!record->pathBytes.isEmpty() && !record->pathBytes.endsWith('/'))
         record->pathBytes += '/';
     record->path = QString::fromUtf8(record->pathBytes);
-    return record;
+    record->names = names;
+    record->m_refs.store(1, std::memory_order_relaxed);
+    HitFolderRef ref;
+    ref.m_folder = record;
+    return ref;
 }
 
-std::shared_ptr<HitFolder> HitFolder::fromPath(const QString &folder)
+HitFolderRef HitFolder::fromPath(const QString &folder, const QByteArray &names)
 {
-    return fromBytes(FsEncode(folder));
+    return fromBytes(FsEncode(folder), names);
 }
 
 const QString &tfileinfotype::noText()
@@ -43,24 +47,17 @@ QDateTime tfileinfotype::datetime() const
 
 void tfileinfotype::setName(QByteArrayView bytes)
 {
-    auto own = std::make_shared<HitFolder>();
-    if (folder) {
-        own->path = folder->path;
-        own->pathBytes = folder->pathBytes;
-    }
-    own->names = bytes.toByteArray();
+    folder = HitFolder::fromBytes(folder ? folder->pathBytes : QByteArray(), bytes.toByteArray());
     nameOffset = 0;
     nameLength = quint32(bytes.size());
-    folder = std::move(own);
 }
 
 tfileinfotype MakeHit(const QString &folder, const QString &name, const QDateTime &when)
 {
     tfileinfotype hit;
-    auto record = HitFolder::fromPath(folder);
-    record->names = FsEncode(name);
-    hit.nameLength = quint32(record->names.size());
-    hit.folder = std::move(record);
+    const QByteArray bytes = FsEncode(name);
+    hit.folder = HitFolder::fromPath(folder, bytes);
+    hit.nameLength = quint32(bytes.size());
     hit.setDateTime(when);
     return hit;
 }

@@ -5,23 +5,79 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class HitFolderRef;
+
 // What the hits of one folder share: the folder and the hits' names, as one
-// block of the file system's bytes. A walk fills it while it matches and never
-// changes it once the hits are handed over, so a hundred thousand hits cost a
-// handful of allocations, and a name is decoded only when it is shown or sorted.
+// block of the file system's bytes. A walk makes it with its first hit in the
+// folder and never changes it, so a hundred thousand hits cost a handful of
+// allocations, and a name is decoded only when it is shown or sorted.
 struct HitFolder {
     QString path;         // ends with a separator; invalid UTF-8 shows replacement characters
     QByteArray pathBytes; // the file system's bytes, ending with '/'
-    QByteArray names;     // the hits' names, one after another
+    QByteArray names;     // the hits' names (with more of the folder's names between them)
 
     // A record for a folder given as the file system's bytes (with or without the final '/').
-    static std::shared_ptr<HitFolder> fromBytes(const QByteArray &folder);
+    static HitFolderRef fromBytes(const QByteArray &folder, const QByteArray &names);
     // ... or as a path that may hold escaped bytes (base/FileSystemName.h).
-    static std::shared_ptr<HitFolder> fromPath(const QString &folder);
+    static HitFolderRef fromPath(const QString &folder, const QByteArray &names);
+
+private:
+    friend class HitFolderRef;
+    mutable std::atomic<qint64> m_refs{0};
+};
+
+// A counted reference to a folder record, as a shared pointer is. A walk that makes
+// many references on one thread counts them all at once (adopt, then addCounts):
+// a count per hit would make every hit wait for the memory.
+class HitFolderRef
+{
+public:
+    HitFolderRef() = default;
+    HitFolderRef(const HitFolderRef &other) : m_folder(other.m_folder)
+    {
+        if (m_folder)
+            m_folder->m_refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    HitFolderRef(HitFolderRef &&other) noexcept : m_folder(std::exchange(other.m_folder, nullptr)) {}
+    HitFolderRef &operator=(HitFolderRef other) noexcept
+    {
+        std::swap(m_folder, other.m_folder);
+        return *this;
+    }
+    ~HitFolderRef()
+    {
+        if (m_folder && m_folder->m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete m_folder;
+    }
+
+    const HitFolder *get() const { return m_folder; }
+    const HitFolder *operator->() const { return m_folder; }
+    const HitFolder &operator*() const { return *m_folder; }
+    explicit operator bool() const { return m_folder != nullptr; }
+
+    // A reference whose count is not yet taken: the caller takes it with addCounts before
+    // the reference can reach another thread or go away.
+    static HitFolderRef adopt(const HitFolder *folder)
+    {
+        HitFolderRef ref;
+        ref.m_folder = folder;
+        return ref;
+    }
+    static void addCounts(const HitFolder *folder, qint64 count)
+    {
+        if (folder && count > 0)
+            folder->m_refs.fetch_add(count, std::memory_order_relaxed);
+    }
+
+private:
+    friend struct HitFolder;
+    const HitFolder *m_folder = nullptr;
 };
 
 // What a hit's note said, when the search read notes.
@@ -35,7 +91,7 @@ struct HitNote {
 struct tfileinfotype {
     static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
 
-    std::shared_ptr<const HitFolder> folder;
+    HitFolderRef folder;
     quint32 nameOffset = 0; // into folder->names
     quint32 nameLength = 0;
     // The creation or last-modified time in milliseconds since the epoch (UTC),
