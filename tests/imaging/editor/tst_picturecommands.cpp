@@ -186,12 +186,7 @@ void TestPictureCommands::commandMeansItsRule()
     const TPictureTransformResult result = ApplyPictureTransform(*f.view, *transform, area, RunHere);
     QVERIFY(!result.failure);
     QVERIFY(result.changed);
-    QCOMPARE(f.view->Bitmap(), expected);
-    QVERIFY(f.view->Modified());
-    f.view->FlushBackups();
-    QVERIFY(f.view->CanUndo());
-    f.view->Undo();
-    QCOMPARE(f.view->Bitmap(), before);
+    VerifyOneStepBack(f, expected, before);
 }
 
 void TestPictureCommands::failedRuleLeavesViewAsItWas()
@@ -607,12 +602,7 @@ void TestPictureCommands::colorCorrectionsWithNoSettingMoved()
     const TPictureChangeResult result = command.Apply(std::nullopt, RunNowhere);
     QVERIFY(!result.failure);
     QVERIFY(!result.changed);
-    QCOMPARE(f.view->Bitmap(), before);
-    QVERIFY(f.view->Modified());
-    f.view->FlushBackups();
-    QVERIFY(f.view->CanUndo());
-    f.view->Undo();
-    QCOMPARE(f.view->Bitmap(), before);
+    VerifyOneStepBack(f, before, before);
 }
 
 void TestPictureCommands::failedColorCorrectionsLeaveViewAsItWas()
