@@ -33,20 +33,42 @@ int main(int argc, char *argv[])
 
     THitListModel model;
     {
-        std::vector<QString> folders;
-        for (int i = 0; i < 2000; ++i)
-            folders.push_back(QStringLiteral("/home/user/Documents/archive/folder %1/").arg(i));
+        // As a walk gives them: the hits of a folder share its record and its block of names.
+        const int folderCount = 2000;
+        std::vector<QByteArray> names(folderCount);
+        struct Placed {
+            quint32 offset;
+            quint32 length;
+        };
+        std::vector<Placed> placed(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            QByteArray &block = names[size_t(i % folderCount)];
+            const QByteArray name =
+                QStringLiteral("scan %1 invoice ebay %2.pdf").arg(random.bounded(100000)).arg(i).toUtf8();
+            placed[size_t(i)] = Placed{quint32(block.size()), quint32(name.size())};
+            block += name;
+            block += '\0';
+        }
+        std::vector<HitFolderRef> folders;
+        for (int f = 0; f < folderCount; ++f)
+            folders.push_back(HitFolder::fromPath(
+                QStringLiteral("/home/user/Documents/archive/folder %1/").arg(f), names[size_t(f)]));
+        names.clear();
         fileinfolist hits;
         hits.reserve(size_t(count));
         const qint64 base = QDateTime(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
         for (int i = 0; i < count; ++i) {
-            tfileinfotype hit = MakeHit(
-                folders[size_t(i) % folders.size()],
-                QStringLiteral("scan %1 invoice ebay %2.pdf").arg(random.bounded(100000)).arg(i),
-                QDateTime::fromMSecsSinceEpoch(base + qint64(random.bounded(300000000)) * 1000, Qt::UTC));
+            tfileinfotype hit;
+            hit.folder = folders[size_t(i % folderCount)];
+            hit.nameOffset = placed[size_t(i)].offset;
+            hit.nameLength = placed[size_t(i)].length;
+            hit.msecs = base + qint64(random.bounded(300000000)) * 1000;
             hit.hasdata = i % 50 == 0;
             hits.push_back(std::move(hit));
         }
+        folders.clear();
+        placed.clear();
+        placed.shrink_to_fit();
         QElapsedTimer timer;
         timer.start();
         model.setHits(std::move(hits), QStringLiteral("EBAY"), ArchiveNameContext());
