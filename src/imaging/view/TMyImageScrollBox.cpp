@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -356,27 +357,25 @@ void TMyImageScrollBox::ImagePointUnder(int X, int Y, double old, int &ix, int &
     const int SH = std::max(1, image->height());
     const int W = bmp.width();
     const int H = bmp.height();
-    bool centre = false;
-    if (W < bwid) {
-        const double DW = W / old;
-        const int c = Round((SW - DW) / 2);
-        if (X < c)
-            centre = true;
-        else
-            ix = Round(W * ((X - c) / DW));
-    } else {
-        ix = Round(double(X) / SW * bwid) + xscrollpos;
-    }
-    if (H < bht) {
-        const double DH = H / old;
-        const int c = Round((SH - DH) / 2);
-        if (Y < c)
-            centre = true;
-        else
-            iy = Round(H * ((Y - c) / DH));
-    } else {
-        iy = Round(double(Y) / SH * bht) + yscrollpos;
-    }
+    // One axis: a picture narrower than the view is centred in it (a point left of it means the
+    // centre); a wider one is scrolled.
+    const auto axis = [old](int at, int shown, int picture, int visible, int scroll) -> std::optional<int> {
+        if (picture < visible) {
+            const double span = picture / old;
+            const int c = Round((shown - span) / 2);
+            if (at < c)
+                return std::nullopt;
+            return Round(picture * ((at - c) / span));
+        }
+        return Round(double(at) / shown * visible) + scroll;
+    };
+    const std::optional<int> x = axis(X, SW, W, bwid, xscrollpos);
+    const std::optional<int> y = axis(Y, SH, H, bht, yscrollpos);
+    const bool centre = !x || !y;
+    if (x)
+        ix = *x;
+    if (y)
+        iy = *y;
     if (centre) {
         ix = Round(SW / 2.0 / SW * bwid) + xscrollpos;
         iy = Round(SH / 2.0 / SH * bht) + yscrollpos;
