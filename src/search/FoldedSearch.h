@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
-// Finds a text in a run of name bytes as the search compares them: the
-// haystack's 'a' to 'z' count as 'A' to 'Z', every other byte as itself. The
-// needle is given in that upper case. Made for scanning a folder's names as one
-// block: a few bytes a cycle where a name at a time costs a call per name.
-// Returns the first match at or after begin, or nullptr.
-const char *FindFolded(const char *begin, const char *end, const char *needle, size_t needleLength);
-
-// The same bytes folded into out (which holds length bytes).
-void FoldInto(const char *bytes, size_t length, char *out);
+// The names of a run of NUL-terminated names, laid one after the other, that
+// hold the needle as the search compares names: the names' 'a' to 'z' count as
+// 'A' to 'Z', every other byte as itself, and the needle comes in that upper
+// case. Their indexes are appended to `found`, each once and in order; the
+// run's first name has index `firstIndex`. A needle that holds a NUL is in no
+// name. Made for scanning a folder's names as one block: a few bytes a cycle,
+// where a name at a time costs a call per name.
+void FindFoldedNames(const char *names, size_t size, const char *needle, size_t needleLength,
+                     unsigned firstIndex, std::vector<unsigned> &found);

@@ -6,13 +6,12 @@
 #include "base/TextHelpers.h"
 #include "itemdata/ItemDataFolderIndex.h"
 #include "search/FileTimes.h"
-#include "search/FoldedSearch.h"
+#include "search/FolderMatch.h"
+#include "search/VouchedTreeMatch.h"
 #include "search/SearchArchiveIndex.h"
 #include "search/WalkCache.h"
-#include "search/WalkNotes.h"
 
 #include <QFile>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <condition_variable>
@@ -35,21 +34,12 @@ namespace
 
 constexpr std::string_view kItemDataUpper = "___ITEMDATA___";
 
-void upperInto(const char *name, size_t len, std::string &buffer)
-{
-    buffer.resize(len);
-    for (size_t i = 0; i < len; ++i) {
-        const char c = name[i];
-        buffer[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    }
-}
-
 bool isItemDataName(const char *name, size_t len)
 {
     if (len != kItemDataUpper.size())
         return false;
     std::string upper;
-    upperInto(name, len, upper);
+    UpperNameInto(name, len, upper);
     return upper == kItemDataUpper;
 }
 
@@ -74,61 +64,18 @@ struct FolderNode {
     int fd = -1;
     qsizetype unopenedChildren = 0;
     fileinfolist hits;
-    HitFolderRef hitFolder; // what the hits share; made with the first hit
-    qint64 uncounted = 0;   // references to it in hits whose counts are still to be taken
     std::vector<FolderNode *> children;
     ArchiveLookup archive;
     WalkCacheFolder *cached = nullptr; // this folder in the walk cache, when the walk keeps one
     bool listed = false;               // opened and listed (for the folder watcher)
 };
 
-// A folder's descriptor for reading its files' times. A folder taken from the walk
-// cache is opened only when one of its hits needs its times read, and only when it
-// is still the folder the cache knows.
-class FolderHandle
-{
-public:
-    explicit FolderHandle(int fd) : m_fd(fd) {}
-    FolderHandle(int rootFd, const QByteArray &relative, quint64 ino)
-        : m_rootFd(rootFd), m_relative(relative), m_ino(ino)
-    {
-    }
-    ~FolderHandle()
-    {
-        if (m_owned && m_fd >= 0)
-            close(m_fd);
-    }
-    FolderHandle(const FolderHandle &) = delete;
-    FolderHandle &operator=(const FolderHandle &) = delete;
-
-    int get()
-    {
-        if (m_fd >= 0 || m_rootFd < 0 || m_owned)
-            return m_fd;
-        m_owned = true;
-        m_fd = openat(m_rootFd, m_relative.constData(), kFolderFlags);
-        struct stat st;
-        if (m_fd >= 0 && (fstat(m_fd, &st) != 0 || quint64(st.st_ino) != m_ino)) {
-            close(m_fd);
-            m_fd = -1;
-        }
-        return m_fd;
-    }
-
-private:
-    int m_fd = -1;
-    int m_rootFd = -1;
-    QByteArray m_relative;
-    quint64 m_ino = 0;
-    bool m_owned = false;
-};
-
 class Walk
 {
 public:
     Walk(const SearchRequest &request, SearchControl &control, WalkCache *cache)
-        : m_request(request), m_control(control), m_cache(cache), m_needle(FsEncode(request.searchtext)),
-          m_notes(m_needle, request.searchNotes, request.location), m_keptBudget(keptDescriptorBudget())
+        : m_request(request), m_control(control), m_cache(cache), m_matcher(request, control, cache, m_failed),
+          m_keptBudget(keptDescriptorBudget())
     {
     }
 
@@ -167,6 +114,16 @@ public:
             if (m_watching)
                 m_cache->watches().collect();
         }
+        // The archive's index lies outside the cache: such a search looks at every folder.
+        if (m_watching && !(m_request.developerMode && m_request.searchingEbayArchive)) {
+            const VouchedTree tree{root->cached, rootPath, root->fd, m_request.recurse, m_request.threads};
+            if (MatchVouchedTree(
+                    tree, m_matcher, *m_cache, m_control, [this](const QString &message) { fail(message); },
+                    outcome)) {
+                finish(outcome);
+                return;
+            }
+        }
         m_stack.push_back(root);
 
         const int helpers = qMax(1, m_request.threads) - 1;
@@ -177,6 +134,12 @@ public:
         for (std::thread &t : threads)
             t.join();
         collect(root, outcome);
+        finish(outcome);
+    }
+
+private:
+    void finish(SearchOutcome &outcome)
+    {
         if (m_cache) {
             m_cache->finishWalk();
             // Watches cost the kernel a pass over each folder's entries: a caller that
@@ -192,7 +155,6 @@ public:
         outcome.watchLimitReached = m_watching && m_cache->watches().limitReached();
     }
 
-private:
     FolderNode *newNode(FolderNode *parent, const QByteArray &name, const QByteArray &path)
     {
         auto node = std::make_unique<FolderNode>();
@@ -205,7 +167,7 @@ private:
         return raw;
     }
 
-    bool stopped() const { return m_control.escapesearch.load(std::memory_order_relaxed) || m_failed.load(); }
+    bool stopped() const { return m_matcher.stopped(); }
 
     void work()
     {
@@ -338,7 +300,7 @@ private:
         m_control.foldersExamined.fetch_add(1, std::memory_order_relaxed);
         if (node.cached && quietSinceChecked(*node.cached)) {
             m_cache->countVouched();
-            takeFromCache(node, node.isRoot ? QByteArray() : relativePath(node));
+            takeFromCache(node);
             return;
         }
         if (node.cached)
@@ -408,7 +370,10 @@ private:
         }
         addSubfolders(node, *listing, listing != &fresh);
         FolderHandle handle(statFd);
-        match(node, *listing, handle, listing != &fresh);
+        {
+            FolderHits hits(node.path, node.hits);
+            m_matcher.match(hits, *listing, handle, listing != &fresh ? node.cached : nullptr);
+        }
         if (dir)
             closedir(dir);
         else if (node.isRoot)
@@ -463,7 +428,7 @@ private:
                 dataChanged != cached.dataChanged)
                 return false;
         }
-        takeFromCache(node, relative);
+        takeFromCache(node);
         return true;
     }
 
@@ -475,12 +440,7 @@ private:
 
     // A folder whose watches reported nothing since it was last checked holds
     // what the cache lists: no look at the disk at all.
-    bool quietSinceChecked(const WalkCacheFolder &cached) const
-    {
-        return m_watching && cached.listed && !cached.recheck && cached.watch >= 0 && !cached.stale &&
-               (cached.listing.dataFolderName.isEmpty() ||
-                (cached.dataWatch >= 0 && !cached.dataStale && !cached.dataRecheck));
-    }
+    bool quietSinceChecked(const WalkCacheFolder &cached) const { return m_watching && cached.vouchedByWatches(); }
 
     // Before a folder is checked by its change times: what its watches report
     // from now on counts; a folder without them is watched once the walk is done.
@@ -497,7 +457,7 @@ private:
     }
 
     // The folder as the cache holds it, matched without opening it.
-    void takeFromCache(FolderNode &node, const QByteArray &relative)
+    void takeFromCache(FolderNode &node)
     {
         WalkCacheFolder &cached = *node.cached;
         if (!node.isRoot)
@@ -507,8 +467,9 @@ private:
         addSubfolders(node, cached.listing, true);
         {
             FolderHandle handle =
-                node.isRoot ? FolderHandle(m_rootFd) : FolderHandle(m_rootFd, relative, cached.ino);
-            match(node, cached.listing, handle, true);
+                node.isRoot ? FolderHandle(m_rootFd) : FolderHandle(m_rootFd, node.path, m_rootLength, cached.ino);
+            FolderHits hits(node.path, node.hits);
+            m_matcher.match(hits, cached.listing, handle, &cached);
         }
         keepForChildren(node, -1);
         if (!stopped() && m_request.developerMode && m_request.searchingEbayArchive)
@@ -630,199 +591,6 @@ private:
         cached.dataRecheck = !known || mustRecheck(fd, changed, readAt);
     }
 
-    // The hits' references to their folder record, counted at once.
-    static void countReferences(FolderNode &node)
-    {
-        HitFolderRef::addCounts(node.hitFolder.get(), std::exchange(node.uncounted, 0));
-    }
-
-    void match(FolderNode &node, FolderListing &listing, FolderHandle &fd, bool cacheOwned)
-    {
-        const auto counted = qScopeGuard([&node] { countReferences(node); });
-        std::string upper;
-        if (m_needle.isEmpty())
-            node.hits.reserve(listing.files.size());
-        // Notes kept with a cached listing serve while its data folder's change time is the one they were
-        // read at.
-        const FolderNotes *notes = nullptr;
-        if (m_notes.needsNotes()) {
-            std::optional<ChangeTime> stamp;
-            if (cacheOwned && !node.cached->dataRecheck)
-                stamp = node.cached->dataChanged;
-            // The data folder is listed only when the notes are read again.
-            notes = NotesOfListing(listing, node.path, stamp, [&]() -> NoteNameLookup {
-                auto index = std::make_shared<const TItemDataFolderIndex>(FsDecode(node.path),
-                                                                          FsDecode(listing.dataFolderName));
-                if (index->isEmpty())
-                    return {};
-                return [index](const QString &name) { return index->noteFileOf(name); };
-            });
-        }
-        if (!m_needle.isEmpty() && !m_notes.needsNotes()) {
-            matchNames(node, listing, fd, cacheOwned);
-            return;
-        }
-        // Progress is counted in batches: one shared counter per file would
-        // make the threads fight over its cache line.
-        qint64 examined = 0;
-        for (size_t index = 0; index < listing.files.size(); ++index) {
-            if (stopped())
-                break;
-            if (++examined == 1024) {
-                m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
-                examined = 0;
-            }
-            consider(node, listing, index, notes, fd, cacheOwned, upper);
-        }
-        m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
-    }
-
-    // A name search without notes: the folder's names are scanned as one block
-    // for the text, and only the files it turns up are looked at one by one.
-    // Names lie in the block in listing order, each followed by a NUL, so a
-    // match never spans two names.
-    void matchNames(FolderNode &node, FolderListing &listing, FolderHandle &fd, bool cacheOwned)
-    {
-        // Kept per thread from folder to folder, so that collecting costs no allocation.
-        static thread_local std::vector<quint32> candidates;
-        candidates.clear();
-        const std::vector<WalkCacheEntry> &files = listing.files;
-        const char *block = listing.names.constData();
-        const char *blockEnd = block + listing.names.size();
-        const char *needle = m_needle.constData();
-        const size_t needleLength = size_t(m_needle.size());
-        size_t index = 0;
-        const char *at = block;
-        // Progress and the stop flag are looked at every so many bytes.
-        constexpr size_t kStretch = 16384;
-        while (index < files.size() && at < blockEnd && !stopped()) {
-            const char *stretchEnd = std::min(blockEnd, at + kStretch);
-            // Up to the end of the stretch, plus what a match begun inside it may need.
-            const char *found =
-                FindFolded(at, std::min(blockEnd, stretchEnd + needleLength - 1), needle, needleLength);
-            if (!found || found >= stretchEnd) {
-                at = stretchEnd;
-                continue;
-            }
-            const size_t offset = size_t(found - block);
-            // The file whose name holds the match: the first whose name ends after it. Stepping is
-            // cheaper than halving here: the entries are read in order, as the memory likes best.
-            while (index < files.size() &&
-                   size_t(files[index].nameOffset) + files[index].nameLength <= offset)
-                ++index;
-            if (index == files.size())
-                break;
-            const WalkCacheEntry &entry = files[index];
-            if (offset < entry.nameOffset) {
-                at = block + entry.nameOffset; // found between two names: not in a name
-                continue;
-            }
-            if (offset + needleLength <= size_t(entry.nameOffset) + entry.nameLength)
-                candidates.push_back(quint32(index));
-            at = block + entry.nameOffset + entry.nameLength;
-            ++index;
-        }
-        // The files found, looked at one by one into a list of the right size.
-        std::string upper;
-        node.hits.reserve(node.hits.size() + candidates.size());
-        for (quint32 candidate : candidates)
-            consider(node, listing, candidate, nullptr, fd, cacheOwned, upper, true);
-        m_control.filesExamined.fetch_add(qint64(files.size()), std::memory_order_relaxed);
-    }
-
-    // One file of a listing: a hit when its name (or, when notes are searched, its note) holds
-    // the text and it passes the filter.
-    void consider(FolderNode &node, FolderListing &listing, size_t index, const FolderNotes *notes,
-                  FolderHandle &fd, bool cacheOwned, std::string &upper, bool nameFound = false)
-    {
-        WalkCacheEntry &entry = listing.files[index];
-        const size_t len = entry.nameLength;
-        if (len == 0)
-            return;
-        const char *name = listing.nameOf(entry);
-        const auto filter = MarketplaceFilter(m_control.filter.load(std::memory_order_relaxed));
-        const bool needUpper = (!m_needle.isEmpty() && !nameFound) || filter != MarketplaceFilter::All;
-        if (needUpper)
-            upperInto(name, len, upper);
-        const QByteArrayView upperView(upper.data(), needUpper ? qsizetype(len) : 0);
-        const bool nameHit = nameFound || m_needle.isEmpty() ||
-                             memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size()));
-        NoteMatcher::Result byNote;
-        if (m_notes.needsNotes()) {
-            byNote = m_notes.match(notes, index);
-            if (!byNote.passesLocation || !(nameHit || byNote.textHit || byNote.locationHit))
-                return;
-        } else if (!nameHit) {
-            return;
-        }
-        if (filter != MarketplaceFilter::All &&
-            !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
-            return;
-        if (addHit(node, listing, fd, entry, name, cacheOwned))
-            m_notes.fillHit(byNote, node.hits.back());
-    }
-
-    // False when the file turned out to be no hit (gone, or a link to no regular file).
-    bool addHit(FolderNode &node, const FolderListing &listing, FolderHandle &folderFd, WalkCacheEntry &entry,
-                const char *name, bool cacheOwned)
-    {
-        if (m_control.onListed)
-            m_control.onListed(node.path, name);
-        const bool byCreation = m_control.sortbycreationtime.load(std::memory_order_relaxed);
-        // A birth time never changes while the file stays the same file; a
-        // link's target may change without its folder noticing.
-        const bool cachedBirth =
-            cacheOwned && byCreation && entry.type == DT_REG && (entry.flags & WalkCacheEntry::BirthKnown);
-        qint64 msecs = 0;
-        bool timed = cachedBirth;
-        if (cachedBirth) {
-            msecs = entry.birthMSecs;
-        } else {
-            struct statx st;
-            const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);
-            const int fd = folderFd.get();
-            if (fd < 0)
-                return false; // the folder went away since it was checked
-            const bool statted = statx(fd, name, AT_STATX_DONT_SYNC, mask, &st) == 0;
-            // A file removed since the listing is no hit any more.
-            if (!statted && (errno == ENOENT || errno == ENOTDIR))
-                return false;
-            // A link is a file only when it leads to a regular file; links to
-            // folders are never followed and dangling links are system entries.
-            if (entry.type == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
-                return false;
-            if (statted) {
-                const bool birth = byCreation && (st.stx_mask & STATX_BTIME);
-                const statx_timestamp &t = birth ? st.stx_btime : st.stx_mtime;
-                msecs = qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-                timed = true;
-                if (cacheOwned && birth && entry.type == DT_REG) {
-                    entry.birthMSecs = msecs;
-                    entry.flags |= WalkCacheEntry::BirthKnown;
-                    m_cache->setModified(true);
-                }
-            }
-        }
-        tfileinfotype hit;
-        // The hits share their folder listing's names, as they stand.
-        if (!node.hitFolder || node.hitFolder->names.constData() != listing.names.constData()) {
-            countReferences(node);
-            node.hitFolder = HitFolder::fromBytes(node.path, listing.names);
-        }
-        hit.nameOffset = entry.nameOffset;
-        hit.nameLength = entry.nameLength;
-        hit.folder = HitFolderRef::adopt(node.hitFolder.get());
-        ++node.uncounted;
-        if (timed)
-            hit.msecs = msecs;
-        if (cacheOwned) {
-            hit.hasdata = entry.flags & WalkCacheEntry::HasData;
-            hit.hasimage = entry.flags & WalkCacheEntry::HasImage;
-        }
-        node.hits.push_back(std::move(hit));
-        return true;
-    }
-
     void markItemData(FolderNode &node, const QString &folder, const QByteArray &dataFolderName)
     {
         // The data folder is listed once per folder, and only when the listing showed one.
@@ -894,14 +662,13 @@ private:
 
     WalkCache *const m_cache;
     bool m_watching = false; // the cache's folder watches are in use for this walk
-    const QByteArray m_needle;
-    const NoteMatcher m_notes;
+    std::atomic<bool> m_failed{false};
+    FolderMatcher m_matcher;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<FolderNode *> m_stack;
     int m_busy = 0;
-    std::atomic<bool> m_failed{false};
     QString m_error;
 
     std::mutex m_nodesMutex;

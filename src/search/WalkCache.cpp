@@ -101,6 +101,21 @@ WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quin
     return m_root.get();
 }
 
+bool WalkCache::keptFolderList(QStringList &folders) const
+{
+    if (!m_folderListKept || m_folderListShape != m_shape.load(std::memory_order_relaxed))
+        return false;
+    folders = m_folderList;
+    return true;
+}
+
+void WalkCache::keepFolderList(const QStringList &folders)
+{
+    m_folderList = folders;
+    m_folderListShape = m_shape.load(std::memory_order_relaxed);
+    m_folderListKept = true;
+}
+
 qint64 WalkCache::entriesOf(const WalkCacheFolder &folder)
 {
     return qint64(folder.listing.files.size() + folder.children.size());
@@ -173,12 +188,14 @@ void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const Cha
     folder.changed = changed;
     folder.recheck = recheck;
     folder.listed = true;
+    reshaped();
 }
 
 void WalkCache::forget(WalkCacheFolder &folder)
 {
     folder.listed = false;
     m_modified.store(true, std::memory_order_relaxed);
+    reshaped();
 }
 
 void WalkCache::adopt(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
@@ -192,6 +209,7 @@ void WalkCache::adopt(const QByteArray &folder, bool recurse, quint64 device, qu
     m_ino = ino;
     m_entries.store(entries, std::memory_order_relaxed);
     m_modified.store(false, std::memory_order_relaxed);
+    reshaped();
 }
 
 void WalkCache::finishWalk()
@@ -201,6 +219,7 @@ void WalkCache::finishWalk()
     m_pending.clear();
     m_watches.reset();
     m_root.reset();
+    reshaped();
     m_entries.store(0, std::memory_order_relaxed);
     m_tooBig = true; // the key stays, so that the same tree is not gathered again
 }
@@ -210,6 +229,7 @@ void WalkCache::clear()
     m_pending.clear();
     m_watches.reset();
     m_root.reset();
+    reshaped();
     m_modified.store(false, std::memory_order_relaxed);
     m_folder.clear();
     m_tooBig = false;

@@ -3,6 +3,7 @@
 #include "search/FolderWatchSet.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <atomic>
@@ -37,7 +38,8 @@ struct FolderListing {
         quint64 ino = 0;
     };
     // The files' names as the file system's bytes, each followed by a NUL, in the
-    // files' order. Never changed once listed: a search's hits share it.
+    // files' order one after the other, with nothing else between or after them.
+    // Never changed once listed: a search's hits share it.
     QByteArray names;
     std::vector<WalkCacheEntry> files;
     std::vector<Subfolder> folders; // walked subfolders only (no dot folders, no data folder)
@@ -79,6 +81,14 @@ struct WalkCacheFolder {
     bool dataStale = false;
     FolderListing listing;
     std::vector<std::unique_ptr<WalkCacheFolder>> children; // one per listing.folders entry, in its order
+
+    // Its watches reported nothing since it was last checked: it holds what its
+    // listing says, with no look at the disk (while the cache's watches are in use).
+    bool vouchedByWatches() const
+    {
+        return listed && !recheck && watch >= 0 && !stale &&
+               (listing.dataFolderName.isEmpty() || (dataWatch >= 0 && !dataStale && !dataRecheck));
+    }
 };
 
 // The folder tree of the last walk under one search folder and Recurse
@@ -140,10 +150,10 @@ public:
     qint64 foldersListed() const { return m_listed.load(); }
     qint64 foldersReused() const { return m_reused.load(); }
     void countListed() { m_listed.fetch_add(1, std::memory_order_relaxed); }
-    void countReused() { m_reused.fetch_add(1, std::memory_order_relaxed); }
+    void countReused(qint64 folders = 1) { m_reused.fetch_add(folders, std::memory_order_relaxed); }
     // Of those taken from here, the ones whose watches vouched for them (no look at the disk).
     qint64 foldersVouched() const { return m_vouched.load(); }
-    void countVouched() { m_vouched.fetch_add(1, std::memory_order_relaxed); }
+    void countVouched(qint64 folders = 1) { m_vouched.fetch_add(folders, std::memory_order_relaxed); }
     // Folders the next walk lists again whatever their change time says.
     qint64 foldersToRecheck() const;
 
@@ -178,12 +188,21 @@ public:
     // again by its change times once watched; true when some are left. The
     // caller holds `mutex()`; a walk that starts drops what is left.
     bool watchChecked(int most);
+    // The folders of the tree, top levels first, as a search of the cache alone
+    // listed them for the window's watcher: kept while no folder is listed again,
+    // so that searches of an unchanged tree hand over one shared list. False when
+    // none is kept for the tree as it stands. The caller holds `mutex()`.
+    bool keptFolderList(QStringList &folders) const;
+    void keepFolderList(const QStringList &folders);
+
     // Notifications are used only when this is on (it is by default).
     bool watching() const { return m_watching; }
     void setWatching(bool on);
 
 private:
     static qint64 entriesOf(const WalkCacheFolder &folder);
+    // Some folder's listing or subfolders changed, or the tree went.
+    void reshaped() { m_shape.fetch_add(1, std::memory_order_relaxed); }
     static qint64 subtreeEntries(const WalkCacheFolder &folder);
 
     std::mutex m_mutex;
@@ -205,6 +224,10 @@ private:
     std::atomic<bool> m_modified{false};
     std::atomic<qint64> m_lastSaved{0};
     QByteArray m_loadTried;
+    std::atomic<quint64> m_shape{0};
+    QStringList m_folderList;
+    quint64 m_folderListShape = 0;
+    bool m_folderListKept = false;
     std::mutex m_pendingMutex;
     std::vector<std::pair<QByteArray, WalkCacheFolder *>> m_pending;
 };

@@ -129,13 +129,13 @@ bool getFolder(Reader &in, WalkCacheFolder &folder, quint32 &children, qint64 &e
     folder.recheck = state & Recheck;
     folder.listing.names = QByteArray(names, qsizetype(namesSize));
     folder.listing.files.resize(files);
-    // Names lie in listing order without overlap, as the search scans them as one block.
+    // Names lie in listing order one after the other, as the search scans them as one block.
     size_t nextName = 0;
     for (WalkCacheEntry &entry : folder.listing.files) {
         if (!in.get(entry))
             return false;
         const size_t end = size_t(entry.nameOffset) + entry.nameLength;
-        if (entry.nameOffset < nextName)
+        if (entry.nameOffset != nextName)
             return false;
         nextName = end + 1;
         if (end >= namesSize || names[end] != '\0' ||
@@ -143,7 +143,7 @@ bool getFolder(Reader &in, WalkCacheFolder &folder, quint32 &children, qint64 &e
             (entry.type != DT_REG && entry.type != DT_LNK))
             return false;
     }
-    if (!in.get(children) || in.left() < qsizetype(children) * 4)
+    if (nextName != namesSize || !in.get(children) || in.left() < qsizetype(children) * 4)
         return false;
     entries += qint64(files) + children;
     return true;

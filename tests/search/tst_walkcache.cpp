@@ -25,6 +25,10 @@ private Q_SLOTS:
     void randomChangesGiveTheFreshWalksHits();
     void changesDuringAWalkShowInTheNext();
     void quietFoldersAreTakenWithoutLooking();
+    void quietTreeGivesTheFreshWalksHits_data();
+    void quietTreeGivesTheFreshWalksHits();
+    void quietTreeOfManyFilesKeepsWalkOrder();
+    void folderListFollowsTheTree();
     void hitsOutliveTheListingsTheyShare();
     void watchLimitLeavesTheRestCheckedByChangeTime();
     void cancelledWalkLeavesNothingStale();
@@ -60,6 +64,23 @@ void writeTree(TempTree &tree)
                              "a/b/c/d/deepest.jpg", "e/echo.txt", "e/f/foxtrot.doc", "g/golf.txt",
                              "a/b/c/___itemdata___/deeper.txt", "a/b/c/___itemdata___/deeper.jpg"})
         tree.write(QString::fromLatin1(name), "x");
+}
+
+// A walk as the window starts it, with notes and the marketplace filter.
+SearchOutcome walkAs(WalkCache *cache, const QString &folder, const QString &text, bool byCreationTime,
+                     bool notes, MarketplaceFilter filter)
+{
+    SearchRequest request;
+    request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
+    request.searchtext = AsciiUpper(text);
+    request.recurse = true;
+    request.searchNotes = notes;
+    SearchControl control;
+    control.sortbycreationtime = byCreationTime;
+    control.filter = int(filter);
+    SearchOutcome outcome;
+    SearchFolder(request, control, outcome, cache);
+    return outcome;
 }
 
 } // namespace
@@ -374,6 +395,109 @@ void TestWalkCache::quietFoldersAreTakenWithoutLooking()
     RunCachedWalk(&cache, tree.path(), QString(), true, true);
     QCOMPARE(cache.foldersVouched(), 0);
     QCOMPARE(cache.foldersReused(), 8);
+}
+
+void TestWalkCache::quietTreeGivesTheFreshWalksHits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("byCreationTime");
+    QTest::addColumn<bool>("notes");
+    QTest::addColumn<MarketplaceFilter>("filter");
+    QTest::newRow("everything") << "" << true << false << MarketplaceFilter::All;
+    QTest::newRow("everything by modified time") << "" << false << false << MarketplaceFilter::All;
+    QTest::newRow("a name part") << "e" << true << false << MarketplaceFilter::All;
+    QTest::newRow("a name part in capitals, by modified time") << "DEEP" << false << false
+                                                               << MarketplaceFilter::All;
+    QTest::newRow("nothing") << "zz" << true << false << MarketplaceFilter::All;
+    QTest::newRow("names and notes") << "deep" << true << true << MarketplaceFilter::All;
+    QTest::newRow("a text only a note holds") << "hinge" << true << true << MarketplaceFilter::All;
+    QTest::newRow("Ebay items only") << "" << true << false << MarketplaceFilter::Ebay;
+    QTest::newRow("marketplace items with a text") << "a" << true << false << MarketplaceFilter::Both;
+}
+
+void TestWalkCache::quietTreeGivesTheFreshWalksHits()
+{
+    // A tree whose every folder is watched and quiet is searched in memory: that search must give
+    // what a walk of the disk gives, hit for hit and in the same order, and list the same folders.
+    QFETCH(QString, text);
+    QFETCH(bool, byCreationTime);
+    QFETCH(bool, notes);
+    QFETCH(MarketplaceFilter, filter);
+    TempTree tree;
+    writeTree(tree);
+    tree.write(QStringLiteral("a/b/c/___itemdata___/deep.txt"), "a loose hinge\r\nLoc:Garage\r\n");
+    tree.write(QStringLiteral("e/lamp [Ebay].txt"));
+    tree.write(QStringLiteral("g/chair [Ali].txt"));
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    const SearchOutcome quiet = walkAs(&cache, tree.path(), text, byCreationTime, notes, filter);
+    QCOMPARE(cache.foldersVouched(), 8);
+    QCOMPARE(cache.foldersListed(), 0);
+    const SearchOutcome fresh = walkAs(nullptr, tree.path(), text, byCreationTime, notes, filter);
+    QCOMPARE(DescribeHits(quiet), DescribeHits(fresh));
+    QCOMPARE(quiet.folders, fresh.folders);
+    QCOMPARE(quiet.folders.size(), 8);
+    QCOMPARE(quiet.hits.empty(), text == QLatin1String("zz"));
+    for (size_t i = 0; i < quiet.hits.size(); ++i)
+        QCOMPARE(quiet.hits[i].location(), fresh.hits[i].location());
+    for (size_t i = 0; i < quiet.hits.size(); ++i)
+        QCOMPARE(quiet.hits[i].noteline(), fresh.hits[i].noteline());
+}
+
+void TestWalkCache::quietTreeOfManyFilesKeepsWalkOrder()
+{
+    // Enough files for the search in memory to split the tree into stretches, which both
+    // threads take in turn: the hits still come in walk order.
+    TempTree tree;
+    for (int i = 0; i < 9000; ++i)
+        tree.write(QStringLiteral("%1/%2/file %3.txt").arg(i % 3).arg(i % 7).arg(i));
+    for (int i = 0; i < 30; ++i)
+        tree.write(QStringLiteral("%1/deep/%2/er/file %3.txt").arg(i % 3).arg(i % 5).arg(i));
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    for (const char *text : {"", "1", "file 8"}) {
+        const SearchOutcome quiet =
+            walkAs(&cache, tree.path(), QString::fromLatin1(text), true, false, MarketplaceFilter::All);
+        QCOMPARE(cache.foldersListed(), 0);
+        QCOMPARE(cache.foldersVouched(), cache.foldersReused());
+        const SearchOutcome fresh =
+            walkAs(nullptr, tree.path(), QString::fromLatin1(text), true, false, MarketplaceFilter::All);
+        QCOMPARE(DescribeHits(quiet), DescribeHits(fresh));
+        QCOMPARE(quiet.folders, fresh.folders);
+    }
+}
+
+void TestWalkCache::folderListFollowsTheTree()
+{
+    // A quiet tree hands over the folder list it kept; a folder added or removed shows in it.
+    TempTree tree;
+    writeTree(tree);
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QStringList folders;
+    const auto quietWalkListsTheFreshFolders = [&] {
+        QTRY_VERIFY(settle(cache, tree.path(), true));
+        const SearchOutcome quiet = walkAs(&cache, tree.path(), QString(), true, false, MarketplaceFilter::All);
+        QCOMPARE(cache.foldersListed(), 0);
+        QCOMPARE(quiet.folders,
+                 walkAs(nullptr, tree.path(), QString(), true, false, MarketplaceFilter::All).folders);
+        folders = quiet.folders;
+    };
+    quietWalkListsTheFreshFolders();
+    const QStringList first = folders;
+    quietWalkListsTheFreshFolders();
+    QCOMPARE(folders, first);
+    // The same list, not a copy: the window's watcher sees at once that nothing changed.
+    QVERIFY(folders.constData() == first.constData());
+    tree.write(QStringLiteral("e/f/new folder/n.txt"));
+    quietWalkListsTheFreshFolders();
+    QCOMPARE(folders.size(), first.size() + 1);
+    QVERIFY(folders.contains(tree.file(QStringLiteral("e/f/new folder/"))));
+    QVERIFY(QDir(tree.file(QStringLiteral("a/b/c/d"))).removeRecursively());
+    quietWalkListsTheFreshFolders();
+    QCOMPARE(folders.size(), first.size());
 }
 
 void TestWalkCache::hitsOutliveTheListingsTheyShare()
