@@ -614,7 +614,7 @@ private:
         tfileinfotype hit;
         const QByteArray name = FsEncode(ArchiveDocumentName());
         hit.folder = HitFolder::fromBytes(node.path, name);
-        hit.nameLength = quint32(name.size());
+        hit.nameLength = quint16(name.size());
         hit.setDateTime(GetFileCreationTime(folder + ArchiveDocumentName()));
         node.hits.push_back(std::move(hit));
     }

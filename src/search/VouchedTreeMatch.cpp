@@ -105,6 +105,8 @@ public:
     }
 
 private:
+    static constexpr size_t kAskAhead = 64;
+
     // Every folder's files found first, so that the hits go into a list made at its size.
     size_t byName(size_t begin, size_t end, fileinfolist &hits)
     {
@@ -115,11 +117,23 @@ private:
             m_ends.push_back(m_found.size());
         }
         hits.reserve(hits.size() + m_found.size());
+        // The entries of the files found are far apart in memory: each is asked for a while
+        // before it is read.
+        size_t ahead = 0;       // the next file found to ask for
+        size_t aheadFolder = 0; // its folder
+        const auto askAhead = [&](size_t upTo) {
+            for (upTo = std::min(upTo, m_found.size()); ahead < upTo; ++ahead) {
+                while (m_ends[aheadFolder] <= ahead)
+                    ++aheadFolder;
+                __builtin_prefetch(m_folders[begin + aheadFolder].folder->listing.files.data() + m_found[ahead]);
+            }
+        };
         size_t from = 0;
         for (size_t k = 0; k < m_ends.size() && !m_matcher.stopped(); ++k) {
             const size_t to = m_ends[k];
             if (to == from)
                 continue;
+            askAhead(to + kAskAhead);
             const size_t i = begin + k;
             const QByteArray path = pathAt(int(i));
             FolderHandle handle = handleOf(i, path);

@@ -37,7 +37,7 @@ void tfileinfotype::setNote(const QString &location, const QString &noteline)
     if (location.isEmpty() && noteline.isEmpty())
         note.reset();
     else
-        note = std::make_shared<const HitNote>(HitNote{location, noteline});
+        note = new HitNote(location, noteline);
 }
 
 QDateTime tfileinfotype::datetime() const
@@ -49,7 +49,7 @@ void tfileinfotype::setName(QByteArrayView bytes)
 {
     folder = HitFolder::fromBytes(folder ? folder->pathBytes : QByteArray(), bytes.toByteArray());
     nameOffset = 0;
-    nameLength = quint32(bytes.size());
+    nameLength = quint16(bytes.size());
 }
 
 tfileinfotype MakeHit(const QString &folder, const QString &name, const QDateTime &when)
@@ -57,7 +57,7 @@ tfileinfotype MakeHit(const QString &folder, const QString &name, const QDateTim
     tfileinfotype hit;
     const QByteArray bytes = FsEncode(name);
     hit.folder = HitFolder::fromPath(folder, bytes);
-    hit.nameLength = quint32(bytes.size());
+    hit.nameLength = quint16(bytes.size());
     hit.setDateTime(when);
     return hit;
 }

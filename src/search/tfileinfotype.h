@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <QString>
 
 #include <atomic>
@@ -81,7 +83,8 @@ private:
 };
 
 // What a hit's note said, when the search read notes.
-struct HitNote {
+struct HitNote : QSharedData {
+    HitNote(const QString &where, const QString &line) : location(where), noteline(line) {}
     QString location; // empty when none
     QString noteline; // the first line of the note that holds the search text; empty when none does
 };
@@ -91,19 +94,21 @@ struct HitNote {
 struct tfileinfotype {
     static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
 
+    // Thirty-two bytes in all: a search may list a million hits, and each is written,
+    // moved, sorted by and let go of at every keystroke.
     HitFolderRef folder;
-    quint32 nameOffset = 0; // into folder->names
-    quint32 nameLength = 0;
     // The creation or last-modified time in milliseconds since the epoch (UTC),
     // kNoTime when it could not be read. Kept as a number so that a million of
     // them sort without time-zone look-ups; shown in local time.
     qint64 msecs = kNoTime;
-    bool hasdata = false;
-    bool hastext = false; // no operation sets it
-    bool hasimage = false;
     // Taken from the item's note when the search read notes; null otherwise, which
     // keeps the record small for the usual search by name.
-    std::shared_ptr<const HitNote> note;
+    QExplicitlySharedDataPointer<const HitNote> note;
+    quint32 nameOffset = 0; // into folder->names
+    quint16 nameLength = 0; // a file name has at most 255 bytes
+    bool hasdata : 1 = false;
+    bool hastext : 1 = false; // no operation sets it
+    bool hasimage : 1 = false;
 
     const QString &location() const { return note ? note->location : noText(); }
     const QString &noteline() const { return note ? note->noteline : noText(); }
@@ -129,6 +134,7 @@ struct tfileinfotype {
 private:
     static const QString &noText();
 };
+static_assert(sizeof(tfileinfotype) == 32);
 
 // A hit for a file in a folder, both given as paths that may hold escaped bytes.
 tfileinfotype MakeHit(const QString &folder, const QString &name, const QDateTime &when = QDateTime());
