@@ -82,6 +82,9 @@ int main(int argc, char *argv[])
         }
         return 0;
     }
+    // The first walk of a big tree writes the walk cache out behind it: the typing
+    // measured here comes once that is done.
+    form.search->runner()->waitForStopped();
     // The text typed before each measured one: "zzzzzz" lists nothing, so every run starts
     // alike; typing "ab" after the whole list also lets go of the long list first.
     struct Case {
