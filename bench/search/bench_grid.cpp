@@ -46,12 +46,14 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_search_grid FOLDER [first]\n");
+        std::fprintf(stderr, "usage: bench_search_grid FOLDER [first|typing]\n");
         return 2;
     }
     // "first": only the first search after the start, from the window shown to its
     // painted hits (with the kept walk cache when XDG_CACHE_HOME holds one).
     const bool firstOnly = argc > 2 && qstrcmp(argv[2], "first") == 0;
+    // "typing": only the keystrokes of the first case, many times over, for profiling them.
+    const bool typingOnly = argc > 2 && qstrcmp(argv[2], "typing") == 0;
     QtPrompter prompter;
     DesktopPlatform platform;
     TIniSettings settings;
@@ -111,7 +113,7 @@ int main(int argc, char *argv[])
         std::vector<double> times;
         std::vector<double> cpu;
         int rows = 0;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < (typingOnly ? 200 : 7); ++i) {
             form.finded->setText(QString::fromLatin1(c.before));
             waitWhileSearching(form);
             QElapsedTimer timer;
@@ -123,6 +125,11 @@ int main(int argc, char *argv[])
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
             cpu.push_back(ProcessCpuMs() - cpuBefore);
             rows = form.grid->hitModel()->rowCount();
+        }
+        if (typingOnly) {
+            std::printf("keystroke to painted grid, \"%s\" after \"%s\": %.1f ms median\n", text, c.before,
+                        Median(times));
+            return 0;
         }
         std::printf(
             "keystroke to painted grid, \"%s\" after \"%s\"%s%s%s: %.1f ms median, %.1f ms worst, %.1f ms "

@@ -99,6 +99,7 @@ void FolderMatcher::matchNames(FolderHits &hits, FolderListing &listing, FolderH
     static thread_local std::vector<unsigned> found;
     found.clear();
     findNames(listing, found);
+    m_control.filesExamined.fetch_add(qint64(listing.files.size()), std::memory_order_relaxed);
     addFound(hits, listing, found.data(), found.data() + found.size(), fd, cacheOwned);
 }
 
@@ -118,7 +119,6 @@ void FolderMatcher::findNames(const FolderListing &listing, std::vector<unsigned
             FindFoldedNames(block + from, to - from, m_needle.constData(), size_t(m_needle.size()),
                             unsigned(first), found);
     }
-    m_control.filesExamined.fetch_add(qint64(files.size()), std::memory_order_relaxed);
 }
 
 void FolderMatcher::addFound(FolderHits &hits, FolderListing &listing, const unsigned *begin, const unsigned *end,

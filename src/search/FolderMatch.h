@@ -86,7 +86,8 @@ public:
     // A search by name alone, whose files can be found in many folders before any hit is made
     // (findNames, then addFound for each folder).
     bool byNameOnly() const { return !m_needle.isEmpty() && !m_notes.needsNotes(); }
-    // The indexes of the listing's files whose names hold the text, appended to `found`.
+    // The indexes of the listing's files whose names hold the text, appended to `found`
+    // (the files examined are the caller's to count).
     void findNames(const FolderListing &listing, std::vector<unsigned> &found) const;
     // The hits among files found in the listing (indexes into it): those that pass the filter
     // and are still there.

@@ -3,7 +3,6 @@
 #include "search/tfileinfotype.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -33,69 +32,53 @@ inline void ListOrder(std::vector<int> &rows)
             rows[next++] = int(hit);
 }
 
+// A row (a hit index) with its sort key, as the radix passes move them.
+struct KeyedRow {
+    quint64 key;
+    int hit;
+};
+
+// Sorts rows by key; rows with equal keys keep their order. A stable radix sort
+// on the keys, 11 bits a pass, skipping the passes in which every key has the
+// same digit (the high bits of dates, say): a million rows sort in a few passes
+// over memory, where comparing would take twenty. `scratch` holds `count` rows.
+void RadixSortKeyedRows(KeyedRow *rows, KeyedRow *scratch, size_t count);
+
+// A signed key as an unsigned one in the order asked for: descending is
+// ascending on the complement.
+inline quint64 OrderKey(qint64 value, bool descending)
+{
+    const quint64 key = quint64(value) ^ (quint64(1) << 63);
+    return descending ? ~key : key;
+}
+
 // Sorts rows (hit indexes) by a key of each hit; rows with equal keys keep
 // list order, so the result does not depend on the order the rows were in.
-// A stable radix sort on the keys, 11 bits a pass, skipping the passes in
-// which every key has the same digit (the high bits of dates, say): a million
-// rows sort in a few passes over memory, where comparing would take twenty.
 template <typename KeyOf> void SortRowsByKey(std::vector<int> &rows, KeyOf keyOf, bool descending)
 {
-    struct Entry {
-        quint64 key;
-        int hit;
-    };
     const size_t count = rows.size();
     if (count < 2)
         return;
     // Rows in list order first: the passes keep the order of equal keys.
     if (!std::is_sorted(rows.begin(), rows.end()))
         ListOrder(rows);
-    // Left uninitialised: every entry is written before it is read.
-    std::unique_ptr<Entry[]> entries(new Entry[count]);
-    std::unique_ptr<Entry[]> scratch(new Entry[count]);
-    quint64 allOr = 0;
-    quint64 allAnd = ~quint64(0);
-    for (size_t i = 0; i < count; ++i) {
-        // Signed order as unsigned order; descending is ascending on the complement.
-        quint64 key = quint64(qint64(keyOf(rows[i]))) ^ (quint64(1) << 63);
-        if (descending)
-            key = ~key;
-        entries[i] = Entry{key, rows[i]};
-        allOr |= key;
-        allAnd &= key;
-    }
-    constexpr int kBits = 11;
-    constexpr int kPasses = (64 + kBits - 1) / kBits;
-    constexpr size_t kBuckets = size_t(1) << kBits;
-    const quint64 varying = allOr ^ allAnd; // the bits in which some keys differ
-    // Every pass's bucket sizes in one read of the keys.
-    std::vector<std::array<quint32, kBuckets>> counts(kPasses);
+    // Left uninitialised: every row is written before it is read.
+    std::unique_ptr<KeyedRow[]> keyed(new KeyedRow[count]);
+    std::unique_ptr<KeyedRow[]> scratch(new KeyedRow[count]);
     for (size_t i = 0; i < count; ++i)
-        for (int pass = 0; pass < kPasses; ++pass)
-            ++counts[size_t(pass)][(entries[i].key >> (pass * kBits)) & (kBuckets - 1)];
-    for (int pass = 0; pass < kPasses; ++pass) {
-        const int shift = pass * kBits;
-        if (((varying >> shift) & (kBuckets - 1)) == 0)
-            continue;
-        quint32 sum = 0;
-        for (quint32 &start : counts[size_t(pass)])
-            sum += std::exchange(start, sum);
-        for (size_t i = 0; i < count; ++i) {
-            const Entry e = entries[i];
-            scratch[counts[size_t(pass)][(e.key >> shift) & (kBuckets - 1)]++] = e;
-        }
-        entries.swap(scratch);
-    }
+        keyed[i] = KeyedRow{OrderKey(qint64(keyOf(rows[i])), descending), rows[i]};
+    RadixSortKeyedRows(keyed.get(), scratch.get(), count);
     for (size_t i = 0; i < count; ++i)
-        rows[i] = entries[i].hit;
+        rows[i] = keyed[i].hit;
 }
+
+// The hits' indexes in date order, newest first when descending; equal dates
+// keep list order. A long list is shared among `threads` threads, each sorting
+// a part, and the parts are merged.
+std::vector<int> RowsByDate(const fileinfolist &hits, bool descending, int threads = 1);
 
 // The rows of a fresh search: newest first.
 inline std::vector<int> RowsNewestFirst(const fileinfolist &hits)
 {
-    std::vector<int> rows(hits.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    SortRowsByKey(
-        rows, [&hits](int hit) { return HitDateKey(hits[size_t(hit)]); }, true);
-    return rows;
+    return RowsByDate(hits, true);
 }

@@ -60,6 +60,9 @@ struct SearchOutcome {
     // With subfolders: every folder listed, the search folder first, then level
     // by level (folders whose paths are not valid UTF-8 are left out).
     QStringList folders;
+    // The hits' indexes newest first (RowsByDate), when the searcher made them
+    // beside the walk; empty otherwise.
+    std::vector<int> newestFirst;
 };
 
 class WalkCache;

@@ -25,12 +25,12 @@ void ReleaseHits(fileinfolist &hits)
 {
     constexpr size_t kLong = 4096;
     if (hits.size() < kLong) {
-        fileinfolist().swap(hits);
+        DropHits(hits);
         return;
     }
     auto doomed = std::make_shared<fileinfolist>();
     doomed->swap(hits);
-    QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
+    QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { DropHits(*doomed); });
 }
 
 // Type cells in the order "" < "-Info-" < "Ali" < "Amazon" < "Ebay".
@@ -347,7 +347,8 @@ QVariant THitListModel::headerData(int section, Qt::Orientation orientation, int
     return QVariant();
 }
 
-void THitListModel::setHits(fileinfolist hits, const QString &searchtext, const ArchiveNameContext &archive)
+void THitListModel::setHits(fileinfolist hits, const QString &searchtext, const ArchiveNameContext &archive,
+                            std::vector<int> newestFirst)
 {
     beginResetModel();
     ReleaseHits(m_hits);
@@ -358,9 +359,13 @@ void THitListModel::setHits(fileinfolist hits, const QString &searchtext, const 
     m_archive = archive;
     m_sortColumn = DateColumn;
     m_reversed = false;
-    m_rows.resize(m_hits.size());
-    std::iota(m_rows.begin(), m_rows.end(), 0);
-    sortRows(DateColumn, m_direction);
+    if (m_direction == Qt::DescendingOrder && newestFirst.size() == m_hits.size()) {
+        m_rows = std::move(newestFirst);
+    } else {
+        m_rows.resize(m_hits.size());
+        std::iota(m_rows.begin(), m_rows.end(), 0);
+        sortRows(DateColumn, m_direction);
+    }
     endResetModel();
     Q_EMIT sortIndicatorChanged(m_sortColumn, m_direction);
 }

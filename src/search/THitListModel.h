@@ -44,8 +44,10 @@ public:
     // column -1 restores the list order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // One reset: the new hits, sorted by date in the current direction.
-    void setHits(fileinfolist hits, const QString &searchtext, const ArchiveNameContext &archive);
+    // One reset: the new hits, sorted by date in the current direction. `newestFirst`,
+    // when given, is that order for newest first (RowsByDate), made off the window's thread.
+    void setHits(fileinfolist hits, const QString &searchtext, const ArchiveNameContext &archive,
+                 std::vector<int> newestFirst = {});
     void clear();
     const fileinfolist &hits() const { return m_hits; }
     fileinfolist &hits() { return m_hits; }

@@ -1,5 +1,6 @@
 #include "search/TSearchRunner.h"
 
+#include "search/HitOrder.h"
 #include "search/WalkCacheFile.h"
 
 #include <QDateTime>
@@ -37,6 +38,10 @@ quint64 TSearchRunner::start(const SearchRequest &request, MarketplaceFilter fil
                 LoadWalkCache(*cache, directory, SearchFolderBytes(job->request.patternPath),
                               job->request.recurse);
             SearchFolder(job->request, job->control, *job->outcome, cache.get());
+            // The grid's first order, made here on the walk's threads rather than on the window's.
+            if (!job->control.escapesearch)
+                job->outcome->newestFirst =
+                    RowsByDate(job->outcome->hits, true, std::max(1, job->request.threads));
             readMany = !job->control.escapesearch && cache->filesListed() > kSaveAfterFiles;
         } catch (const std::exception &e) {
             job->outcome->error = QString::fromLocal8Bit(e.what());

@@ -84,8 +84,9 @@ QStringList folderList(const VouchedTree &tree, const std::vector<TreeFolder> &f
 class StretchMatch
 {
 public:
-    StretchMatch(const VouchedTree &tree, const std::vector<TreeFolder> &folders, FolderMatcher &matcher)
-        : m_tree(tree), m_folders(folders), m_matcher(matcher)
+    StretchMatch(const VouchedTree &tree, const std::vector<TreeFolder> &folders, FolderMatcher &matcher,
+                 SearchControl &control)
+        : m_tree(tree), m_folders(folders), m_matcher(matcher), m_control(control)
     {
     }
 
@@ -112,10 +113,15 @@ private:
     {
         m_found.clear();
         m_ends.clear();
+        qint64 examined = 0;
         for (size_t i = begin; i < end && !m_matcher.stopped(); ++i) {
-            m_matcher.findNames(m_folders[i].folder->listing, m_found);
+            const FolderListing &listing = m_folders[i].folder->listing;
+            m_matcher.findNames(listing, m_found);
             m_ends.push_back(m_found.size());
+            examined += qint64(listing.files.size());
         }
+        // Counted once a stretch: a count a folder makes the threads fight over it.
+        m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
         hits.reserve(hits.size() + m_found.size());
         // The entries of the files found are far apart in memory: each is asked for a while
         // before it is read.
@@ -178,6 +184,7 @@ private:
     const VouchedTree &m_tree;
     const std::vector<TreeFolder> &m_folders;
     FolderMatcher &m_matcher;
+    SearchControl &m_control;
     std::vector<unsigned> m_found; // the files found in the stretch's folders, folder after folder
     std::vector<size_t> m_ends;    // where each folder's end in m_found
     std::vector<std::pair<int, QByteArray>> m_chain; // the last path made and its ancestors', top last
@@ -198,7 +205,7 @@ bool MatchVouchedTree(const VouchedTree &tree, FolderMatcher &matcher, WalkCache
     std::atomic<size_t> next{0};
     std::atomic<qint64> matched{0};
     const auto work = [&] {
-        StretchMatch match(tree, folders, matcher);
+        StretchMatch match(tree, folders, matcher, control);
         try {
             for (size_t stretch; !matcher.stopped() && (stretch = next.fetch_add(1)) < found.size();) {
                 const size_t done = match.run(starts[stretch], starts[stretch + 1], found[stretch]);

@@ -62,6 +62,23 @@ tfileinfotype MakeHit(const QString &folder, const QString &name, const QDateTim
     return hit;
 }
 
+void DropHits(fileinfolist &hits)
+{
+    const HitFolder *run = nullptr;
+    qint64 count = 0;
+    for (tfileinfotype &hit : hits) {
+        const HitFolder *folder = hit.folder.release();
+        if (folder != run) {
+            HitFolderRef::dropCounts(run, count);
+            run = folder;
+            count = 0;
+        }
+        ++count;
+    }
+    HitFolderRef::dropCounts(run, count);
+    fileinfolist().swap(hits);
+}
+
 QByteArray HitPathBytes(const tfileinfotype &hit)
 {
     if (!hit.folder)

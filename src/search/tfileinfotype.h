@@ -76,6 +76,14 @@ public:
         if (folder && count > 0)
             folder->m_refs.fetch_add(count, std::memory_order_relaxed);
     }
+    // The other way round: the record given up without its count taken (release), and
+    // many counts dropped at once.
+    const HitFolder *release() { return std::exchange(m_folder, nullptr); }
+    static void dropCounts(const HitFolder *folder, qint64 count)
+    {
+        if (folder && count > 0 && folder->m_refs.fetch_sub(count, std::memory_order_acq_rel) == count)
+            delete folder;
+    }
 
 private:
     friend struct HitFolder;
@@ -149,3 +157,7 @@ QString HitFileName(const tfileinfotype &hit);
 QByteArray HitPathBytes(const tfileinfotype &hit);
 
 using fileinfolist = std::vector<tfileinfotype>;
+
+// Lets go of a list of hits, leaving it empty: the counts on the folder records
+// they share are dropped once for each run of hits in one folder, not once a hit.
+void DropHits(fileinfolist &hits);

@@ -2,6 +2,7 @@
 #include "base/TextHelpers.h"
 #include "search/HitCells.h"
 #include "search/SearchArchiveIndex.h"
+#include "search/HitOrder.h"
 #include "search/THitListModel.h"
 
 #include <QAbstractItemModelTester>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void datesCompareAsDates();
     void threeStateHeader();
     void directionCarriesToNextSearch();
+    void orderMadeBesideTheWalkIsTaken();
     void sortKeepsPersistentRows();
     void dataMarks();
     void headers();
@@ -288,6 +290,24 @@ void TestHitListModel::directionCarriesToNextSearch()
     model.headerClicked(2); // now ascending
     model.setHits(threeHits(), QString(), ArchiveNameContext());
     QCOMPARE(column(model, 1), (QStringList{"C oldest", "B middle", "A newest"}));
+}
+
+void TestHitListModel::orderMadeBesideTheWalkIsTaken()
+{
+    // The searcher's newest-first order is taken as it comes while the grid shows newest first...
+    THitListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setHits(threeHits(), QString(), ArchiveNameContext(), RowsByDate(threeHits(), true));
+    QCOMPARE(column(model, 1), (QStringList{"A newest", "B middle", "C oldest"}));
+    model.setHits(threeHits(), QString(), ArchiveNameContext(), {2, 0, 1});
+    QCOMPARE(column(model, 1), (QStringList{"C oldest", "B middle", "A newest"}));
+    // ...and left aside when the grid shows oldest first, or when it does not fit the hits.
+    model.headerClicked(2);
+    model.setHits(threeHits(), QString(), ArchiveNameContext(), RowsByDate(threeHits(), true));
+    QCOMPARE(column(model, 1), (QStringList{"C oldest", "B middle", "A newest"}));
+    model.headerClicked(2);
+    model.setHits(threeHits(), QString(), ArchiveNameContext(), {0, 1});
+    QCOMPARE(column(model, 1), (QStringList{"A newest", "B middle", "C oldest"}));
 }
 
 void TestHitListModel::sortKeepsPersistentRows()

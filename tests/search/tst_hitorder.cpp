@@ -13,6 +13,8 @@ class TestHitOrder : public QObject
 private Q_SLOTS:
     void ordersAsAStableSort_data();
     void ordersAsAStableSort();
+    void datesOrderAsAStableSort_data();
+    void datesOrderAsAStableSort();
 };
 
 void TestHitOrder::ordersAsAStableSort_data()
@@ -64,6 +66,42 @@ void TestHitOrder::ordersAsAStableSort()
     SortRowsByKey(
         rows, [&](int hit) { return keys[size_t(hit)]; }, descending);
     QCOMPARE(rows, expected);
+}
+
+void TestHitOrder::datesOrderAsAStableSort_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("descending");
+    // Long enough to be shared between threads, and short, and odd so that the halves differ.
+    QTest::newRow("shared, newest first") << 60001 << 2 << true;
+    QTest::newRow("shared, oldest first") << 60001 << 2 << false;
+    QTest::newRow("one thread") << 60001 << 1 << true;
+    QTest::newRow("short") << 301 << 2 << true;
+    QTest::newRow("none") << 0 << 2 << true;
+}
+
+void TestHitOrder::datesOrderAsAStableSort()
+{
+    QFETCH(int, count);
+    QFETCH(int, threads);
+    QFETCH(bool, descending);
+    QRandomGenerator random(815);
+    fileinfolist hits(static_cast<size_t>(count));
+    for (tfileinfotype &hit : hits) {
+        // Few distinct times, so that many hits tie, across both halves; some with no time at all.
+        hit.msecs = 1'600'000'000'000 + qint64(random.bounded(500)) * 1000;
+        if (random.bounded(20) == 0)
+            hit.msecs = tfileinfotype::kNoTime;
+    }
+    std::vector<int> expected(static_cast<size_t>(count));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const qint64 ka = hits[size_t(a)].msecs;
+        const qint64 kb = hits[size_t(b)].msecs;
+        return descending ? ka > kb : ka < kb;
+    });
+    QCOMPARE(RowsByDate(hits, descending, threads), expected);
 }
 
 QTEST_GUILESS_MAIN(TestHitOrder)

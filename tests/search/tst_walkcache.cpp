@@ -30,6 +30,7 @@ private Q_SLOTS:
     void quietTreeOfManyFilesKeepsWalkOrder();
     void folderListFollowsTheTree();
     void hitsOutliveTheListingsTheyShare();
+    void droppedHitsLetGoOfTheirOwnCountsOnly();
     void watchLimitLeavesTheRestCheckedByChangeTime();
     void cancelledWalkLeavesNothingStale();
     void otherFolderOrRecurseStartsAfresh();
@@ -519,6 +520,26 @@ void TestWalkCache::hitsOutliveTheListingsTheyShare()
     QVERIFY(after.join(QLatin1Char('\n')).contains(QStringLiteral("other.txt")));
     cache.clear();
     QCOMPARE(DescribeHits(kept), before);
+}
+
+void TestWalkCache::droppedHitsLetGoOfTheirOwnCountsOnly()
+{
+    // A list let go of at once drops one count per hit on the records its hits share, no more
+    // (the sanitizer build reports a record freed while still in use, or never freed).
+    TempTree tree;
+    writeTree(tree);
+    WalkCache cache;
+    SearchOutcome kept = RunCachedWalk(&cache, tree.path(), QString(), true, true);
+    const QStringList before = DescribeHits(kept);
+    fileinfolist copy = kept.hits;
+    copy.push_back(tfileinfotype()); // a hit of no folder among them
+    copy.push_back(kept.hits.front());
+    DropHits(copy);
+    QVERIFY(copy.empty());
+    cache.clear();
+    QCOMPARE(DescribeHits(kept), before);
+    DropHits(kept.hits);
+    QVERIFY(kept.hits.empty());
 }
 
 void TestWalkCache::watchLimitLeavesTheRestCheckedByChangeTime()
