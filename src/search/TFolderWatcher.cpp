@@ -41,8 +41,12 @@ void TFolderWatcher::watchSubfolders()
     // when all of them are still watched, there is nothing to compare. (A watched folder that is
     // deleted loses its watch, which the count shows.)
     if (!m_limitReached && m_watchLimit == m_appliedLimit && m_subfolders == m_appliedSubfolders &&
-        m_watcher->directories().size() == m_watchedSubfolders + 1)
+        m_watcher->directories().size() == m_watchedSubfolders + 1) {
+        // Kept as the list given, which a search of an unchanged tree gives again as it is: the next
+        // comparison is then of one pointer rather than of every folder.
+        m_appliedSubfolders = m_subfolders;
         return;
+    }
     m_appliedSubfolders = m_subfolders;
     m_appliedLimit = m_watchLimit;
     QStringList wanted = m_subfolders;
