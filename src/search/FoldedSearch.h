@@ -12,3 +12,10 @@
 // where a name at a time costs a call per name.
 void FindFoldedNames(const char *names, size_t size, const char *needle, size_t needleLength,
                      unsigned firstIndex, std::vector<unsigned> &found);
+
+// The same scan in sixteen-byte steps, which every x86-64 processor can take:
+// what FindFoldedNames falls back on where the wider steps are not to be had.
+void FindFoldedNamesNarrow(const char *names, size_t size, const char *needle, size_t needleLength,
+                           unsigned firstIndex, std::vector<unsigned> &found);
+// Whether FindFoldedNames takes wider steps on this processor.
+bool FindFoldedNamesIsWide();

@@ -111,6 +111,12 @@ void FolderMatcher::findNames(const FolderListing &listing, std::vector<unsigned
     const char *block = listing.names.constData();
     // The stop flag is looked at every so many names.
     constexpr size_t kStretch = 2048;
+    // Most folders are scanned whole, without reading an entry to find where to stop.
+    if (files.size() <= kStretch) {
+        FindFoldedNames(block, size_t(listing.names.size()), m_needle.constData(), size_t(m_needle.size()), 0,
+                        found);
+        return;
+    }
     for (size_t first = 0; first < files.size() && !stopped(); first += kStretch) {
         const WalkCacheEntry &last = files[std::min(files.size(), first + kStretch) - 1];
         const size_t from = files[first].nameOffset;

@@ -44,11 +44,17 @@ QList<int> referenceNames(const QByteArray &names, const QByteArray &needle, int
     return found;
 }
 
-QList<int> foundNames(const QByteArray &names, const QByteArray &needle, int firstIndex = 0)
+using Scan = void (*)(const char *, size_t, const char *, size_t, unsigned, std::vector<unsigned> &);
+
+// The scan this processor uses (sixteen or thirty-two bytes a step), and the sixteen-byte one.
+const Scan kScans[] = {FindFoldedNames, FindFoldedNamesNarrow};
+
+QList<int> foundNames(const QByteArray &names, const QByteArray &needle, int firstIndex = 0,
+                      Scan scan = FindFoldedNames)
 {
     std::vector<unsigned> found;
-    FindFoldedNames(names.constData(), size_t(names.size()), needle.constData(), size_t(needle.size()),
-                    unsigned(firstIndex), found);
+    scan(names.constData(), size_t(names.size()), needle.constData(), size_t(needle.size()), unsigned(firstIndex),
+         found);
     return QList<int>(found.begin(), found.end());
 }
 
@@ -107,6 +113,10 @@ void TestFoldedSearch::findsAsTheRuleSays_data()
     QTest::newRow("no names") << QByteArray() << QByteArray("A") << none;
     QTest::newRow("no match over the NUL between names") << block({"first a", "b second"}) << QByteArray("AB")
                                                           << none;
+    QTest::newRow("a needle in small letters is in no name: it comes upper-cased")
+        << block({"ab", "AB"}) << QByteArray("ab") << none;
+    QTest::newRow("across thirty-two bytes")
+        << block({"0123456789abcdefghijklmnopqrstuVWxyz"}) << QByteArray("VW") << QList<int>{0};
     QTest::newRow("a needle with a NUL is in no name") << block({"a", "b"}) << QByteArray("A\0B", 3) << none;
     QTest::newRow("a name with two matches counts once") << block({"ab ab", "x", "AB"}) << QByteArray("AB")
                                                          << QList<int>{0, 2};
@@ -129,16 +139,20 @@ void TestFoldedSearch::findsAsTheRuleSays_data()
 
 void TestFoldedSearch::findsAsTheRuleSays()
 {
+    if (QTest::currentDataTag() == QByteArrayLiteral("lower case found"))
+        qInfo("thirty-two bytes a step on this processor: %s", FindFoldedNamesIsWide() ? "yes" : "no");
     QFETCH(QByteArray, names);
     QFETCH(QByteArray, needle);
     QFETCH(QList<int>, found);
-    QCOMPARE(foundNames(names, needle), found);
     QCOMPARE(referenceNames(names, needle), found);
     // A run that starts further into a folder's names numbers them from there.
     QList<int> shifted;
     for (int index : found)
         shifted.append(index + 40);
-    QCOMPARE(foundNames(names, needle, 40), shifted);
+    for (Scan scan : kScans) {
+        QCOMPARE(foundNames(names, needle, 0, scan), found);
+        QCOMPARE(foundNames(names, needle, 40, scan), shifted);
+    }
 }
 
 void TestFoldedSearch::agreesWithTheRuleOnRandomBytes()
@@ -149,7 +163,7 @@ void TestFoldedSearch::agreesWithTheRuleOnRandomBytes()
     for (int round = 0; round < 20000; ++round) {
         QList<QByteArray> list(random.bounded(0, 12));
         for (QByteArray &name : list) {
-            name.resize(qsizetype(random.bounded(0, 24)));
+            name.resize(qsizetype(random.bounded(0, 48)));
             for (char &c : name)
                 c = alphabet[random.bounded(alphabet.size())];
         }
@@ -162,7 +176,7 @@ void TestFoldedSearch::agreesWithTheRuleOnRandomBytes()
         }
         const QList<int> want = referenceNames(names, needle);
         const QList<int> got = foundNames(names, needle);
-        if (got != want)
+        if (got != want || foundNames(names, needle, 0, FindFoldedNamesNarrow) != want)
             QFAIL(qPrintable(QStringLiteral("%1 in %2: %3 found, not %4")
                                  .arg(QString::fromLatin1(needle.toHex()), QString::fromLatin1(names.toHex()))
                                  .arg(got.size())
@@ -178,9 +192,11 @@ void TestFoldedSearch::neverReadsPastTheEnd()
         std::memset(exact.get(), 'x', size_t(length));
         exact[size_t(length - 1)] = 'q';
         exact[size_t(length)] = '\0';
-        std::vector<unsigned> found;
-        FindFoldedNames(exact.get(), size_t(length) + 1, "XQ", 2, 0, found);
-        QCOMPARE(found.size(), size_t(length >= 2 ? 1 : 0));
+        for (Scan scan : kScans) {
+            std::vector<unsigned> found;
+            scan(exact.get(), size_t(length) + 1, "XQ", 2, 0, found);
+            QCOMPARE(found.size(), size_t(length >= 2 ? 1 : 0));
+        }
     }
 }
 
