@@ -107,6 +107,7 @@ public:
 
 private:
     static constexpr size_t kAskAhead = 64;
+    static constexpr qsizetype kNamesAskedFor = 1024;
 
     // Every folder's files found first, so that the hits go into a list made at its size.
     size_t byName(size_t begin, size_t end, fileinfolist &hits)
@@ -115,6 +116,7 @@ private:
         m_ends.clear();
         qint64 examined = 0;
         for (size_t i = begin; i < end && !m_matcher.stopped(); ++i) {
+            askForNames(i + 1, end);
             const FolderListing &listing = m_folders[i].folder->listing;
             m_matcher.findNames(listing, m_found);
             m_ends.push_back(m_found.size());
@@ -172,6 +174,20 @@ private:
         path.append(m_chain.back().second).append(name).append('/');
         m_chain.emplace_back(at, std::move(path));
         return m_chain.back().second;
+    }
+
+    // The folders' records and names lie apart in memory, each a wait when first read: the next
+    // folder's names, and the record of the one after, are asked for while this one is scanned.
+    void askForNames(size_t next, size_t end) const
+    {
+        if (next + 1 < end)
+            __builtin_prefetch(m_folders[next + 1].folder);
+        if (next >= end)
+            return;
+        const QByteArray &names = m_folders[next].folder->listing.names;
+        const char *bytes = names.constData();
+        for (qsizetype at = 0; at < std::min<qsizetype>(names.size(), kNamesAskedFor); at += 64)
+            __builtin_prefetch(bytes + at);
     }
 
     FolderHandle handleOf(size_t i, const QByteArray &path) const
