@@ -8,12 +8,17 @@ HitFolderRef HitFolder::fromBytes(const QByteArray &folder, const QByteArray &na
     record->pathBytes = folder;
     if (!record->pathBytes.isEmpty() && !record->pathBytes.endsWith('/'))
         record->pathBytes += '/';
-    record->path = QString::fromUtf8(record->pathBytes);
     record->names = names;
     record->m_refs.store(1, std::memory_order_relaxed);
     HitFolderRef ref;
     ref.m_folder = record;
     return ref;
+}
+
+const QString &HitFolder::path() const
+{
+    std::call_once(m_decoded, [this] { m_path = QString::fromUtf8(pathBytes); });
+    return m_path;
 }
 
 HitFolderRef HitFolder::fromPath(const QString &folder, const QByteArray &names)
@@ -29,7 +34,7 @@ const QString &tfileinfotype::noText()
 
 const QString &tfileinfotype::filepath() const
 {
-    return folder ? folder->path : noText();
+    return folder ? folder->path() : noText();
 }
 
 void tfileinfotype::setNote(const QString &location, const QString &noteline)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <limits>
+#include <mutex>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -20,9 +21,12 @@ class HitFolderRef;
 // folder and never changes it, so a hundred thousand hits cost a handful of
 // allocations, and a name is decoded only when it is shown or sorted.
 struct HitFolder {
-    QString path;         // ends with a separator; invalid UTF-8 shows replacement characters
     QByteArray pathBytes; // the file system's bytes, ending with '/'
     QByteArray names;     // the hits' names (with more of the folder's names between them)
+
+    // The path as shown, ending with a separator (invalid UTF-8 shows replacement
+    // characters): decoded when first asked for, as most folders of a long list never are.
+    const QString &path() const;
 
     // A record for a folder given as the file system's bytes (with or without the final '/').
     static HitFolderRef fromBytes(const QByteArray &folder, const QByteArray &names);
@@ -32,6 +36,8 @@ struct HitFolder {
 private:
     friend class HitFolderRef;
     mutable std::atomic<qint64> m_refs{0};
+    mutable std::once_flag m_decoded;
+    mutable QString m_path;
 };
 
 // A counted reference to a folder record, as a shared pointer is. A walk that makes
