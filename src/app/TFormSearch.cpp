@@ -173,7 +173,8 @@ void TFormSearch::listHits(const std::shared_ptr<SearchOutcome> &outcome, bool c
     if (outcome->archiveIndexRead)
         m_savedsearchresult = outcome->savedsearchresult;
     const ArchiveNameContext archive{m_query.developerMode, m_query.ebayArchive, m_savedsearchresult};
-    m_grid->hitModel()->setHits(std::move(outcome->hits), m_searchtext, archive, std::move(outcome->newestFirst));
+    m_grid->hitModel()->setHits(std::move(outcome->hits), m_searchtext, archive,
+                                std::move(outcome->newestFirst));
     m_grid->restoreSelection();
     Q_EMIT listed(count);
     QString status = SearchStatusText(count, *outcome);

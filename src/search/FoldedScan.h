@@ -51,8 +51,8 @@ void ScanFoldedNames(const char *names, size_t size, const char *needle, size_t 
             return;
     const char *at = names;
     const char *last = names + size - needleLength; // the last place a match may start
-    unsigned index = firstIndex; // of the name `at` lies in
-    bool haveFound = false;      // the name of index `lastFound` is in `found` already
+    unsigned index = firstIndex;                    // of the name `at` lies in
+    bool haveFound = false;                         // the name of index `lastFound` is in `found` already
     unsigned lastFound = 0;
     const auto take = [&](unsigned name) {
         if (!haveFound || name != lastFound) {

@@ -28,7 +28,10 @@ struct Sse2 {
         mask = (mask + (mask >> 4)) & 0x0F0Fu;
         return (mask + (mask >> 8)) & 0x1Fu;
     }
-    static Bytes countInto(Bytes lanes, Bytes matched) { return _mm_sub_epi8(lanes, matched); } // a match is -1
+    static Bytes countInto(Bytes lanes, Bytes matched)
+    {
+        return _mm_sub_epi8(lanes, matched);
+    } // a match is -1
     static unsigned sumLanes(Bytes lanes)
     {
         const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());

@@ -17,7 +17,10 @@ struct Avx2 {
     static Bytes both(Bytes a, Bytes b) { return _mm256_and_si256(a, b); }
     static unsigned bitsOf(Bytes a) { return unsigned(_mm256_movemask_epi8(a)); }
     static unsigned ones(unsigned mask) { return unsigned(__builtin_popcount(mask)); }
-    static Bytes countInto(Bytes lanes, Bytes matched) { return _mm256_sub_epi8(lanes, matched); } // a match is -1
+    static Bytes countInto(Bytes lanes, Bytes matched)
+    {
+        return _mm256_sub_epi8(lanes, matched);
+    } // a match is -1
     static unsigned sumLanes(Bytes lanes)
     {
         const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());

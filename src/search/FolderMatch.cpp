@@ -120,15 +120,16 @@ void FolderMatcher::findNames(const FolderListing &listing, std::vector<unsigned
     for (size_t first = 0; first < files.size() && !stopped(); first += kStretch) {
         const WalkCacheEntry &last = files[std::min(files.size(), first + kStretch) - 1];
         const size_t from = files[first].nameOffset;
-        const size_t to = std::min(size_t(listing.names.size()), size_t(last.nameOffset) + last.nameLength + 1);
+        const size_t to =
+            std::min(size_t(listing.names.size()), size_t(last.nameOffset) + last.nameLength + 1);
         if (to > from)
             FindFoldedNames(block + from, to - from, m_needle.constData(), size_t(m_needle.size()),
                             unsigned(first), found);
     }
 }
 
-void FolderMatcher::addFound(FolderHits &hits, FolderListing &listing, const unsigned *begin, const unsigned *end,
-                             FolderHandle &fd, bool cacheOwned)
+void FolderMatcher::addFound(FolderHits &hits, FolderListing &listing, const unsigned *begin,
+                             const unsigned *end, FolderHandle &fd, bool cacheOwned)
 {
     std::string upper;
     hits.reserveFor(size_t(end - begin));

@@ -75,7 +75,8 @@ public:
 
     bool stopped() const
     {
-        return m_control.escapesearch.load(std::memory_order_relaxed) || m_failed.load(std::memory_order_relaxed);
+        return m_control.escapesearch.load(std::memory_order_relaxed) ||
+               m_failed.load(std::memory_order_relaxed);
     }
     const QByteArray &needle() const { return m_needle; }
 

@@ -7,8 +7,8 @@
 #include "itemdata/ItemDataFolderIndex.h"
 #include "search/FileTimes.h"
 #include "search/FolderMatch.h"
-#include "search/VouchedTreeMatch.h"
 #include "search/SearchArchiveIndex.h"
+#include "search/VouchedTreeMatch.h"
 #include "search/WalkCache.h"
 
 #include <QFile>
@@ -74,8 +74,8 @@ class Walk
 {
 public:
     Walk(const SearchRequest &request, SearchControl &control, WalkCache *cache)
-        : m_request(request), m_control(control), m_cache(cache), m_matcher(request, control, cache, m_failed),
-          m_keptBudget(keptDescriptorBudget())
+        : m_request(request), m_control(control), m_cache(cache),
+          m_matcher(request, control, cache, m_failed), m_keptBudget(keptDescriptorBudget())
     {
     }
 
@@ -440,7 +440,10 @@ private:
 
     // A folder whose watches reported nothing since it was last checked holds
     // what the cache lists: no look at the disk at all.
-    bool quietSinceChecked(const WalkCacheFolder &cached) const { return m_watching && cached.vouchedByWatches(); }
+    bool quietSinceChecked(const WalkCacheFolder &cached) const
+    {
+        return m_watching && cached.vouchedByWatches();
+    }
 
     // Before a folder is checked by its change times: what its watches report
     // from now on counts; a folder without them is watched once the walk is done.
@@ -466,8 +469,8 @@ private:
         m_cache->countReused();
         addSubfolders(node, cached.listing, true);
         {
-            FolderHandle handle =
-                node.isRoot ? FolderHandle(m_rootFd) : FolderHandle(m_rootFd, node.path, m_rootLength, cached.ino);
+            FolderHandle handle = node.isRoot ? FolderHandle(m_rootFd)
+                                              : FolderHandle(m_rootFd, node.path, m_rootLength, cached.ino);
             FolderHits hits(node.path, node.hits);
             m_matcher.match(hits, cached.listing, handle, &cached);
         }

@@ -66,13 +66,15 @@ QStringList folderList(const VouchedTree &tree, const std::vector<TreeFolder> &f
     std::vector<QByteArray> paths(folders.size());
     for (size_t i = 0; i < folders.size(); ++i) {
         const TreeFolder &folder = folders[i];
-        paths[i] = folder.parent < 0 ? tree.rootPath : paths[size_t(folder.parent)] + folder.folder->name + '/';
+        paths[i] =
+            folder.parent < 0 ? tree.rootPath : paths[size_t(folder.parent)] + folder.folder->name + '/';
     }
     std::vector<int> order(folders.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&folders](int a, int b) { return folders[size_t(a)].depth < folders[size_t(b)].depth; });
+    std::stable_sort(order.begin(), order.end(), [&folders](int a, int b) {
+        return folders[size_t(a)].depth < folders[size_t(b)].depth;
+    });
     QStringList list;
     list.reserve(qsizetype(order.size()));
     for (int at : order)
@@ -133,7 +135,8 @@ private:
             for (upTo = std::min(upTo, m_found.size()); ahead < upTo; ++ahead) {
                 while (m_ends[aheadFolder] <= ahead)
                     ++aheadFolder;
-                __builtin_prefetch(m_folders[begin + aheadFolder].folder->listing.files.data() + m_found[ahead]);
+                __builtin_prefetch(m_folders[begin + aheadFolder].folder->listing.files.data() +
+                                   m_found[ahead]);
             }
         };
         size_t from = 0;
@@ -164,7 +167,8 @@ private:
             m_chain.emplace_back(at, m_tree.rootPath);
             return m_chain.back().second;
         }
-        if (std::none_of(m_chain.begin(), m_chain.end(), [parent](const auto &link) { return link.first == parent; }))
+        if (std::none_of(m_chain.begin(), m_chain.end(),
+                         [parent](const auto &link) { return link.first == parent; }))
             pathAt(parent);
         while (m_chain.back().first != parent)
             m_chain.pop_back();
@@ -208,8 +212,9 @@ private:
 
 } // namespace
 
-bool MatchVouchedTree(const VouchedTree &tree, FolderMatcher &matcher, WalkCache &cache, SearchControl &control,
-                      const std::function<void(const QString &)> &fail, SearchOutcome &outcome)
+bool MatchVouchedTree(const VouchedTree &tree, FolderMatcher &matcher, WalkCache &cache,
+                      SearchControl &control, const std::function<void(const QString &)> &fail,
+                      SearchOutcome &outcome)
 {
     std::vector<TreeFolder> folders;
     size_t files = 0;

@@ -22,5 +22,6 @@ struct VouchedTree {
 // hits are joined in that order; with subfolders, the folders are listed top
 // levels first. False, with nothing done, when some folder has to be looked at
 // on the disk. `fail` is told what ended the match early.
-bool MatchVouchedTree(const VouchedTree &tree, FolderMatcher &matcher, WalkCache &cache, SearchControl &control,
-                      const std::function<void(const QString &)> &fail, SearchOutcome &outcome);
+bool MatchVouchedTree(const VouchedTree &tree, FolderMatcher &matcher, WalkCache &cache,
+                      SearchControl &control, const std::function<void(const QString &)> &fail,
+                      SearchOutcome &outcome);

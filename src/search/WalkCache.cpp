@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstring>
 #include <unordered_map>
 
 void FolderListing::clear()

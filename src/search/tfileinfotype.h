@@ -9,8 +9,8 @@
 
 #include <atomic>
 #include <limits>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 

@@ -40,14 +40,17 @@ inline QStringList RelativeHits(const SearchOutcome &outcome, const QString &fol
 
 // One walk through the cache (none: a fresh walk), on the calling thread.
 inline SearchOutcome RunCachedWalk(WalkCache *cache, const QString &folder, const QString &text, bool recurse,
-                                   bool byCreationTime = true)
+                                   bool byCreationTime = true, bool notes = false,
+                                   MarketplaceFilter filter = MarketplaceFilter::All)
 {
     SearchRequest request;
     request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
     request.searchtext = AsciiUpper(text);
     request.recurse = recurse;
+    request.searchNotes = notes;
     SearchControl control;
     control.sortbycreationtime = byCreationTime;
+    control.filter = int(filter);
     SearchOutcome outcome;
     SearchFolder(request, control, outcome, cache);
     return outcome;

@@ -53,8 +53,8 @@ QList<int> foundNames(const QByteArray &names, const QByteArray &needle, int fir
                       Scan scan = FindFoldedNames)
 {
     std::vector<unsigned> found;
-    scan(names.constData(), size_t(names.size()), needle.constData(), size_t(needle.size()), unsigned(firstIndex),
-         found);
+    scan(names.constData(), size_t(names.size()), needle.constData(), size_t(needle.size()),
+         unsigned(firstIndex), found);
     return QList<int>(found.begin(), found.end());
 }
 
@@ -87,54 +87,55 @@ void TestFoldedSearch::findsAsTheRuleSays_data()
     QTest::addColumn<QList<int>>("found");
     const QList<int> none;
     QTest::newRow("lower case found") << block({"holiday abacus.jpg"}) << QByteArray("AB") << QList<int>{0};
-    QTest::newRow("upper case found") << block({"x", "HOLIDAY ABACUS.JPG"}) << QByteArray("AB") << QList<int>{1};
+    QTest::newRow("upper case found")
+        << block({"x", "HOLIDAY ABACUS.JPG"}) << QByteArray("AB") << QList<int>{1};
     QTest::newRow("at the start") << block({"abc"}) << QByteArray("ABC") << QList<int>{0};
     QTest::newRow("at the very end of the block")
         << block({"0123456789abcdefghijklmnopqrstuvwxyz"}) << QByteArray("XYZ") << QList<int>{0};
     // Across the sixteen bytes looked at together, and right after them.
-    QTest::newRow("across a stretch") << block({"0123456789abcdeFGhijklmnop"}) << QByteArray("FG")
-                                      << QList<int>{0};
-    QTest::newRow("just past a stretch") << block({"0123456789abcdefGHijklmnop"}) << QByteArray("GH")
-                                         << QList<int>{0};
+    QTest::newRow("across a stretch")
+        << block({"0123456789abcdeFGhijklmnop"}) << QByteArray("FG") << QList<int>{0};
+    QTest::newRow("just past a stretch")
+        << block({"0123456789abcdefGHijklmnop"}) << QByteArray("GH") << QList<int>{0};
     QTest::newRow("one byte") << block({"0123456789ABCDEFGHIJKLMNOpq"}) << QByteArray("P") << QList<int>{0};
     QTest::newRow("long needle") << block({"scan of the invoice from the garage sale.pdf"})
                                  << QByteArray("INVOICE FROM THE GARAGE") << QList<int>{0};
     QTest::newRow("first and last bytes alone are no match")
         << block({"a--b a-b ab-- axxb ayb "}) << QByteArray("AXB") << none;
     // Only a to z fold; other bytes, also those above 0x7F, match only themselves.
-    QTest::newRow("no folding beyond ASCII letters") << block({"caf\xc3\xa9 [info]"}) << QByteArray("\xc3\x89")
-                                                     << none;
-    QTest::newRow("UTF-8 text as bytes") << block({"our caf\xc3\xa9 photos"}) << QByteArray("CAF\xc3\xa9")
-                                         << QList<int>{0};
+    QTest::newRow("no folding beyond ASCII letters")
+        << block({"caf\xc3\xa9 [info]"}) << QByteArray("\xc3\x89") << none;
+    QTest::newRow("UTF-8 text as bytes")
+        << block({"our caf\xc3\xa9 photos"}) << QByteArray("CAF\xc3\xa9") << QList<int>{0};
     QTest::newRow("brackets are not letters") << block({"{x}[x]"}) << QByteArray("[X]") << QList<int>{0};
-    QTest::newRow("0x80 and above are no letters") << block({"\xe1", "\xc1"}) << QByteArray("\xc1")
-                                                   << QList<int>{1};
+    QTest::newRow("0x80 and above are no letters")
+        << block({"\xe1", "\xc1"}) << QByteArray("\xc1") << QList<int>{1};
     QTest::newRow("needle longer than the names") << block({"ab"}) << QByteArray("ABC") << none;
     QTest::newRow("no names") << QByteArray() << QByteArray("A") << none;
-    QTest::newRow("no match over the NUL between names") << block({"first a", "b second"}) << QByteArray("AB")
-                                                          << none;
+    QTest::newRow("no match over the NUL between names")
+        << block({"first a", "b second"}) << QByteArray("AB") << none;
     QTest::newRow("a needle in small letters is in no name: it comes upper-cased")
         << block({"ab", "AB"}) << QByteArray("ab") << none;
     QTest::newRow("across thirty-two bytes")
         << block({"0123456789abcdefghijklmnopqrstuVWxyz"}) << QByteArray("VW") << QList<int>{0};
     QTest::newRow("a needle with a NUL is in no name") << block({"a", "b"}) << QByteArray("A\0B", 3) << none;
-    QTest::newRow("a name with two matches counts once") << block({"ab ab", "x", "AB"}) << QByteArray("AB")
-                                                         << QList<int>{0, 2};
+    QTest::newRow("a name with two matches counts once")
+        << block({"ab ab", "x", "AB"}) << QByteArray("AB") << QList<int>{0, 2};
     QTest::newRow("matches in names side by side")
         << block({"ab", "ab", "cd", "ab", "ab", "ab", "ab", "ab", "ab", "ab"}) << QByteArray("AB")
         << QList<int>{0, 1, 3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("empty names count too") << block({"", "", "ab", "", "xab"}) << QByteArray("AB")
-                                           << QList<int>{2, 4};
+    QTest::newRow("empty names count too")
+        << block({"", "", "ab", "", "xab"}) << QByteArray("AB") << QList<int>{2, 4};
     // Past many stretches without a match, the names passed are still counted.
     QList<QByteArray> many(3000, QByteArray("plain name"));
     many.append("the abacus");
-    QTest::newRow("counted over a long run without matches") << block(many) << QByteArray("ABAC")
-                                                             << QList<int>{3000};
+    QTest::newRow("counted over a long run without matches")
+        << block(many) << QByteArray("ABAC") << QList<int>{3000};
     // Every byte a NUL: the counts per byte of sixteen fill up fastest.
     QList<QByteArray> empty(6000);
     empty.append("the abacus");
-    QTest::newRow("counted over thousands of empty names") << block(empty) << QByteArray("ABAC")
-                                                           << QList<int>{6000};
+    QTest::newRow("counted over thousands of empty names")
+        << block(empty) << QByteArray("ABAC") << QList<int>{6000};
 }
 
 void TestFoldedSearch::findsAsTheRuleSays()

@@ -1,8 +1,8 @@
 #include "base/FileSystemName.h"
 #include "base/TextHelpers.h"
 #include "search/HitCells.h"
-#include "search/SearchArchiveIndex.h"
 #include "search/HitOrder.h"
+#include "search/SearchArchiveIndex.h"
 #include "search/THitListModel.h"
 
 #include <QAbstractItemModelTester>

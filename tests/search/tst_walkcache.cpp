@@ -67,23 +67,6 @@ void writeTree(TempTree &tree)
         tree.write(QString::fromLatin1(name), "x");
 }
 
-// A walk as the window starts it, with notes and the marketplace filter.
-SearchOutcome walkAs(WalkCache *cache, const QString &folder, const QString &text, bool byCreationTime,
-                     bool notes, MarketplaceFilter filter)
-{
-    SearchRequest request;
-    request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
-    request.searchtext = AsciiUpper(text);
-    request.recurse = true;
-    request.searchNotes = notes;
-    SearchControl control;
-    control.sortbycreationtime = byCreationTime;
-    control.filter = int(filter);
-    SearchOutcome outcome;
-    SearchFolder(request, control, outcome, cache);
-    return outcome;
-}
-
 } // namespace
 
 void TestWalkCache::changesGiveTheFreshWalksHits_data()
@@ -407,8 +390,8 @@ void TestWalkCache::quietTreeGivesTheFreshWalksHits_data()
     QTest::newRow("everything") << "" << true << false << MarketplaceFilter::All;
     QTest::newRow("everything by modified time") << "" << false << false << MarketplaceFilter::All;
     QTest::newRow("a name part") << "e" << true << false << MarketplaceFilter::All;
-    QTest::newRow("a name part in capitals, by modified time") << "DEEP" << false << false
-                                                               << MarketplaceFilter::All;
+    QTest::newRow("a name part in capitals, by modified time")
+        << "DEEP" << false << false << MarketplaceFilter::All;
     QTest::newRow("nothing") << "zz" << true << false << MarketplaceFilter::All;
     QTest::newRow("names and notes") << "deep" << true << true << MarketplaceFilter::All;
     QTest::newRow("a text only a note holds") << "hinge" << true << true << MarketplaceFilter::All;
@@ -432,10 +415,11 @@ void TestWalkCache::quietTreeGivesTheFreshWalksHits()
     WalkCache cache;
     cache.setChangeTimeSlack(kTestSlack);
     QTRY_VERIFY(settle(cache, tree.path(), true));
-    const SearchOutcome quiet = walkAs(&cache, tree.path(), text, byCreationTime, notes, filter);
+    const SearchOutcome quiet = RunCachedWalk(&cache, tree.path(), text, true, byCreationTime, notes, filter);
     QCOMPARE(cache.foldersVouched(), 8);
     QCOMPARE(cache.foldersListed(), 0);
-    const SearchOutcome fresh = walkAs(nullptr, tree.path(), text, byCreationTime, notes, filter);
+    const SearchOutcome fresh =
+        RunCachedWalk(nullptr, tree.path(), text, true, byCreationTime, notes, filter);
     QCOMPARE(DescribeHits(quiet), DescribeHits(fresh));
     QCOMPARE(quiet.folders, fresh.folders);
     QCOMPARE(quiet.folders.size(), 8);
@@ -459,12 +443,10 @@ void TestWalkCache::quietTreeOfManyFilesKeepsWalkOrder()
     cache.setChangeTimeSlack(kTestSlack);
     QTRY_VERIFY(settle(cache, tree.path(), true));
     for (const char *text : {"", "1", "file 8"}) {
-        const SearchOutcome quiet =
-            walkAs(&cache, tree.path(), QString::fromLatin1(text), true, false, MarketplaceFilter::All);
+        const SearchOutcome quiet = RunCachedWalk(&cache, tree.path(), QString::fromLatin1(text), true);
         QCOMPARE(cache.foldersListed(), 0);
         QCOMPARE(cache.foldersVouched(), cache.foldersReused());
-        const SearchOutcome fresh =
-            walkAs(nullptr, tree.path(), QString::fromLatin1(text), true, false, MarketplaceFilter::All);
+        const SearchOutcome fresh = RunCachedWalk(nullptr, tree.path(), QString::fromLatin1(text), true);
         QCOMPARE(DescribeHits(quiet), DescribeHits(fresh));
         QCOMPARE(quiet.folders, fresh.folders);
     }
@@ -480,10 +462,9 @@ void TestWalkCache::folderListFollowsTheTree()
     QStringList folders;
     const auto quietWalkListsTheFreshFolders = [&] {
         QTRY_VERIFY(settle(cache, tree.path(), true));
-        const SearchOutcome quiet = walkAs(&cache, tree.path(), QString(), true, false, MarketplaceFilter::All);
+        const SearchOutcome quiet = RunCachedWalk(&cache, tree.path(), QString(), true);
         QCOMPARE(cache.foldersListed(), 0);
-        QCOMPARE(quiet.folders,
-                 walkAs(nullptr, tree.path(), QString(), true, false, MarketplaceFilter::All).folders);
+        QCOMPARE(quiet.folders, RunCachedWalk(nullptr, tree.path(), QString(), true).folders);
         folders = quiet.folders;
     };
     quietWalkListsTheFreshFolders();
