@@ -20,7 +20,9 @@ namespace
 const QColor kGreen(0x00, 0x80, 0x00);
 
 // Freeing a list of a hundred thousand hits takes the window's thread several
-// milliseconds between two keystrokes: a long list is let go on a worker.
+// milliseconds between two keystrokes: a long list is let go on a worker, one
+// that runs only when nothing else wants the processor, so that it does not
+// slow the search that replaces the list.
 void ReleaseHits(fileinfolist &hits)
 {
     constexpr size_t kLong = 4096;
@@ -28,9 +30,15 @@ void ReleaseHits(fileinfolist &hits)
         DropHits(hits);
         return;
     }
+    static QThreadPool *const releaser = [] {
+        auto *pool = new QThreadPool; // lives as long as the program: lists may still be let go at its end
+        pool->setMaxThreadCount(1);
+        pool->setThreadPriority(QThread::IdlePriority);
+        return pool;
+    }();
     auto doomed = std::make_shared<fileinfolist>();
     doomed->swap(hits);
-    QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { DropHits(*doomed); });
+    releaser->start([doomed = std::move(doomed)]() mutable { DropHits(*doomed); });
 }
 
 // Type cells in the order "" < "-Info-" < "Ali" < "Amazon" < "Ebay".
