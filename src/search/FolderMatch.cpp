@@ -166,13 +166,13 @@ void FolderMatcher::consider(FolderHits &hits, FolderListing &listing, size_t in
     if (filter != MarketplaceFilter::All &&
         !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
         return;
-    if (addHit(hits, listing, fd, entry, name, cacheOwned))
-        m_notes.fillHit(byNote, hits.list.back());
+    if (tfileinfotype *hit = addHit(hits, listing, fd, entry, name, cacheOwned))
+        m_notes.fillHit(byNote, *hit);
 }
 
-// False when the file turned out to be no hit (gone, or a link to no regular file).
-bool FolderMatcher::addHit(FolderHits &hits, const FolderListing &listing, FolderHandle &folderFd,
-                           WalkCacheEntry &entry, const char *name, bool cacheOwned)
+// Null when the file turned out to be no hit (gone, or a link to no regular file).
+tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &listing, FolderHandle &folderFd,
+                                     WalkCacheEntry &entry, const char *name, bool cacheOwned)
 {
     if (m_control.onListed)
         m_control.onListed(hits.path, name);
@@ -190,15 +190,15 @@ bool FolderMatcher::addHit(FolderHits &hits, const FolderListing &listing, Folde
         const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);
         const int fd = folderFd.get();
         if (fd < 0)
-            return false; // the folder went away since it was checked
+            return nullptr; // the folder went away since it was checked
         const bool statted = statx(fd, name, AT_STATX_DONT_SYNC, mask, &st) == 0;
         // A file removed since the listing is no hit any more.
         if (!statted && (errno == ENOENT || errno == ENOTDIR))
-            return false;
+            return nullptr;
         // A link is a file only when it leads to a regular file; links to
         // folders are never followed and dangling links are system entries.
         if (entry.type == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
-            return false;
+            return nullptr;
         if (statted) {
             const bool birth = byCreation && (st.stx_mask & STATX_BTIME);
             const statx_timestamp &t = birth ? st.stx_btime : st.stx_mtime;
@@ -227,6 +227,5 @@ bool FolderMatcher::addHit(FolderHits &hits, const FolderListing &listing, Folde
         hit.hasdata = entry.flags & WalkCacheEntry::HasData;
         hit.hasimage = entry.flags & WalkCacheEntry::HasImage;
     }
-    hits.list.push_back(std::move(hit));
-    return true;
+    return &hits.add(std::move(hit));
 }

@@ -39,10 +39,15 @@ private:
     bool m_owned = false;
 };
 
-// Where one folder's hits go: the folder's own list in a walk of the disk, or
-// the list a thread fills from many folders in a walk of the cache alone.
+// Where one folder's hits go: the folder's own list in a walk of the disk, the
+// list a thread fills from many folders, or places made ready for them in the
+// search's own list (as many as files were found, counted in `used`).
 struct FolderHits {
-    FolderHits(const QByteArray &folderPath, fileinfolist &hitList) : path(folderPath), list(hitList) {}
+    FolderHits(const QByteArray &folderPath, fileinfolist &hitList) : path(folderPath), list(&hitList) {}
+    FolderHits(const QByteArray &folderPath, tfileinfotype *firstPlace, size_t &placesUsed)
+        : path(folderPath), places(firstPlace), used(&placesUsed)
+    {
+    }
     ~FolderHits() { countReferences(); }
     FolderHits(const FolderHits &) = delete;
     FolderHits &operator=(const FolderHits &) = delete;
@@ -50,15 +55,27 @@ struct FolderHits {
     // Room for so many more hits; a list that many folders fill grows by doubling.
     void reserveFor(size_t more)
     {
-        if (list.size() + more > list.capacity())
-            list.reserve(std::max(list.size() + more, list.capacity() * 2));
+        if (list && list->size() + more > list->capacity())
+            list->reserve(std::max(list->size() + more, list->capacity() * 2));
+    }
+    tfileinfotype &add(tfileinfotype &&hit)
+    {
+        if (list) {
+            list->push_back(std::move(hit));
+            return list->back();
+        }
+        tfileinfotype &place = places[(*used)++];
+        place = std::move(hit);
+        return place;
     }
 
     // The hits' references to their folder record, counted at once.
     void countReferences() { HitFolderRef::addCounts(folder.get(), std::exchange(uncounted, 0)); }
 
     const QByteArray &path; // the folder's, ending with '/'
-    fileinfolist &list;
+    fileinfolist *list = nullptr;
+    tfileinfotype *places = nullptr;
+    size_t *used = nullptr;
     HitFolderRef folder;  // what the hits share; made with the first hit
     qint64 uncounted = 0; // references to it in hits whose counts are still to be taken
 };
@@ -99,8 +116,8 @@ private:
     void matchNames(FolderHits &hits, FolderListing &listing, FolderHandle &fd, bool cacheOwned);
     void consider(FolderHits &hits, FolderListing &listing, size_t index, const FolderNotes *notes,
                   FolderHandle &fd, bool cacheOwned, std::string &upper, bool nameFound = false);
-    bool addHit(FolderHits &hits, const FolderListing &listing, FolderHandle &folderFd, WalkCacheEntry &entry,
-                const char *name, bool cacheOwned);
+    tfileinfotype *addHit(FolderHits &hits, const FolderListing &listing, FolderHandle &folderFd,
+                          WalkCacheEntry &entry, const char *name, bool cacheOwned);
 
     SearchControl &m_control;
     WalkCache *const m_cache;

@@ -83,6 +83,12 @@ QStringList folderList(const VouchedTree &tree, const std::vector<TreeFolder> &f
     return list;
 }
 
+// The files a search by name found in one stretch's folders.
+struct StretchFound {
+    std::vector<unsigned> files; // indexes into their folders' listings, folder after folder
+    std::vector<size_t> ends;    // where each folder's end in `files`
+};
+
 class StretchMatch
 {
 public:
@@ -95,8 +101,6 @@ public:
     // The stretch's hits, in walk order; returns the folders looked at.
     size_t run(size_t begin, size_t end, fileinfolist &hits)
     {
-        if (m_matcher.byNameOnly())
-            return byName(begin, end, hits);
         size_t i = begin;
         for (; i < end && !m_matcher.stopped(); ++i) {
             const QByteArray path = pathAt(int(i));
@@ -107,54 +111,56 @@ public:
         return i - begin;
     }
 
-private:
-    static constexpr size_t kAskAhead = 64;
-    static constexpr qsizetype kNamesAskedFor = 1024;
-
-    // Every folder's files found first, so that the hits go into a list made at its size.
-    size_t byName(size_t begin, size_t end, fileinfolist &hits)
+    // The files in the stretch's folders whose names hold the text; returns the folders looked at.
+    size_t findNames(size_t begin, size_t end, StretchFound &found)
     {
-        m_found.clear();
-        m_ends.clear();
         qint64 examined = 0;
         for (size_t i = begin; i < end && !m_matcher.stopped(); ++i) {
             askForNames(i + 1, end);
             const FolderListing &listing = m_folders[i].folder->listing;
-            m_matcher.findNames(listing, m_found);
-            m_ends.push_back(m_found.size());
+            m_matcher.findNames(listing, found.files);
+            found.ends.push_back(found.files.size());
             examined += qint64(listing.files.size());
         }
         // Counted once a stretch: a count a folder makes the threads fight over it.
         m_control.filesExamined.fetch_add(examined, std::memory_order_relaxed);
-        hits.reserve(hits.size() + m_found.size());
+        return found.ends.size();
+    }
+
+    // Their hits, into places made ready for as many as were found; `used` counts those filled.
+    void addFound(size_t begin, const StretchFound &found, tfileinfotype *places, size_t &used)
+    {
         // The entries of the files found are far apart in memory: each is asked for a while
         // before it is read.
         size_t ahead = 0;       // the next file found to ask for
         size_t aheadFolder = 0; // its folder
         const auto askAhead = [&](size_t upTo) {
-            for (upTo = std::min(upTo, m_found.size()); ahead < upTo; ++ahead) {
-                while (m_ends[aheadFolder] <= ahead)
+            for (upTo = std::min(upTo, found.files.size()); ahead < upTo; ++ahead) {
+                while (found.ends[aheadFolder] <= ahead)
                     ++aheadFolder;
                 __builtin_prefetch(m_folders[begin + aheadFolder].folder->listing.files.data() +
-                                   m_found[ahead]);
+                                   found.files[ahead]);
             }
         };
         size_t from = 0;
-        for (size_t k = 0; k < m_ends.size() && !m_matcher.stopped(); ++k) {
-            const size_t to = m_ends[k];
+        for (size_t k = 0; k < found.ends.size() && !m_matcher.stopped(); ++k) {
+            const size_t to = found.ends[k];
             if (to == from)
                 continue;
             askAhead(to + kAskAhead);
             const size_t i = begin + k;
             const QByteArray path = pathAt(int(i));
             FolderHandle handle = handleOf(i, path);
-            FolderHits folderHits(path, hits);
-            m_matcher.addFound(folderHits, m_folders[i].folder->listing, m_found.data() + from,
-                               m_found.data() + to, handle, true);
+            FolderHits folderHits(path, places, used);
+            m_matcher.addFound(folderHits, m_folders[i].folder->listing, found.files.data() + from,
+                               found.files.data() + to, handle, true);
             from = to;
         }
-        return m_ends.size();
     }
+
+private:
+    static constexpr size_t kAskAhead = 64;
+    static constexpr qsizetype kNamesAskedFor = 1024;
 
     // A folder's path from its parent's, kept with those of its ancestors: folders come
     // in walk order, so that most paths cost one name added to a path just made.
@@ -205,8 +211,6 @@ private:
     const std::vector<TreeFolder> &m_folders;
     FolderMatcher &m_matcher;
     SearchControl &m_control;
-    std::vector<unsigned> m_found; // the files found in the stretch's folders, folder after folder
-    std::vector<size_t> m_ends;    // where each folder's end in m_found
     std::vector<std::pair<int, QByteArray>> m_chain; // the last path made and its ancestors', top last
 };
 
@@ -222,38 +226,74 @@ bool MatchVouchedTree(const VouchedTree &tree, FolderMatcher &matcher, WalkCache
         return false;
     const int threads = std::max(1, tree.threads);
     const std::vector<size_t> starts = stretchStarts(folders, files, threads);
-    std::vector<fileinfolist> found(starts.size() - 1);
-    std::atomic<size_t> next{0};
+    const size_t stretches = starts.size() - 1;
     std::atomic<qint64> matched{0};
-    const auto work = [&] {
-        StretchMatch match(tree, folders, matcher, control);
-        try {
-            for (size_t stretch; !matcher.stopped() && (stretch = next.fetch_add(1)) < found.size();) {
-                const size_t done = match.run(starts[stretch], starts[stretch + 1], found[stretch]);
-                control.foldersExamined.fetch_add(qint64(done), std::memory_order_relaxed);
-                matched.fetch_add(qint64(done), std::memory_order_relaxed);
+    // Each pass takes the stretches in turn on all threads.
+    const auto onAllThreads = [&](const std::function<void(StretchMatch &, size_t)> &pass) {
+        std::atomic<size_t> next{0};
+        const auto work = [&] {
+            StretchMatch match(tree, folders, matcher, control);
+            try {
+                for (size_t stretch; !matcher.stopped() && (stretch = next.fetch_add(1)) < stretches;)
+                    pass(match, stretch);
+            } catch (const NembrelError &e) {
+                fail(e.message());
+            } catch (const std::exception &e) {
+                fail(QString::fromLocal8Bit(e.what()));
             }
-        } catch (const NembrelError &e) {
-            fail(e.message());
-        } catch (const std::exception &e) {
-            fail(QString::fromLocal8Bit(e.what()));
-        }
+        };
+        std::vector<std::thread> helpers;
+        for (int i = 1; i < threads; ++i)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread &helper : helpers)
+            helper.join();
     };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
+    const auto counted = [&](size_t folders) {
+        control.foldersExamined.fetch_add(qint64(folders), std::memory_order_relaxed);
+        matched.fetch_add(qint64(folders), std::memory_order_relaxed);
+    };
+
+    if (matcher.byNameOnly()) {
+        // By name: the files found first, then each stretch's hits made straight into their
+        // places in the search's list, where nothing has to move them again.
+        std::vector<StretchFound> found(stretches);
+        onAllThreads([&](StretchMatch &match, size_t stretch) {
+            counted(match.findNames(starts[stretch], starts[stretch + 1], found[stretch]));
+        });
+        std::vector<size_t> at(stretches + 1, outcome.hits.size());
+        for (size_t stretch = 0; stretch < stretches; ++stretch)
+            at[stretch + 1] = at[stretch] + found[stretch].files.size();
+        outcome.hits.resize(at[stretches]);
+        std::vector<size_t> used(stretches, 0);
+        onAllThreads([&](StretchMatch &match, size_t stretch) {
+            match.addFound(starts[stretch], found[stretch], outcome.hits.data() + at[stretch], used[stretch]);
+        });
+        // Files gone since they were listed, or kept out by the filter, leave places empty: the
+        // stretches close up.
+        size_t to = at[0];
+        for (size_t stretch = 0; stretch < stretches; ++stretch) {
+            if (to != at[stretch])
+                std::move(outcome.hits.begin() + qsizetype(at[stretch]),
+                          outcome.hits.begin() + qsizetype(at[stretch] + used[stretch]),
+                          outcome.hits.begin() + qsizetype(to));
+            to += used[stretch];
+        }
+        outcome.hits.resize(to);
+    } else {
+        std::vector<fileinfolist> found(stretches);
+        onAllThreads([&](StretchMatch &match, size_t stretch) {
+            counted(match.run(starts[stretch], starts[stretch + 1], found[stretch]));
+        });
+        size_t total = 0;
+        for (const fileinfolist &part : found)
+            total += part.size();
+        outcome.hits.reserve(outcome.hits.size() + total);
+        for (fileinfolist &part : found)
+            std::move(part.begin(), part.end(), std::back_inserter(outcome.hits));
+    }
     cache.countReused(matched.load());
     cache.countVouched(matched.load());
-
-    size_t total = 0;
-    for (const fileinfolist &part : found)
-        total += part.size();
-    outcome.hits.reserve(outcome.hits.size() + total);
-    for (fileinfolist &part : found)
-        std::move(part.begin(), part.end(), std::back_inserter(outcome.hits));
 
     if (tree.recurse && !control.escapesearch.load() && !cache.keptFolderList(outcome.folders)) {
         outcome.folders = folderList(tree, folders);

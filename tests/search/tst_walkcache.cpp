@@ -436,7 +436,8 @@ void TestWalkCache::quietTreeOfManyFilesKeepsWalkOrder()
     // threads take in turn: the hits still come in walk order.
     TempTree tree;
     for (int i = 0; i < 9000; ++i)
-        tree.write(QStringLiteral("%1/%2/file %3.txt").arg(i % 3).arg(i % 7).arg(i));
+        tree.write(
+            QStringLiteral("%1/%2/file %3%4.txt").arg(i % 3).arg(i % 7).arg(i).arg(i % 11 ? "" : " [Ebay]"));
     for (int i = 0; i < 30; ++i)
         tree.write(QStringLiteral("%1/deep/%2/er/file %3.txt").arg(i % 3).arg(i % 5).arg(i));
     WalkCache cache;
@@ -450,6 +451,12 @@ void TestWalkCache::quietTreeOfManyFilesKeepsWalkOrder()
         QCOMPARE(DescribeHits(quiet), DescribeHits(fresh));
         QCOMPARE(quiet.folders, fresh.folders);
     }
+    // Files found by name and then kept out by the filter leave no gaps between the stretches.
+    const SearchOutcome filtered = RunCachedWalk(&cache, tree.path(), QStringLiteral("file"), true, true,
+                                                 false, MarketplaceFilter::Ebay);
+    QCOMPARE(filtered.hits.size(), size_t(9000 / 11 + 1));
+    QCOMPARE(DescribeHits(filtered), DescribeHits(RunCachedWalk(nullptr, tree.path(), QStringLiteral("file"),
+                                                                true, true, false, MarketplaceFilter::Ebay)));
 }
 
 void TestWalkCache::folderListFollowsTheTree()
