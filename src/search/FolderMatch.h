@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/SearchFolder.h"
+#include "search/SearchRequest.h"
 #include "search/WalkCache.h"
 #include "search/WalkNotes.h"
 

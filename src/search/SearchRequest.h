@@ -1,0 +1,67 @@
+#pragma once
+
+#include "search/MarketplaceFilter.h"
+#include "search/tfileinfotype.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// What one search looks for; fixed when it starts.
+struct SearchRequest {
+    // Both may hold escaped bytes (base/FileSystemName.h): the walk compares
+    // and opens by the file system's bytes.
+    QString patternPath; // the folder joined with "*.*"
+    QString searchtext;  // upper-cased ('a' to 'z' only)
+    bool recurse = false;
+    bool developerMode = false;
+    bool searchingEbayArchive = false;
+    // A file is also a hit when its note text or its location holds the search text.
+    bool searchNotes = false;
+    // Not empty: only items whose note names this location (compared in
+    // upper case, 'a' to 'z' only) are hits; "None": only items without one.
+    QString location;
+    int threads = 2; // folders are listed by this many threads at once
+};
+
+// Shared by a running walk and the window. The filter and the time mode are
+// read anew for every file, so a change made during a search applies to the
+// files examined after it.
+struct SearchControl {
+    std::atomic<bool> escapesearch{false};
+    std::atomic<int> filter{int(MarketplaceFilter::All)};
+    std::atomic<bool> sortbycreationtime{true};
+    std::atomic<qint64> foldersExamined{0};
+    std::atomic<qint64> filesExamined{0};
+    // Called, on a walking thread, with each hit's folder and name after the
+    // listing and before its times are read. Tests remove files here.
+    std::function<void(const QByteArray &folder, const char *name)> onListed;
+    // The folders checked without a watch are left for WalkCache::watchChecked
+    // rather than watched before the walk returns.
+    bool deferWatches = false;
+};
+
+struct SearchOutcome {
+    // In walk order: a folder's files as listed, its archive hit, then its
+    // subfolders depth-first.
+    fileinfolist hits;
+    bool archiveHit = false;
+    bool archiveIndexRead = false; // savedsearchresult is to be replaced by the one below
+    QString savedsearchresult;
+    QString error;                 // what ended the walk early; the hits found until then are kept
+    bool cancelled = false;        // escapesearch was set: the hits must not be listed
+    bool folderUnreadable = false; // the search folder itself could not be opened or listed
+    qint64 unreadableFolders = 0;  // subfolders that could not be opened or listed
+    // The walk cache could not watch every folder (the system's limit): those it
+    // could not are looked at on every search.
+    bool watchLimitReached = false;
+    // With subfolders: every folder listed, the search folder first, then level
+    // by level (folders whose paths are not valid UTF-8 are left out).
+    QStringList folders;
+    // The hits' indexes newest first (RowsByDate), when the searcher made them
+    // beside the walk; empty otherwise.
+    std::vector<int> newestFirst;
+};
