@@ -222,7 +222,7 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     }
 
     const fileinfolist &hits = outcome.hits;
-    const std::vector<int> order = RowsNewestFirst(hits);
+    const std::vector<int> order = RowsByDate(hits, true);
     const bool nulls = parser.isSet(nullOption);
     // One time zone for all lines, its offset looked up once per stretch between
     // two of its changes: converting each time on its own would look at the

@@ -76,9 +76,3 @@ template <typename KeyOf> void SortRowsByKey(std::vector<int> &rows, KeyOf keyOf
 // keep list order. A long list is shared among `threads` threads, each sorting
 // a part, and the parts are merged.
 std::vector<int> RowsByDate(const fileinfolist &hits, bool descending, int threads = 1);
-
-// The rows of a fresh search: newest first.
-inline std::vector<int> RowsNewestFirst(const fileinfolist &hits)
-{
-    return RowsByDate(hits, true);
-}
