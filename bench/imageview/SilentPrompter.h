@@ -8,7 +8,7 @@ class SilentPrompter : public Prompter
 public:
     void ShowPlainMessage(const QString &) override {}
     void ShowInfoMessage(const QString &, const QString &, const QString &, bool) override {}
-    bool AskYesNo(const QString &, const QString &, bool, bool) override { return false; }
+    bool AskYesNo(const QString &, const QString &, bool, bool, bool) override { return false; }
     DialogResult AskYesNoCancel(const QString &, const QString &, bool) override
     {
         return DialogResult::Cancel;
@@ -18,7 +18,7 @@ public:
         return DialogResult::Cancel;
     }
     DialogResult AskTwoChoices(const QString &, const QString &, const QString &, const QString &,
-                               const QString &) override
+                               const QString &, DialogResult) override
     {
         return DialogResult::Cancel;
     }

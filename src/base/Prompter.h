@@ -27,14 +27,17 @@ public:
     virtual void ShowPlainMessage(const QString &text) = 0;
     virtual void ShowInfoMessage(const QString &text, const QString &detail = QString(),
                                  const QString &caption = QString(), bool relative = false) = 0;
+    // A question whose Yes throws work away passes defaultNo, so that Enter keeps the work.
     virtual bool AskYesNo(const QString &text, const QString &detail = QString(), bool relative = false,
-                          bool cancellable = false) = 0;
+                          bool cancellable = false, bool defaultNo = false) = 0;
     virtual DialogResult AskYesNoCancel(const QString &text, const QString &detail = QString(),
                                         bool relative = false) = 0;
     virtual DialogResult AskSaveChanges(const QString &caption, const QString &title,
                                         const QString &text) = 0;
+    // defaultChoice is the button Enter presses (Yes or No).
     virtual DialogResult AskTwoChoices(const QString &caption, const QString &title, const QString &text,
-                                       const QString &yesCaption, const QString &noCaption) = 0;
+                                       const QString &yesCaption, const QString &noCaption,
+                                       DialogResult defaultChoice = DialogResult::Yes) = 0;
     // Empty after Cancel. width -1 sizes the dialog to the initial text; left/top -1 centre it.
     // selectBaseName selects a file name without its extension, as file managers do.
     virtual QString InputText(const QString &caption, const QString &prompt, const QString &initialText,

@@ -142,11 +142,12 @@ void QtPrompter::ShowInfoMessage(const QString &text, const QString &detail, con
     box.exec();
 }
 
-bool QtPrompter::AskYesNo(const QString &text, const QString &detail, bool, bool cancellable)
+bool QtPrompter::AskYesNo(const QString &text, const QString &detail, bool, bool cancellable, bool defaultNo)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Verify"), QString(),
                     QMessageBox::Yes | QMessageBox::No, owner());
     prepare(box, text, detail);
+    box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(cancellable ? box.button(QMessageBox::No) : nullptr);
     return box.exec() == QMessageBox::Yes;
 }
@@ -188,13 +189,14 @@ DialogResult QtPrompter::AskSaveChanges(const QString &caption, const QString &t
 }
 
 DialogResult QtPrompter::AskTwoChoices(const QString &caption, const QString &title, const QString &text,
-                                       const QString &yesCaption, const QString &noCaption)
+                                       const QString &yesCaption, const QString &noCaption,
+                                       DialogResult defaultChoice)
 {
     QMessageBox box(QMessageBox::Question, caption, QString(), QMessageBox::Yes | QMessageBox::No, owner());
     prepare(box, title, text);
     box.button(QMessageBox::Yes)->setText(yesCaption);
     box.button(QMessageBox::No)->setText(noCaption);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultChoice == DialogResult::No ? QMessageBox::No : QMessageBox::Yes);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return DialogResult::Yes;

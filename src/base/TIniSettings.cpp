@@ -95,15 +95,43 @@ void TIniSettings::EndUpdate()
     open().commitChanges();
 }
 
-QString TIniSettings::readstring(const QString &key, const QString &def, const QString &section)
+QString TIniSettings::knownId(const QString &section, const QString &key)
+{
+    // Section and key names ignore case, as the file's own lookups do.
+    return section.toLower() + QLatin1Char('\n') + key.toLower();
+}
+
+std::optional<QString> TIniSettings::readValue(const QString &section, const QString &key,
+                                               const QString &fallback)
 {
     const auto value = open().value(section, key);
+    m_known.insert(knownId(section, key), value ? KnownValue{true, *value} : KnownValue{false, fallback});
+    return value;
+}
+
+void TIniSettings::writeValue(const QString &section, const QString &key, const QString &text)
+{
+    const QString id = knownId(section, key);
+    const auto known = m_known.constFind(id);
+    if (known != m_known.cend() && known->text == text) {
+        // Unchanged here since it was read: whatever another window wrote meanwhile stays. A key
+        // still missing gets the default written, so that the file lists every key.
+        if (known->present || open().value(section, key))
+            return;
+    }
+    open().setValue(section, key, text);
+    m_known.insert(id, KnownValue{true, text});
+}
+
+QString TIniSettings::readstring(const QString &key, const QString &def, const QString &section)
+{
+    const auto value = readValue(section, key, def);
     return value ? value->left(kMaxTextLength) : def;
 }
 
 int TIniSettings::readinteger(const QString &key, int def, const QString &section)
 {
-    const auto value = open().value(section, key);
+    const auto value = readValue(section, key, QString::number(def));
     if (!value)
         return def;
     return parseInteger(*value).value_or(def);
@@ -114,9 +142,19 @@ bool TIniSettings::readbool(const QString &key, bool def, const QString &section
     return readinteger(key, def ? 1 : 0, section) != 0;
 }
 
+namespace
+{
+QString floatText(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 17);
+}
+} // namespace
+
 double TIniSettings::readfloat(const QString &key, double def, const QString &section)
 {
-    const auto value = open().value(section, key);
+    const auto value = readValue(section, key, floatText(def));
     if (!value)
         return def;
     bool ok = false;
@@ -128,34 +166,35 @@ double TIniSettings::readfloat(const QString &key, double def, const QString &se
 
 void TIniSettings::writestring(const QString &key, const QString &value, const QString &section)
 {
-    open().setValue(section, key, value);
+    writeValue(section, key, value);
 }
 
 void TIniSettings::writeinteger(const QString &key, int value, const QString &section)
 {
-    open().setValue(section, key, QString::number(value));
+    writeValue(section, key, QString::number(value));
 }
 
 void TIniSettings::writebool(const QString &key, bool value, const QString &section)
 {
-    open().setValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    writeValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TIniSettings::writefloat(const QString &key, double value, const QString &section)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    open().setValue(section, key, locale.toString(value, 'g', 17));
+    writeValue(section, key, floatText(value));
 }
 
 void TIniSettings::DeleteKey(const QString &key, const QString &section)
 {
     open().removeKey(section, key);
+    m_known.remove(knownId(section, key));
 }
 
 void TIniSettings::EraseSection(const QString &section)
 {
     open().removeSection(section);
+    const QString prefix = section.toLower() + QLatin1Char('\n');
+    m_known.removeIf([&prefix](const auto &entry) { return entry.key().startsWith(prefix); });
 }
 
 void TIniSettings::writefont(const QString &key, const TFontSettings &font)

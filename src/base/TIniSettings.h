@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 
 #include <QColor>
+#include <QHash>
 #include <QFont>
 #include <QObject>
 #include <QRect>
@@ -27,6 +28,10 @@ struct TWindowPlacement {
 // <app data>/<CompanyName>/<ProductName>/<ProductName>.ini. Every write reaches
 // the file at once, unless between BeginUpdate and EndUpdate; a failed write
 // throws NembrelError("Unable to write to <path>").
+//
+// Several windows may share the file. A write of the value this object last
+// read or wrote for a key leaves the key alone, so that a window closing last
+// does not put back the old values of keys that another window changed.
 class TIniSettings : public QObject
 {
     Q_OBJECT
@@ -85,11 +90,21 @@ public:
                                      const QStringList &ignored);
 
 private:
+    // What this object last saw of a key: its text, or that it was missing and which default stood in.
+    struct KnownValue {
+        bool present = false;
+        QString text;
+    };
+
     IniFile &open();
     void computeFullName();
+    std::optional<QString> readValue(const QString &section, const QString &key, const QString &fallback);
+    void writeValue(const QString &section, const QString &key, const QString &text);
+    static QString knownId(const QString &section, const QString &key);
 
     QString Fcompanyname = QStringLiteral("Brackwin");
     QString Fproductname = QStringLiteral("Product1");
     QString Ffullinifilename;
     std::unique_ptr<IniFile> inifile;
+    QHash<QString, KnownValue> m_known;
 };

@@ -251,7 +251,8 @@ void Tnotesform::done(int result)
 {
     if (result != Accepted && !FFileName.isEmpty() && Modified()) {
         if (!m_prompter.AskYesNo(
-                QStringLiteral("Text has been changed.  Are you sure you want to cancel?"))) {
+                QStringLiteral("Text has been changed.  Are you sure you want to cancel?"), QString(), false,
+                false, true)) {
             notesed->setFocus();
             return;
         }

@@ -654,7 +654,7 @@ void Titemdataform::clearallbtnClick()
     if (!m_prompter.AskYesNo(
             QStringLiteral("Are you sure you want to clear all of the associated data for the currently "
                            "selected item?"),
-            QStringLiteral("Will clear location, notes, and any associated image.")))
+            QStringLiteral("Will clear location, notes, and any associated image."), false, false, true))
         return;
     if (!m_noteLocked) {
         // Emptying the note and the location is a change to be saved, like the cleared picture.

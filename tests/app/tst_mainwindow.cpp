@@ -46,6 +46,8 @@ private Q_SLOTS:
     void init();
     void firstStartUsesDefaults();
     void settingsSurviveARestart();
+    void twoWindowsKeepEachOthersChanges_data();
+    void twoWindowsKeepEachOthersChanges();
     void commandLineFolderWins();
     void commandLineNonFolderReportsFolderNotFound();
     void optionsDialogSwitchesDataColumn();
@@ -138,6 +140,47 @@ void TestMainWindow::settingsSurviveARestart()
     QCOMPARE(again->pencolor, 0xFF0000);
     QCOMPARE(again->lastreadnumfiles, 42);
     QCOMPARE(headers(again->grid).at(2), QStringLiteral("Last Modified"));
+}
+
+void TestMainWindow::twoWindowsKeepEachOthersChanges_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("settings written before") << true;
+    QTest::newRow("first start of both") << false;
+}
+
+void TestMainWindow::twoWindowsKeepEachOthersChanges()
+{
+    QFETCH(bool, fileExists);
+    TempTree tree;
+    if (fileExists) {
+        auto first = makeForm({tree.path()});
+        first->close();
+        QVERIFY(QFileInfo::exists(settings->GetFullIniFilename()));
+    }
+    // Two windows on one profile, each with its own view of the file.
+    TIniSettings otherSettings;
+    otherSettings.setProductName("Nembrel");
+    auto a = makeForm({tree.path()});
+    auto b = std::make_unique<TForm1>(prompter, platform, otherSettings, QStringList{tree.path()});
+    a->show();
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(a.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(b.get()));
+    QTest::mouseClick(a->recursecb, Qt::LeftButton, {}, QPoint(8, a->recursecb->height() / 2));
+    QTest::mouseClick(b->notescb, Qt::LeftButton, {}, QPoint(8, b->notescb->height() / 2));
+    QVERIFY(a->recursecb->isChecked());
+    QVERIFY(b->notescb->isChecked());
+    b->close();
+    a->close();
+    IniFile file(settings->GetFullIniFilename());
+    QCOMPARE(file.value("Settings", "Recurse"), std::optional<QString>("1"));
+    QCOMPARE(file.value("Settings", "SearchNotes"), std::optional<QString>("1"));
+    // A window that changes nothing leaves both as they are.
+    auto c = makeForm({tree.path()});
+    c->close();
+    QCOMPARE(IniFile(settings->GetFullIniFilename()).value("Settings", "SearchNotes"),
+             std::optional<QString>("1"));
 }
 
 void TestMainWindow::commandLineFolderWins()

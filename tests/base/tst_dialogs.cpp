@@ -31,6 +31,8 @@ private Q_SLOTS:
     void messageOverTheAskingWindow_data();
     void messageOverTheAskingWindow();
     void questionsCarryStandardButtons();
+    void enterGivesTheDefaultAnswer_data();
+    void enterGivesTheDefaultAnswer();
     void screenReaderHearsNoBreakMarks();
 };
 
@@ -243,6 +245,49 @@ void TestDialogs::questionsCarryStandardButtons()
     QVERIFY(inspect([&] { QVERIFY(prompter.AskYesNo(QStringLiteral("Sure?"), QString(), false, false)); },
                     [](QMessageBox *box) { QCOMPARE(box->icon(), QMessageBox::Question); },
                     QMessageBox::Yes));
+}
+
+void TestDialogs::enterGivesTheDefaultAnswer_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("defaultNo");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("yes/no, Yes by default") << "yesno" << false << int(DialogResult::Yes);
+    QTest::newRow("yes/no that discards work") << "yesno" << true << int(DialogResult::No);
+    QTest::newRow("two choices, first by default") << "two" << false << int(DialogResult::Yes);
+    QTest::newRow("two choices that discard work") << "two" << true << int(DialogResult::No);
+}
+
+void TestDialogs::enterGivesTheDefaultAnswer()
+{
+    QFETCH(QString, question);
+    QFETCH(bool, defaultNo);
+    QFETCH(int, expected);
+    QtPrompter prompter;
+    DialogResult answer = DialogResult::None;
+    QTimer poll;
+    poll.setInterval(10);
+    bool pressed = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || pressed)
+            return;
+        pressed = true;
+        // As a user would: the key goes to whatever has the focus in the box.
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(target, Qt::Key_Return);
+    });
+    poll.start();
+    if (question == QLatin1String("yesno"))
+        answer = prompter.AskYesNo(QStringLiteral("Throw the changes away?"), QString(), false, false, defaultNo)
+                     ? DialogResult::Yes
+                     : DialogResult::No;
+    else
+        answer = prompter.AskTwoChoices(QStringLiteral("Edit"), QStringLiteral("Close?"), QString(),
+                                        QStringLiteral("Close dialog"), QStringLiteral("Don't close"),
+                                        defaultNo ? DialogResult::No : DialogResult::Yes);
+    QVERIFY(pressed);
+    QCOMPARE(int(answer), expected);
 }
 
 namespace

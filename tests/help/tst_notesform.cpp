@@ -241,6 +241,8 @@ void TestNotesForm::cancelWithChangesAsks()
     QVERIFY(!ok);
     QCOMPARE(prompter.texts(),
              QStringList(2, QStringLiteral("Text has been changed.  Are you sure you want to cancel?")));
+    // Enter keeps the text: throwing it away takes a deliberate choice.
+    QCOMPARE(prompter.last().defaultAnswer, DialogResult::No);
     QCOMPARE(TempTree::contents(path), QByteArray("a\n"));
 }
 

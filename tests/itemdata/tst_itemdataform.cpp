@@ -873,6 +873,7 @@ void TestItemDataForm::clearAll()
         QStringList(2, QStringLiteral("Are you sure you want to clear all of the associated data for the "
                                       "currently selected item?")));
     QCOMPARE(prompter.last().detail, QStringLiteral("Will clear location, notes, and any associated image."));
+    QCOMPARE(prompter.last().defaultAnswer, DialogResult::No);
     QVERIFY(form->memo->toPlainText().isEmpty());
     QCOMPARE(form->locationcb->currentIndex(), 0);
     QVERIFY(form->image->Empty());

@@ -32,9 +32,10 @@ void ScriptedPrompter::ShowInfoMessage(const QString &text, const QString &detai
     calls << Call{QStringLiteral("info"), caption, text, detail, {}};
 }
 
-bool ScriptedPrompter::AskYesNo(const QString &text, const QString &detail, bool, bool)
+bool ScriptedPrompter::AskYesNo(const QString &text, const QString &detail, bool, bool, bool defaultNo)
 {
-    calls << Call{QStringLiteral("yesno"), QStringLiteral("Verify"), text, detail, {}};
+    calls << Call{QStringLiteral("yesno"), QStringLiteral("Verify"), text, detail, {},
+                  defaultNo ? DialogResult::No : DialogResult::Yes};
     const QVariant v = next(false);
     if (v.typeId() == QMetaType::Int)
         return DialogResult(v.toInt()) == DialogResult::Yes;
@@ -56,9 +57,9 @@ DialogResult ScriptedPrompter::AskSaveChanges(const QString &caption, const QStr
 
 DialogResult ScriptedPrompter::AskTwoChoices(const QString &caption, const QString &title,
                                              const QString &text, const QString &yesCaption,
-                                             const QString &noCaption)
+                                             const QString &noCaption, DialogResult defaultChoice)
 {
-    calls << Call{QStringLiteral("twochoices"), caption, title, text, {yesCaption, noCaption}};
+    calls << Call{QStringLiteral("twochoices"), caption, title, text, {yesCaption, noCaption}, defaultChoice};
     return DialogResult(next(int(DialogResult::None)).toInt());
 }
 

@@ -20,6 +20,7 @@ public:
         QString text;
         QString detail;
         QStringList extra;
+        DialogResult defaultAnswer = DialogResult::None; // the button Enter presses, for yesno and twochoices
     };
 
     QList<Call> calls;
@@ -39,11 +40,13 @@ public:
     void ShowPlainMessage(const QString &text) override;
     void ShowInfoMessage(const QString &text, const QString &detail, const QString &caption,
                          bool relative) override;
-    bool AskYesNo(const QString &text, const QString &detail, bool relative, bool cancellable) override;
+    bool AskYesNo(const QString &text, const QString &detail, bool relative, bool cancellable,
+                  bool defaultNo) override;
     DialogResult AskYesNoCancel(const QString &text, const QString &detail, bool relative) override;
     DialogResult AskSaveChanges(const QString &caption, const QString &title, const QString &text) override;
     DialogResult AskTwoChoices(const QString &caption, const QString &title, const QString &text,
-                               const QString &yesCaption, const QString &noCaption) override;
+                               const QString &yesCaption, const QString &noCaption,
+                               DialogResult defaultChoice) override;
     QString InputText(const QString &caption, const QString &prompt, const QString &initialText, int width,
                       int left, int top, QChar mask, bool selectBaseName) override;
     QString BrowseForFolder(const QString &startFolder, const QString &title, bool newStyle) override;

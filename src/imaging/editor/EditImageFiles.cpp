@@ -184,8 +184,8 @@ bool TEditImageForm::CanCloseEditor()
         return m_prompter.AskTwoChoices(
                    Title,
                    QStringLiteral("Image has been modifed. Are you sure you want to close the dialog?"),
-                   QString(), QStringLiteral("Close dialog"),
-                   QStringLiteral("Don't close")) == DialogResult::Yes;
+                   QString(), QStringLiteral("Close dialog"), QStringLiteral("Don't close"),
+                   DialogResult::No) == DialogResult::Yes; // Enter keeps the picture open
     return true;
 }
 

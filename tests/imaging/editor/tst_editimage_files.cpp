@@ -159,6 +159,8 @@ void TestEditImageFiles::cancelOnModifiedAsks()
     QCOMPARE(f.prompter.last().text, kCloseQuestion);
     QCOMPARE(f.prompter.last().extra,
              (QStringList{QStringLiteral("Close dialog"), QStringLiteral("Don't close")}));
+    // Enter keeps the picture open: closing takes a deliberate choice.
+    QCOMPARE(f.prompter.last().defaultAnswer, DialogResult::No);
     QCOMPARE(f.editor->isVisible(), !closed);
     if (closed)
         QCOMPARE(f.editor->result(), int(QDialog::Rejected));
