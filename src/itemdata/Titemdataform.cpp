@@ -343,9 +343,11 @@ void Titemdataform::FormActivate()
         return;
     }
     setWindowTitle(QStringLiteral("Associated Data"));
+    m_noteStamp = FileStampOf(GetItemTextFileName(filename));
     loadNote();
     locationmodified = false;
     memo->document()->setModified(false);
+    m_imageStamp = FileStampOf(GetItemImageFileName(filename));
     loadImage();
     image->SetModified(false);
     locationcb->setFocus();
@@ -442,39 +444,55 @@ bool Titemdataform::Save()
     return noteSaved && imageSaved;
 }
 
+bool Titemdataform::mayReplace(const QString &path, const FileStamp &asRead, const QString &what)
+{
+    if (FileStampOf(path) == asRead)
+        return true;
+    QString detail = FsDisplay(path);
+    if (what == QLatin1String("note")) {
+        TNoteFile onDisk;
+        if (FsExists(path) && onDisk.load(path))
+            detail += QStringLiteral("\n\nNow on the disk:\n") + onDisk.lines().mid(0, 8).join(QLatin1Char('\n'));
+        else if (!FsExists(path))
+            detail += QStringLiteral("\n\nIt has been deleted.");
+    }
+    return m_prompter.AskYesNo(
+        QStringLiteral("The %1 of this item was changed on the disk after it was opened here. Replace it?")
+            .arg(what),
+        detail, true, true, true);
+}
+
 bool Titemdataform::saveNote()
 {
     if (m_noteLocked || TextFileName.isEmpty())
         return true;
-    const QString text = memo->toPlainText();
-    const bool noteEmpty = text.trimmed().isEmpty();
-    if (noteEmpty && FsExists(TextFileName)) {
-        if (!FsRemove(TextFileName)) {
-            m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(TextFileName));
-            return false;
-        }
-        memo->document()->setModified(false);
-    }
+    const bool changedHere = memo->document()->isModified() || locationmodified;
+    if (!changedHere && FileStampOf(TextFileName) != m_noteStamp)
+        return true; // nothing of ours to add to what another window saved
     TNoteFile note = m_note; // written back in the encoding it was read in
-    note.setNoteText(text);
+    note.setNoteText(memo->toPlainText());
     // A location not in the list stays as its line was read, until the user picks another.
     if (locationcb->isHidden() || !isUnlistedLocation(locationcb->currentIndex())) {
         note.clearLocation();
         if (!locationcb->isHidden() && locationcb->currentIndex() > 0)
             note.setLocation(locationcb->currentText());
     }
+    if (!mayReplace(TextFileName, m_noteStamp, QStringLiteral("note")))
+        return false;
     if (JoinTextLines(note.lines()).trimmed().isEmpty()) {
         // An empty note without a location is stored as no file at all: that is saved too.
-        memo->document()->setModified(false);
-        locationmodified = false;
-        return true;
-    }
-    if (!note.save(TextFileName)) {
+        if (FsExists(TextFileName) && !FsRemove(TextFileName)) {
+            m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(TextFileName));
+            return false;
+        }
+    } else if (!note.save(TextFileName)) {
+        // Written in one piece over the old file: on failure the old note and its location stay.
         m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
                                    FsDisplay(TextFileName) + QStringLiteral("\n\n") + note.errorString());
         return false;
     }
     m_note = note;
+    m_noteStamp = FileStampOf(TextFileName);
     memo->document()->setModified(false);
     locationmodified = false;
     return true;
@@ -484,12 +502,18 @@ bool Titemdataform::saveImage()
 {
     if (ImageFileName.isEmpty())
         return true;
+    // Another window saved a picture for this item meanwhile: kept unless this one was changed too.
+    const bool changedOnDisk = FileStampOf(ImageFileName) != m_imageStamp;
+    if (changedOnDisk && !image->Modified())
+        return true;
+    if (changedOnDisk && !mayReplace(ImageFileName, m_imageStamp, QStringLiteral("picture")))
+        return false;
     if (image->Empty()) {
         // A picture that could not be shown is deleted only when the user cleared it.
         if ((image->Modified() || !m_imageUnreadable) && FsExists(ImageFileName) && !FsRemove(ImageFileName))
             m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(ImageFileName));
     } else if (image->Modified() && image->Bitmap().width() >= 1) {
-        if (!FsExists(ImageFileName) ||
+        if (!FsExists(ImageFileName) || changedOnDisk ||
             m_prompter.AskYesNo(
                 QStringLiteral("Image already exists. Are you sure you want to overwrite it?"),
                 FsDisplay(ImageFileName))) {
@@ -504,6 +528,7 @@ bool Titemdataform::saveImage()
             m_imageUnreadable = false;
         }
     }
+    m_imageStamp = FileStampOf(ImageFileName);
     image->SetModified(false);
     return true;
 }

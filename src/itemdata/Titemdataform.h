@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileStamp.h"
 #include "itemdata/NoteFile.h"
 
 #include <QDialog>
@@ -120,6 +121,8 @@ private:
     void abandon();
     bool saveNote();
     bool saveImage();
+    // True when the file is as it was when the dialog read it, or the user agrees to replace it.
+    bool mayReplace(const QString &path, const FileStamp &asRead, const QString &what);
     bool writeLocationList(const QStringList &entries, QString *error);
     void showLocationControls(bool show);
     // unlisted: select is the location of the note that is not in the list; it stays as an entry.
@@ -140,5 +143,8 @@ private:
     bool m_noteLocked = false;
     // The picture file exists but could not be shown: only an explicit clear deletes it.
     bool m_imageUnreadable = false;
+    // The note and picture files as read, so that a save sees what another window wrote meanwhile.
+    FileStamp m_noteStamp;
+    FileStamp m_imageStamp;
     bool m_closing = false;
 };

@@ -4,6 +4,7 @@
 #include "TempTree.h"
 #include "TypeText.h"
 
+#include "base/AtomicFile.h"
 #include "base/FileSystemName.h"
 #include "help/TbwMemoDialog.h"
 #include "help/Tnotesform.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cerrno>
 #include <memory>
 
 // The item data dialog over a real folder, driven with keys and clicks, with
@@ -48,6 +50,10 @@ private Q_SLOTS:
     void saveNoteAndLocation();
     void closeQuery_data();
     void closeQuery();
+    void noteSavedMeanwhileIsNotOverwrittenUnasked_data();
+    void noteSavedMeanwhileIsNotOverwrittenUnasked();
+    void pictureSavedMeanwhileIsKept();
+    void failedWriteOfAnEmptiedNoteKeepsTheLocation();
     void clearImageThenSaveDeletesIt();
     void loadedPngSavedAsJpeg();
     void loadChecksNameAndFile_data();
@@ -340,6 +346,92 @@ void TestItemDataForm::saveNoteAndLocation()
     QCOMPARE(form->DataTextFileExists, after != "<missing>");
     QCOMPARE(form->DataExists, after != "<missing>");
     QVERIFY(!form->DataImageExists);
+}
+
+void TestItemDataForm::noteSavedMeanwhileIsNotOverwrittenUnasked_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("keep the other window's note") << false << QByteArray("FROM A\r\nLoc:Garage\r\n");
+    QTest::newRow("replace it") << true << QByteArray("FROM B\r\nLoc:Shed\r\n");
+}
+
+void TestItemDataForm::noteSavedMeanwhileIsNotOverwrittenUnasked()
+{
+    QFETCH(bool, replace);
+    QFETCH(QByteArray, after);
+    const QString item = tree->write(QStringLiteral("box.png"), "x");
+    const QString note = tree->file(QStringLiteral("___itemdata___/box.txt"));
+    // Window B opens the item first, then window A saves a note for it.
+    open(item);
+    ScriptedPrompter otherPrompter;
+    Titemdataform other(otherPrompter, platform);
+    other.locationsfilename = form->locationsfilename;
+    other.filename = item;
+    other.SetLocationList(DefaultLocations());
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    TypeText(other.memo, QStringLiteral("FROM A"));
+    QTest::keyClick(other.locationcb, Qt::Key_Home);
+    while (other.locationcb->currentText() != QLatin1String("Garage"))
+        QTest::keyClick(other.locationcb, Qt::Key_Down);
+    QTest::mouseClick(other.savebtn, Qt::LeftButton);
+    QCOMPARE(TempTree::contents(note), QByteArray("FROM A\r\nLoc:Garage\r\n"));
+
+    QApplication::setActiveWindow(form.get());
+    TypeText(form->memo, QStringLiteral("FROM B"));
+    choose(QStringLiteral("Shed"));
+    prompter.answer(replace);
+    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("yesno")});
+    QCOMPARE(prompter.last().text,
+             QStringLiteral("The note of this item was changed on the disk after it was opened here. Replace it?"));
+    QVERIFY2(prompter.last().detail.contains(QStringLiteral("FROM A")), qPrintable(prompter.last().detail));
+    QCOMPARE(prompter.last().defaultAnswer, DialogResult::No);
+    QCOMPARE(TempTree::contents(note), after);
+    // Kept: the dialog stays open with its text, so nothing typed is lost.
+    QCOMPARE(form->isVisible(), !replace);
+    QCOMPARE(form->memo->toPlainText(), QStringLiteral("FROM B"));
+}
+
+void TestItemDataForm::pictureSavedMeanwhileIsKept()
+{
+    const QString item = tree->write(QStringLiteral("box.png"), "x");
+    const QString picture = tree->file(QStringLiteral("___itemdata___/box.jpg"));
+    open(item);
+    QVERIFY(form->image->Empty());
+    // Another window gives the item a picture; this one changes the note only.
+    QImage red(16, 12, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QByteArray jpeg = pictureBytes(red, "jpeg");
+    tree->write(QStringLiteral("___itemdata___/box.jpg"), jpeg);
+    TypeText(form->memo, QStringLiteral("note only"));
+    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    QVERIFY(prompter.calls.isEmpty());
+    QVERIFY(!form->isVisible());
+    QCOMPARE(TempTree::contents(picture), jpeg);
+    QVERIFY(form->DataImageExists);
+}
+
+void TestItemDataForm::failedWriteOfAnEmptiedNoteKeepsTheLocation()
+{
+    const QString item = tree->write(QStringLiteral("box.png"), "x");
+    const QByteArray before("hello\r\nLoc:Kitchen\r\n");
+    const QString note = tree->write(QStringLiteral("___itemdata___/box.txt"), before);
+    open(item);
+    clearNote();
+    InjectAtomicWriteFailure(ENOSPC);
+    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    InjectAtomicWriteFailure(0);
+    QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("info")});
+    QCOMPARE(prompter.last().text, QStringLiteral("Could not save file"));
+    QVERIFY(form->isVisible());
+    // The location (and the text, until a save succeeds) is still on the disk.
+    QCOMPARE(TempTree::contents(note), before);
+    prompter.clear();
+    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    QVERIFY(prompter.calls.isEmpty());
+    QCOMPARE(TempTree::contents(note), QByteArray("Loc:Kitchen\r\n"));
 }
 
 void TestItemDataForm::closeQuery_data()
