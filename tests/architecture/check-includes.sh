@@ -2,6 +2,9 @@
 # The include rules of the source tree, which the compiler does not see:
 #   base/ includes no other folder of src/;
 #   the subsystems (search, itemdata, imaging, help) do not include app/;
+#   the subsystems stand on floors of their own: search/ over itemdata/ over imaging/ and help/,
+#   which stand side by side; a floor includes none above it, nor imaging/ and help/ each other;
+#   search/ reaches item data only through headers of no window (not those of nembrel_widgets);
 #   a file built into nembrel_core includes neither a QtWidgets header nor a header of nembrel_widgets;
 #   in imaging/, editor/ -> view/ -> pixels/: pixels/ includes neither view/ nor editor/, view/ not editor/.
 #
@@ -65,6 +68,20 @@ check() {
                 echo "$rel: a subsystem includes app/: $inc"
                 bad=1
             fi
+            local from=${rel%%/*}
+            if [[ $from =~ ^(itemdata|imaging|help)$ && $top == search ]] ||
+                [[ $from =~ ^(imaging|help)$ && $top == itemdata ]]; then
+                echo "$rel: $from/ includes $top/, a floor above it: $inc"
+                bad=1
+            fi
+            if [[ ($from == imaging && $top == help) || ($from == help && $top == imaging) ]]; then
+                echo "$rel: imaging/ and help/ stand side by side: $inc"
+                bad=1
+            fi
+            if [[ $from == search && $top == itemdata && -n ${in_widgets[$target]:-} && -z ${in_core[$target]:-} ]]; then
+                echo "$rel: search/ reaches item data only through headers of no window: $inc"
+                bad=1
+            fi
             if [[ -n ${in_core[$rel]:-} ]]; then
                 if is_widgets_header "$inc" "$qtwidgets"; then
                     echo "$rel: built into nembrel_core, includes a QtWidgets header: $inc"
@@ -100,9 +117,14 @@ selfcheck() {
     printf '#pragma once\n#include <QString>\n' >"$tmp/src/base/Low.h"
     printf '#include <QtWidgets/QLabel>\n// #include "app/Top.h"\n' >"$tmp/src/base/Win.cpp"
     printf '#include "imaging/editor/Tool.h"\n#include "search/S.h"\n' >"$tmp/src/app/Top.h"
-    printf '#pragma once\n' >"$tmp/src/search/S.h"
-    printf '%s\n' imaging/pixels/Pix.h imaging/view/View.h base/Low.h search/S.h >"$tmp/core"
-    printf '%s\n' imaging/editor/Ed.cpp imaging/editor/Tool.h base/Win.cpp app/Top.h >"$tmp/widgets"
+    printf '#pragma once\n#include "itemdata/Store.h"\n' >"$tmp/src/search/S.h"
+    printf '#pragma once\n#include "imaging/pixels/Pix.h"\n' >"$tmp/src/itemdata/Store.h"
+    printf '#include "itemdata/Store.h"\n#include "imaging/view/View.h"\n#include "help/Help.h"\n' \
+        >"$tmp/src/itemdata/Dialog.h"
+    printf '#pragma once\n#include "base/Low.h"\n' >"$tmp/src/help/Help.h"
+    printf '%s\n' imaging/pixels/Pix.h imaging/view/View.h base/Low.h search/S.h itemdata/Store.h >"$tmp/core"
+    printf '%s\n' imaging/editor/Ed.cpp imaging/editor/Tool.h base/Win.cpp app/Top.h itemdata/Dialog.h \
+        help/Help.h >"$tmp/widgets"
 
     local out
     if ! out=$(check "$tmp/src" "$tmp/core" "$tmp/widgets" "$qtwidgets"); then
@@ -118,6 +140,13 @@ selfcheck() {
         'itemdata/Bad.cpp|#include "app/Top.h"|a subsystem includes app/'
         'help/Bad.cpp|#include "app/Top.h"|a subsystem includes app/'
         'imaging/view/Bad.cpp|#include "app/Top.h"|a subsystem includes app/'
+        'itemdata/Bad.cpp|#include "search/S.h"|itemdata/ includes search/, a floor above it'
+        'imaging/view/Bad.cpp|#include "search/S.h"|imaging/ includes search/, a floor above it'
+        'imaging/editor/Bad.cpp|#include "itemdata/Store.h"|imaging/ includes itemdata/, a floor above it'
+        'help/Bad.cpp|#include "itemdata/Store.h"|help/ includes itemdata/, a floor above it'
+        'help/Bad.cpp|#include "imaging/pixels/Pix.h"|imaging/ and help/ stand side by side'
+        'imaging/editor/Bad.cpp|#include "help/Help.h"|imaging/ and help/ stand side by side'
+        'search/Bad.cpp|#include "itemdata/Dialog.h"|search/ reaches item data only through headers of no window'
         'search/Core.cpp|#include <QWidget>|includes a QtWidgets header'
         'search/Core.cpp|#include <QtWidgets/QLabel>|includes a QtWidgets header'
         'search/Core.cpp|#include <QtWidgets>|includes a QtWidgets header'
