@@ -120,10 +120,11 @@ void TestSaveJournal::everyStopLeavesTheOldOrTheNewContent()
         const bool journalWasThere = stop > whole.journalRename;
         const QByteArray now = TempTree::contents(name);
         QVERIFY2(now == (journalWasThere ? after : before),
-                 qPrintable(QStringLiteral("stopped at call %1 of %2: %3 bytes, neither old nor new")
+                 qPrintable(QStringLiteral("stopped at call %1 of %2: %3 bytes, not the %4 content")
                                 .arg(stop)
                                 .arg(whole.calls)
-                                .arg(now.size())));
+                                .arg(now.size())
+                                .arg(journalWasThere ? QStringLiteral("new") : QStringLiteral("old"))));
         // Once the journal is gone again (the last steps), there is nothing to finish or tell.
         QVERIFY(recovered.size() <= (journalWasThere ? 1 : 0));
         if (!recovered.isEmpty())
