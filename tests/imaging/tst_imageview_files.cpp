@@ -327,12 +327,14 @@ void TestImageViewFiles::openingFinishesAnInterruptedSave()
     ViewFixture f(200, 200);
     f.view->LoadFile(name);
     QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
-    QCOMPARE(f.prompter.last().text,
-             QStringLiteral("Nembrel finished saving a picture that was being saved when the program stopped:"));
+    QCOMPARE(
+        f.prompter.last().text,
+        QStringLiteral("Nembrel finished saving a picture that was being saved when the program stopped:"));
     QCOMPARE(f.prompter.last().detail, name);
     QCOMPARE(TempTree::contents(name), bytes);
     QCOMPARE(f.view->Bitmap().convertToFormat(QImage::Format_BGR888), saved);
-    QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("photo.png")});
+    QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("photo.png")});
     QCOMPARE(QDir(UnfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -62,6 +64,7 @@ class TestSaveJournal : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void everyStopLeavesTheOldOrTheNewContent_data();
     void everyStopLeavesTheOldOrTheNewContent();
@@ -69,8 +72,15 @@ private Q_SLOTS:
     void journalFoundAtStart();
 
 private:
+    QTemporaryDir state; // the user's state folder, inherited by the child processes
     QString saves;
 };
+
+void TestSaveJournal::initTestCase()
+{
+    QVERIFY(state.isValid());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+}
 
 void TestSaveJournal::init()
 {
@@ -156,6 +166,9 @@ void TestSaveJournal::journalFoundAtStart_data()
                                << notUsed.arg(QStringLiteral("it is not as long as its header says"));
     QTest::newRow("a link in place of the journal")
         << QStringLiteral("link") << false << notUsed.arg(QStringLiteral("its journal is a symbolic link"));
+    QTest::newRow("another user's journal")
+        << QStringLiteral("owner") << false
+        << notUsed.arg(QStringLiteral("its journal is not a file of this user's"));
     QTest::newRow("the file was replaced since")
         << QStringLiteral("replaced") << false
         << notUsed.arg(QStringLiteral("its journal was written for another file"));
@@ -191,6 +204,10 @@ void TestSaveJournal::journalFoundAtStart()
         const QString elsewhere = tree.file(QStringLiteral("kept"));
         QVERIFY(QFile::rename(journal, elsewhere));
         QVERIFY(QFile::link(elsewhere, journal));
+    } else if (tampering == QLatin1String("owner")) {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QVERIFY(::chown(FsEncode(journal).constData(), 65534, 65534) == 0);
     } else if (tampering == QLatin1String("replaced")) {
         // Made while the old file exists, so that it cannot get the old inode number.
         const QString copy = tree.write(QStringLiteral("copy.jpg"), before);

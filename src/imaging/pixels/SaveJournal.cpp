@@ -286,7 +286,8 @@ bool BeginSaveJournal(const RewriteSystemCalls &calls, const QByteArray &file, c
         if (failure == 0)
             failure = WriteAllAt(calls, fd.get(), header.constData(), header.size(), 0);
         if (failure == 0)
-            failure = WriteAllAt(calls, fd.get(), original.constData(), original.size(), off_t(header.size()));
+            failure =
+                WriteAllAt(calls, fd.get(), original.constData(), original.size(), off_t(header.size()));
         if (failure == 0)
             failure = WriteAllAt(calls, fd.get(), bytes.constData(), bytes.size(),
                                  off_t(header.size() + original.size()));
@@ -345,7 +346,8 @@ SaveRecovery RecoverUnfinishedSave(const QString &file, const RewriteSystemCalls
     if (::fstat(fd.get(), &st) != 0)
         return Outcome(file, SaveRecovery::Failed, Reason(errno));
     if (!S_ISREG(st.st_mode) || quint64(st.st_dev) != verified.device || quint64(st.st_ino) != verified.inode)
-        return Outcome(file, SaveRecovery::Refused, QStringLiteral("its journal was written for another file"));
+        return Outcome(file, SaveRecovery::Refused,
+                       QStringLiteral("its journal was written for another file"));
     if (const int failure = ReplaceContentInPlace(calls, fd.get(), verified.bytes, st.st_size))
         return Outcome(file, SaveRecovery::Failed, Reason(failure));
     RemoveTemporaryJournal(calls, path);
@@ -398,7 +400,8 @@ QString SaveRecoveryText(const SaveRecovery &recovery)
     case SaveRecovery::Nothing:
         break;
     case SaveRecovery::Finished:
-        return QStringLiteral("Nembrel finished saving a picture that was being saved when the program stopped:");
+        return QStringLiteral(
+            "Nembrel finished saving a picture that was being saved when the program stopped:");
     case SaveRecovery::Damaged:
     case SaveRecovery::Refused:
         return QStringLiteral("Nembrel found an unfinished save of a picture but did not use it (%1); the "
