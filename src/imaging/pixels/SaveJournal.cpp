@@ -35,7 +35,7 @@ QString Reason(int err)
 
 QByteArray Sum(const char *data, qsizetype size)
 {
-    return QCryptographicHash::hash(QByteArrayView(data, size), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(QByteArrayView(data, size), QCryptographicHash::Blake2b_256);
 }
 
 void PutNumber(QByteArray &out, quint64 value)

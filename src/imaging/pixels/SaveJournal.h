@@ -12,7 +12,7 @@ class Prompter;
 
 // The journal of a picture rewritten in place: one hidden file beside it,
 // ".<name>.nembrel-save", holding a header (the file's device and inode, both sizes and
-// SHA-256 sums), the original bytes and the new bytes. It is written to a temporary name,
+// BLAKE2b sums), the original bytes and the new bytes. It is written to a temporary name,
 // synced and renamed, so a journal that exists is complete; its sums are checked anyway.
 // A pointer to it (the file's path, as bytes) waits in the unfinished saves folder, so that
 // the next start finds it.
