@@ -362,6 +362,13 @@ QList<SaveRecovery> RecoverUnfinishedSaves(const QString &folder, const RewriteS
     const int folderFd = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd < 0)
         return results;
+    // Pointers in a folder that others may have put there name nothing we would write to.
+    struct stat folderInfo;
+    if (::fstat(folderFd, &folderInfo) != 0 || folderInfo.st_uid != ::geteuid() ||
+        (folderInfo.st_mode & 022) != 0) {
+        ::close(folderFd);
+        return results;
+    }
     DIR *dir = ::fdopendir(folderFd);
     if (!dir) {
         ::close(folderFd);
