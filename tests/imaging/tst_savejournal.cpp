@@ -169,6 +169,9 @@ void TestSaveJournal::journalFoundAtStart_data()
     QTest::newRow("another user's journal")
         << QStringLiteral("owner") << false
         << notUsed.arg(QStringLiteral("its journal is not a file of this user's"));
+    QTest::newRow("the picture was removed since")
+        << QStringLiteral("removed") << false
+        << notUsed.arg(QStringLiteral("the picture is no longer there"));
     QTest::newRow("the file was replaced since")
         << QStringLiteral("replaced") << false
         << notUsed.arg(QStringLiteral("its journal was written for another file"));
@@ -208,6 +211,8 @@ void TestSaveJournal::journalFoundAtStart()
         if (::geteuid() != 0)
             QSKIP("giving a file to another user needs root");
         QVERIFY(::chown(FsEncode(journal).constData(), 65534, 65534) == 0);
+    } else if (tampering == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(name));
     } else if (tampering == QLatin1String("replaced")) {
         // Made while the old file exists, so that it cannot get the old inode number.
         const QString copy = tree.write(QStringLiteral("copy.jpg"), before);
@@ -220,7 +225,9 @@ void TestSaveJournal::journalFoundAtStart()
     QCOMPARE(prompter.kinds(), QStringList{QStringLiteral("info")});
     QCOMPARE(prompter.last().text, told);
     QVERIFY2(prompter.last().detail.startsWith(name), qPrintable(prompter.last().detail));
-    QCOMPARE(TempTree::contents(name), finished ? after : before);
+    QCOMPARE(TempTree::contents(name), tampering == QLatin1String("removed") ? QByteArray("<missing>")
+                                       : finished                            ? after
+                                                                             : before);
     if (finished) {
         QVERIFY(!QFileInfo::exists(journal) && !QFileInfo(journal).isSymLink());
     } else {

@@ -323,9 +323,8 @@ SaveRecovery RecoverUnfinishedSave(const QString &file, const RewriteSystemCalls
     // A journal holds the picture twice; one larger than any picture we decode is not ours.
     constexpr qint64 kLongestJournal = qint64(1) << 31;
     const int err = ReadOwnFile(journalPath, kLongestJournal, journal, &journalInfo);
-    if (err == ENOENT) {
+    if (err == ENOENT)
         return Outcome(file, SaveRecovery::Nothing);
-    }
     if (err == ELOOP)
         return Outcome(file, SaveRecovery::Refused, QStringLiteral("its journal is a symbolic link"));
     if (err == EPERM)
@@ -340,6 +339,9 @@ SaveRecovery RecoverUnfinishedSave(const QString &file, const RewriteSystemCalls
         return Outcome(file, SaveRecovery::Damaged, verified.damage);
 
     const Fd fd(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Removed or moved since: the journal, named in the message, is all that is left of it.
+    if (fd.get() < 0 && errno == ENOENT)
+        return Outcome(file, SaveRecovery::Refused, QStringLiteral("the picture is no longer there"));
     if (fd.get() < 0)
         return Outcome(file, SaveRecovery::Failed, Reason(errno));
     struct stat st;
