@@ -15,3 +15,7 @@ target_link_libraries(bench_filter_preview PRIVATE nembrel_widgets)
 # The colour corrections preview and the immediate transforms in the editor window.
 add_executable(bench_imaging_color_preview ${CMAKE_CURRENT_SOURCE_DIR}/imaging/bench_color_preview.cpp)
 target_link_libraries(bench_imaging_color_preview PRIVATE nembrel_widgets)
+
+# Saving a 12-megapixel JPEG in place, with the journal that makes it survive a crash.
+add_executable(bench_save_in_place ${CMAKE_CURRENT_SOURCE_DIR}/imaging/bench_save_in_place.cpp)
+target_link_libraries(bench_save_in_place PRIVATE nembrel_core)

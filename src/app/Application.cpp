@@ -5,6 +5,7 @@
 #include "base/QtPrompter.h"
 #include "base/TIniSettings.h"
 #include "base/TerminationSignals.h"
+#include "imaging/pixels/SaveJournal.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,6 +38,8 @@ int RunNembrel(QApplication &app)
     // Installed first, so that a signal during start-up waits for the event loop.
     TerminationSignals termination;
     QtPrompter prompter;
+    // Before any window could read a picture that a crash left half saved.
+    RecoverUnfinishedSavesAtStart(prompter);
     DesktopPlatform platform;
     TIniSettings settings;
     settings.setCompanyName(QStringLiteral("Brackwin"));

@@ -2,11 +2,13 @@
 #include "tst_imageview_support.h"
 
 #include "FullFileSystem.h"
+#include "InterruptedSave.h"
 #include "PaintRecorder.h"
 #include "PictureBombs.h"
 #include "TempTree.h"
 #include "base/THourglass.h"
 #include "imaging/pixels/PictureDecoder.h"
+#include "imaging/pixels/SaveJournal.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void unknownExtensionFails();
     void overwriteNoKeepsFile();
     void overwriteRewritesSameFile();
+    void openingFinishesAnInterruptedSave();
     void saveFailureKeepsModified_data();
     void saveFailureKeepsModified();
     void nothingToSave();
@@ -302,6 +305,37 @@ void TestImageViewFiles::overwriteRewritesSameFile()
         QCOMPARE(QFileInfo(name).birthTime(), born);
     QCOMPARE(QImage(name).convertToFormat(QImage::Format_BGR888),
              pic); // no trailing bytes of the old content
+}
+
+// A save of the picture was stopped (the program killed) once its journal was in place, the
+// file still the old picture: opening it finishes the save first and says so.
+void TestImageViewFiles::openingFinishesAnInterruptedSave()
+{
+    TempTree tree;
+    const QString name = tree.file(QStringLiteral("photo.png"));
+    QVERIFY(UniformImage(64, 48, qRgb(20, 40, 60)).save(name));
+    const QImage saved = PatternImage(64, 48);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(saved.save(&buffer, "png"));
+    }
+    QCOMPARE(SaveInChildProcess(name, bytes, -1).end, ChildSave::Killed);
+    QVERIFY(TempTree::contents(name) != bytes);
+
+    ViewFixture f(200, 200);
+    f.view->LoadFile(name);
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
+    QCOMPARE(
+        f.prompter.last().text,
+        QStringLiteral("Nembrel finished saving a picture that was being saved when the program stopped:"));
+    QCOMPARE(f.prompter.last().detail, name);
+    QCOMPARE(TempTree::contents(name), bytes);
+    QCOMPARE(f.view->Bitmap().convertToFormat(QImage::Format_BGR888), saved);
+    QCOMPARE(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("photo.png")});
+    QCOMPARE(QDir(UnfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestImageViewFiles::saveFailureKeepsModified_data()

@@ -1,10 +1,10 @@
 #include "imaging/pixels/RewriteInPlace.h"
 
 #include "base/FileSystemName.h"
-
-#include <QFile>
+#include "imaging/pixels/SaveJournal.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,25 +16,6 @@ namespace
 QString Reason(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
-}
-
-// Writes all of data at offset, going on after short writes; 0 or an errno value.
-int WriteAll(const RewriteSystemCalls &calls, int fd, const char *data, qint64 size, off_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = calls.write(fd, data, size_t(size), offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return ENOSPC; // a write that makes no progress would loop for ever
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return 0;
 }
 
 int ReadAll(int fd, QByteArray &out, qint64 size)
@@ -53,15 +34,6 @@ int ReadAll(int fd, QByteArray &out, qint64 size)
         done += n;
     }
     return 0;
-}
-
-int Sync(const RewriteSystemCalls &calls, int fd)
-{
-    int r;
-    do {
-        r = calls.sync(fd);
-    } while (r < 0 && errno == EINTR);
-    return r < 0 ? errno : 0;
 }
 
 class Fd
@@ -96,14 +68,66 @@ RewriteSystemCalls RewriteSystemCalls::System()
         return ::pwrite(fd, data, size, offset);
     };
     c.sync = [](int fd) { return ::fsync(fd); };
+    c.rename = [](const char *from, const char *to) { return std::rename(from, to); };
+    c.unlink = [](const char *path) { return ::unlink(path); };
     return c;
+}
+
+int WriteAllAt(const RewriteSystemCalls &calls, int fd, const char *data, qint64 size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = calls.write(fd, data, size_t(size), offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC; // a write that makes no progress would loop for ever
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return 0;
+}
+
+int SyncDescriptor(const RewriteSystemCalls &calls, int fd)
+{
+    int r;
+    do {
+        r = calls.sync(fd);
+    } while (r < 0 && errno == EINTR);
+    return r < 0 ? errno : 0;
+}
+
+int ReplaceContentInPlace(const RewriteSystemCalls &calls, int fd, const QByteArray &bytes, off_t oldSize)
+{
+    const off_t newSize = off_t(bytes.size());
+    // Reserve the blocks first: on a full disk this fails before a byte of the original changed.
+    if (newSize > 0) {
+        const int err = calls.allocate(fd, 0, newSize);
+        if (err != 0 && err != EOPNOTSUPP && err != EINVAL) {
+            // A failed reservation may still have grown the file; give it back its size.
+            if (::ftruncate(fd, oldSize) != 0) {
+                // Nothing of the content was touched; the size is all that can be off.
+            }
+            return err;
+        }
+    }
+    int failure = WriteAllAt(calls, fd, bytes.constData(), bytes.size(), 0);
+    if (failure == 0 && newSize < oldSize && ::ftruncate(fd, newSize) != 0)
+        failure = errno;
+    if (failure == 0)
+        failure = SyncDescriptor(calls, fd);
+    return failure;
 }
 
 bool RewriteFileInPlace(const QString &name, const QByteArray &bytes, QString &error,
                         const RewriteSystemCalls &calls)
 {
-    const QByteArray path = FsEncode(name);
-    Fd fd(::open(path.constData(), O_RDWR | O_CLOEXEC));
+    // The journal lies beside the file itself, on its file system, not beside a link to it.
+    const QByteArray path = RealFilePath(FsEncode(name));
+    Fd fd(::open(path.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         error = Reason(errno);
         return false;
@@ -117,45 +141,30 @@ bool RewriteFileInPlace(const QString &name, const QByteArray &bytes, QString &e
         error = Reason(EINVAL);
         return false;
     }
-    // The original stays here until the new content is safely down.
     QByteArray original;
     if (const int err = ReadAll(fd.get(), original, st.st_size)) {
         error = Reason(err);
         return false;
     }
-    const off_t oldSize = st.st_size;
-    const off_t newSize = off_t(bytes.size());
+    // From here on a crash leaves the original, or a journal to finish the new content from.
+    if (!BeginSaveJournal(calls, path, st, original, bytes, error))
+        return false;
 
-    // Reserve the blocks first: on a full disk this fails before a byte of the original changed.
-    if (newSize > 0) {
-        const int err = calls.allocate(fd.get(), 0, newSize);
-        if (err != 0 && err != EOPNOTSUPP && err != EINVAL) {
-            // A failed reservation may still have grown the file; give it back its size.
-            if (::ftruncate(fd.get(), oldSize) != 0) {
-                // Nothing of the content was touched; the size is all that can be off.
-            }
-            error = Reason(err);
-            return false;
-        }
-    }
-
-    int failure = WriteAll(calls, fd.get(), bytes.constData(), bytes.size(), 0);
-    if (failure == 0 && newSize < oldSize && ::ftruncate(fd.get(), newSize) != 0)
-        failure = errno;
-    if (failure == 0)
-        failure = Sync(calls, fd.get());
+    const int failure = ReplaceContentInPlace(calls, fd.get(), bytes, st.st_size);
     if (failure == 0) {
-        failure = fd.close();
-        if (failure == 0)
+        const int closing = fd.close();
+        EndSaveJournal(calls, path);
+        if (closing == 0)
             return true;
-        error = Reason(failure);
+        error = Reason(closing);
         return false; // closing failed after a good sync; the new content is on disk already
     }
 
-    // Put the original back: it fits into the blocks it had before.
+    // Put the original back: it fits into the blocks it had before. Only once it is on the
+    // disk may the journal go; else the next start finishes the save from it.
     error = Reason(failure);
-    const int restore = WriteAll(calls, fd.get(), original.constData(), original.size(), 0);
-    if (restore == 0 && ::ftruncate(fd.get(), oldSize) == 0)
-        Sync(calls, fd.get());
+    const int restore = WriteAllAt(calls, fd.get(), original.constData(), original.size(), 0);
+    if (restore == 0 && ::ftruncate(fd.get(), st.st_size) == 0 && SyncDescriptor(calls, fd.get()) == 0)
+        EndSaveJournal(calls, path);
     return false;
 }

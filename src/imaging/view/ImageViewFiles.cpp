@@ -11,6 +11,7 @@
 #include "imaging/pixels/PictureDecoder.h"
 #include "imaging/pixels/PixelMath.h"
 #include "imaging/pixels/RewriteInPlace.h"
+#include "imaging/pixels/SaveJournal.h"
 #include "imaging/view/ImageViewSurface.h"
 
 #include <QBuffer>
@@ -120,6 +121,10 @@ void TMyImageScrollBox::LoadFile(const QString &name)
         Info(QStringLiteral("File not found"), FsDisplay(name));
         return;
     }
+    // A save of this picture that a crash stopped is finished before the picture is read.
+    const SaveRecovery recovery = RecoverUnfinishedSave(name, m_rewriteCalls);
+    if (recovery.outcome != SaveRecovery::Nothing)
+        Info(SaveRecoveryText(recovery), SaveRecoveryDetail(recovery));
     QString error;
     if (DecodeImageFile(name, error)) {
         FFileName = name;
