@@ -316,6 +316,7 @@ void Titemdataform::abandon()
 
 void Titemdataform::FormActivate()
 {
+    const auto restored = std::exchange(m_restoredNote, std::nullopt);
     // Nothing of the item shown before may leak into this one.
     memo->clear();
     memo->setReadOnly(false);
@@ -348,6 +349,8 @@ void Titemdataform::FormActivate()
     memo->document()->setModified(false);
     loadImage();
     image->SetModified(false);
+    if (restored)
+        showRestoredNote(restored->first, restored->second);
     locationcb->setFocus();
 }
 
@@ -789,4 +792,42 @@ void Titemdataform::locationsbtnClick()
     }
     fillLocations(locations, remembered, rememberedUnlisted);
     showLocationControls(true);
+}
+
+bool Titemdataform::NoteModified() const
+{
+    return !m_noteLocked && (memo->document()->isModified() || locationmodified);
+}
+
+QString Titemdataform::NoteText() const
+{
+    return memo->toPlainText();
+}
+
+QString Titemdataform::NoteLocation() const
+{
+    return locationcb->isHidden() || locationcb->currentIndex() <= 0 ? QString() : locationcb->currentText();
+}
+
+void Titemdataform::RestoreNote(const QString &text, const QString &location)
+{
+    m_restoredNote.emplace(text, location);
+}
+
+void Titemdataform::showRestoredNote(const QString &text, const QString &location)
+{
+    // A note that could not be read is never written over, restored or not.
+    if (m_noteLocked)
+        return;
+    memo->setPlainText(text);
+    memo->document()->setModified(true);
+    if (!locationcb->isHidden()) {
+        dropUnlistedLocation();
+        const int index = location.isEmpty() ? 0 : locationcb->findText(location, Qt::MatchFixedString);
+        if (index >= 0)
+            locationcb->setCurrentIndex(index);
+        else
+            showUnlistedLocation(location);
+        locationmodified = true;
+    }
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class Platform;
 class Prompter;
@@ -82,6 +84,13 @@ public:
     // Any of the note, the location choice and the picture changed since loading or saving.
     bool Modified() const;
     bool LocationModified() const { return locationmodified; }
+    // The note and its location as they would be saved, and whether either changed since.
+    bool NoteModified() const;
+    QString NoteText() const;
+    QString NoteLocation() const;
+    // The next showing fills in this note and location, kept when the program was ended, as
+    // unsaved changes over what the item's files hold.
+    void RestoreNote(const QString &text, const QString &location);
 
     // Handlers
     void FormActivate();
@@ -141,4 +150,6 @@ private:
     // The picture file exists but could not be shown: only an explicit clear deletes it.
     bool m_imageUnreadable = false;
     bool m_closing = false;
+    void showRestoredNote(const QString &text, const QString &location);
+    std::optional<std::pair<QString, QString>> m_restoredNote;
 };
