@@ -13,7 +13,7 @@ void OfferKeptWork(const QString &folder, Prompter &prompter, TFileCommands &com
         if (UnsavedWork::ProgramEnding())
             return;
         const UnsavedPiece &piece = entry.piece;
-        const bool picture = piece.kind == UnsavedPiece::kPictureKind;
+        const bool picture = piece.kind != UnsavedPiece::kNoteKind;
         QImage kept;
         QString problem = entry.problem;
         if (problem.isEmpty() && picture && !DecodePictureData(piece.payload, kept, problem))
@@ -26,15 +26,22 @@ void OfferKeptWork(const QString &folder, Prompter &prompter, TFileCommands &com
                 shown + QStringLiteral("\n\n") + QStringLiteral("They were removed: %1.").arg(problem));
             continue;
         }
+        const QString what = piece.kind == UnsavedPiece::kPictureKind ? QStringLiteral("a picture")
+                             : picture                                ? QStringLiteral("an item's picture")
+                                                                      : QStringLiteral("a note");
         const bool restore = prompter.AskYesNo(
-            picture ? QStringLiteral("Nembrel was closed while a picture had unsaved changes: restore it?")
-                    : QStringLiteral("Nembrel was closed while a note had unsaved changes: restore it?"),
+            QStringLiteral("Nembrel was closed while %1 had unsaved changes: restore it?").arg(what),
             FsDisplay(piece.file));
+        // The question was closed by the end, not answered: it is asked again next time.
+        if (UnsavedWork::ProgramEnding())
+            return;
         ForgetKeptEntry(entry);
         if (!restore)
             continue;
-        if (picture)
+        if (piece.kind == UnsavedPiece::kPictureKind)
             commands.restorePicture(piece.file, kept);
+        else if (picture)
+            commands.restoreItemPicture(piece.file, kept);
         else
             commands.restoreNote(piece.file, QString::fromUtf8(piece.payload), piece.location);
     }

@@ -257,10 +257,18 @@ int TFileCommands::runItemData(const QString &path)
     form.pencolor = m_host.penColour();
     QStringList locations = LoadLocationList(m_host.locationsFile());
     form.SetLocationList(locations.isEmpty() ? DefaultLocations() : locations);
-    const UnsavedWork::Scope keep([&form, path]() -> std::optional<UnsavedPiece> {
+    const UnsavedWork::Scope keepNote([&form, path]() -> std::optional<UnsavedPiece> {
         if (!form.NoteModified())
             return std::nullopt;
         return NoteKept(path, form.NoteText(), form.NoteLocation());
+    });
+    // The picture in its editor, else the one the window shows.
+    const UnsavedWork::Scope keepPicture([this, &form, path]() -> std::optional<UnsavedPiece> {
+        if (m_itemEditor && m_itemEditor->Modified())
+            return ItemPictureKept(path, m_itemEditor->Picture());
+        if (form.image->Modified() && !form.image->Empty())
+            return ItemPictureKept(path, form.image->Bitmap());
+        return std::nullopt;
     });
     return m_host.execModal(form);
 }
@@ -268,6 +276,14 @@ int TFileCommands::runItemData(const QString &path)
 void TFileCommands::restoreNote(const QString &path, const QString &text, const QString &location)
 {
     m_itemdataform->RestoreNote(text, location);
+    runItemData(path);
+    if (!UnsavedWork::ProgramEnding())
+        m_host.setPenSettings(m_itemdataform->penwidth, m_itemdataform->pencolor);
+}
+
+void TFileCommands::restoreItemPicture(const QString &path, const QImage &picture)
+{
+    m_itemdataform->RestorePicture(picture);
     runItemData(path);
     if (!UnsavedWork::ProgramEnding())
         m_host.setPenSettings(m_itemdataform->penwidth, m_itemdataform->pencolor);
@@ -514,6 +530,8 @@ bool TFileCommands::editItemImage(TItemImageEdit &edit)
     editor.setPenwidth(edit.penwidth);
     editor.setPencolor(PenColourOf(edit.pencolor));
     editor.setStartInDrawingMode(true);
+    m_itemEditor = &editor;
+    const auto noEditor = qScopeGuard([this] { m_itemEditor = nullptr; });
     if (m_host.execModal(editor) != QDialog::Accepted || UnsavedWork::ProgramEnding())
         return false;
     edit.modified = editor.Modified();

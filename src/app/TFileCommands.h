@@ -12,6 +12,7 @@ class QImage;
 class QMenu;
 class QPushButton;
 class QWidget;
+class TEditImageForm;
 class TResultsGrid;
 class Titemdataform;
 struct TItemImageEdit;
@@ -109,6 +110,8 @@ public:
     void restorePicture(const QString &path, const QImage &picture);
     // The item data window on an item, with a kept note and location as its unsaved changes.
     void restoreNote(const QString &path, const QString &text, const QString &location);
+    // The item data window on an item, with a kept picture as its unsaved picture.
+    void restoreItemPicture(const QString &path, const QImage &picture);
 
     // The item data window, made once with the main window and reused for every item.
     Titemdataform *itemdataform() const { return m_itemdataform; }
@@ -141,4 +144,6 @@ private:
     Controls c;
     FileCommandsHost &m_host;
     Titemdataform *m_itemdataform;
+    // The editor on the item data window's picture, while it is open.
+    TEditImageForm *m_itemEditor = nullptr;
 };

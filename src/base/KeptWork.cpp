@@ -111,7 +111,8 @@ QString parse(const QByteArray &descriptor, const QByteArray &payload, UnsavedPi
         FsDecode(QByteArray::fromBase64(object.value(QStringLiteral("file")).toString().toLatin1()));
     piece->location = object.value(QStringLiteral("location")).toString();
     piece->payload = payload;
-    if ((piece->kind != UnsavedPiece::kPictureKind && piece->kind != UnsavedPiece::kNoteKind) ||
+    if ((piece->kind != UnsavedPiece::kPictureKind && piece->kind != UnsavedPiece::kNoteKind &&
+         piece->kind != UnsavedPiece::kItemPictureKind) ||
         piece->file.isEmpty() || !QDir::isAbsolutePath(piece->file))
         return QStringLiteral("it is damaged");
     if (!FsExists(piece->file))
@@ -148,7 +149,7 @@ bool KeepUnsavedWork(const QString &folder, const std::vector<UnsavedPiece> &pie
             QStringLiteral("%1/%2-%3-%4-%5").arg(folder, stamp).arg(::getpid()).arg(++number).arg(piece.kind);
         QString failure;
         // The descriptor last: an entry whose descriptor exists is complete.
-        if (piece.payload.isEmpty() && piece.kind == UnsavedPiece::kPictureKind)
+        if (piece.payload.isEmpty() && piece.kind != UnsavedPiece::kNoteKind)
             failure = QStringLiteral("the picture could not be encoded");
         else if (!WritePrivateFileAtomically(stem + kDataSuffix, piece.payload, &failure) ||
                  !WritePrivateFileAtomically(stem + kEntrySuffix, describe(piece).toUtf8(), &failure))

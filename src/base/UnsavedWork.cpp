@@ -21,6 +21,13 @@ UnsavedPiece PictureKept(const QString &file, const QImage &picture)
     return {UnsavedPiece::kPictureKind, file, png, QString()};
 }
 
+UnsavedPiece ItemPictureKept(const QString &item, const QImage &picture)
+{
+    UnsavedPiece piece = PictureKept(item, picture);
+    piece.kind = UnsavedPiece::kItemPictureKind;
+    return piece;
+}
+
 UnsavedPiece NoteKept(const QString &item, const QString &text, const QString &location)
 {
     return {UnsavedPiece::kNoteKind, item, text.toUtf8(), location};

@@ -12,17 +12,21 @@
 // One piece of work a window holds and has not saved, as it is kept when the
 // program is ended from outside (logout, shutdown) and offered at the next start.
 struct UnsavedPiece {
-    QString kind; // kPictureKind (payload: PNG) or kNoteKind (payload: UTF-8 text)
-    QString file; // the picture's file; for a note, the item it belongs to
+    // kPictureKind, kItemPictureKind (payload: PNG) or kNoteKind (payload: UTF-8 text)
+    QString kind;
+    QString file; // the picture's file; for an item's picture or note, the item
     QByteArray payload;
     QString location; // a note's storage location; empty for none
 
     static inline const QString kPictureKind = QStringLiteral("picture");
     static inline const QString kNoteKind = QStringLiteral("note");
+    // The picture of an item's data, kept beside the item once its window saves it.
+    static inline const QString kItemPictureKind = QStringLiteral("itempicture");
 };
 
 // The picture losslessly, for the file it was loaded from.
 UnsavedPiece PictureKept(const QString &file, const QImage &picture);
+UnsavedPiece ItemPictureKept(const QString &item, const QImage &picture);
 UnsavedPiece NoteKept(const QString &item, const QString &text, const QString &location);
 
 // The windows that hold unsaved work while they are open, and whether the

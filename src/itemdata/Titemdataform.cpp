@@ -316,7 +316,7 @@ void Titemdataform::abandon()
 
 void Titemdataform::FormActivate()
 {
-    const auto restored = std::exchange(m_restoredNote, std::nullopt);
+    const TRestoredWork restored = std::exchange(m_restored, {});
     // Nothing of the item shown before may leak into this one.
     memo->clear();
     memo->setReadOnly(false);
@@ -349,8 +349,7 @@ void Titemdataform::FormActivate()
     memo->document()->setModified(false);
     loadImage();
     image->SetModified(false);
-    if (restored)
-        showRestoredNote(restored->first, restored->second);
+    showRestored(restored);
     locationcb->setFocus();
 }
 
@@ -811,14 +810,27 @@ QString Titemdataform::NoteLocation() const
 
 void Titemdataform::RestoreNote(const QString &text, const QString &location)
 {
-    m_restoredNote.emplace(text, location);
+    m_restored.note.emplace(text, location);
 }
 
-void Titemdataform::showRestoredNote(const QString &text, const QString &location)
+void Titemdataform::RestorePicture(const QImage &picture)
 {
+    m_restored.picture = picture;
+}
+
+void Titemdataform::showRestored(const TRestoredWork &restored)
+{
+    if (!restored.picture.isNull()) {
+        image->LoadBitmap(&restored.picture);
+        image->FitImageToPaintbox();
+        image->DoPaint(nullptr);
+        pictureShown();
+        image->SetModified(true);
+    }
     // A note that could not be read is never written over, restored or not.
-    if (m_noteLocked)
+    if (!restored.note || m_noteLocked)
         return;
+    const auto &[text, location] = *restored.note;
     memo->setPlainText(text);
     memo->document()->setModified(true);
     if (!locationcb->isHidden()) {

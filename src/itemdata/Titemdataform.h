@@ -91,6 +91,8 @@ public:
     // The next showing fills in this note and location, kept when the program was ended, as
     // unsaved changes over what the item's files hold.
     void RestoreNote(const QString &text, const QString &location);
+    // The same for a kept picture, shown as the unsaved picture.
+    void RestorePicture(const QImage &picture);
 
     // Handlers
     void FormActivate();
@@ -150,6 +152,11 @@ private:
     // The picture file exists but could not be shown: only an explicit clear deletes it.
     bool m_imageUnreadable = false;
     bool m_closing = false;
-    void showRestoredNote(const QString &text, const QString &location);
-    std::optional<std::pair<QString, QString>> m_restoredNote;
+    // Kept work for the next showing.
+    struct TRestoredWork {
+        std::optional<std::pair<QString, QString>> note; // text, location
+        QImage picture;
+    };
+    void showRestored(const TRestoredWork &restored);
+    TRestoredWork m_restored;
 };

@@ -110,9 +110,11 @@ private Q_SLOTS:
     void cleanup();
     void signalKeepsTheEditorsPicture_data();
     void signalKeepsTheEditorsPicture();
-    void signalKeepsTheItemNote();
+    void signalKeepsTheItemsWork_data();
+    void signalKeepsTheItemsWork();
     void nextStartOffersWhatWasKept_data();
     void nextStartOffersWhatWasKept();
+    void signalDuringTheQuestionKeepsTheEntry();
 
 private:
     void makeForm(Prompter &prompter);
@@ -251,8 +253,24 @@ void TestUnsavedWork::signalKeepsTheEditorsPicture()
                                                     QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
-void TestUnsavedWork::signalKeepsTheItemNote()
+void TestUnsavedWork::signalKeepsTheItemsWork_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("typed note") << UnsavedPiece::kNoteKind;
+    // The item's picture, drawn on in the editor the window opened on it.
+    QTest::newRow("picture in its editor") << UnsavedPiece::kItemPictureKind;
+}
+
+void TestUnsavedWork::signalKeepsTheItemsWork()
+{
+    QFETCH(QString, kind);
+    const bool note = kind == UnsavedPiece::kNoteKind;
+    const QString itemPicture = GetItemImageFileName(photo);
+    QVERIFY(QDir().mkpath(QFileInfo(itemPicture).absolutePath()));
+    QImage start(200, 150, QImage::Format_RGB32);
+    start.fill(Qt::white);
+    QVERIFY(start.save(itemPicture, "jpg"));
+    const QByteArray itemPictureBytes = TempTree::contents(itemPicture);
     UnsavedWork work;
     TerminationSignals termination;
     QVERIFY(termination.isActive());
@@ -263,36 +281,60 @@ void TestUnsavedWork::signalKeepsTheItemNote()
     desktop.clear();
 
     QString location;
+    QImage drawn;
     int stage = 0;
     QTimer::singleShot(0, form.get(), [this] { form->viewdataitem->trigger(); });
     bool stuck = false;
     const int code = runProgramLoop(
         [&] {
-            auto *data = qobject_cast<Titemdataform *>(QApplication::activeModalWidget());
-            if (stage != 0 || !data || !data->isVisible())
-                return;
-            stage = 1;
-            QTest::keyClick(data->locationcb, Qt::Key_Down);
-            location = data->locationcb->currentText();
-            TypeText(data->memo, QStringLiteral("Blue box\ntop shelf"));
-            ::raise(SIGTERM);
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *data = qobject_cast<Titemdataform *>(modal);
+            auto *editor = qobject_cast<TEditImageForm *>(modal);
+            if (stage == 0 && data && data->isVisible()) {
+                stage = 1;
+                if (note) {
+                    QTest::keyClick(data->locationcb, Qt::Key_Down);
+                    location = data->locationcb->currentText();
+                    TypeText(data->memo, QStringLiteral("Blue box\ntop shelf"));
+                    stage = 3;
+                    ::raise(SIGTERM);
+                } else {
+                    QTimer::singleShot(0, data, [data] { QTest::mouseClick(data->editbtn, Qt::LeftButton); });
+                }
+            } else if (stage == 1 && editor && editor->isVisible() && editor->image->image->width() > 0) {
+                QWidget *surface = editor->image->image;
+                editor->image->DoPaint(nullptr);
+                QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(20, 75)));
+                for (int i = 1; i <= 8; ++i)
+                    QTest::mouseMove(surface, at(*editor, QPoint(20 + i * 20, 75)));
+                QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(180, 75)));
+                drawn = editor->Picture();
+                stage = 3;
+                ::raise(SIGTERM);
+            }
         },
         &stuck);
 
     QVERIFY2(!stuck, "the program's loops did not end");
     QCOMPARE(code, 0);
-    QCOMPARE(stage, 1);
-    QVERIFY(!location.isEmpty());
+    QCOMPARE(stage, 3);
     // Nothing was asked or shown, and nothing saved unasked.
     QCOMPARE(desktop.kinds(), QStringList());
     QVERIFY(!QFileInfo::exists(GetItemTextFileName(photo)));
+    QCOMPARE(TempTree::contents(itemPicture), itemPictureBytes);
     const std::vector<KeptEntry> kept = ReadKeptWork(folder());
     QCOMPARE(kept.size(), size_t(1));
     QVERIFY2(kept[0].problem.isEmpty(), qPrintable(kept[0].problem));
-    QCOMPARE(kept[0].piece.kind, UnsavedPiece::kNoteKind);
+    QCOMPARE(kept[0].piece.kind, kind);
     QCOMPARE(kept[0].piece.file, photo);
-    QCOMPARE(QString::fromUtf8(kept[0].piece.payload), QStringLiteral("Blue box\ntop shelf"));
-    QCOMPARE(kept[0].piece.location, location);
+    if (note) {
+        QVERIFY(!location.isEmpty());
+        QCOMPARE(QString::fromUtf8(kept[0].piece.payload), QStringLiteral("Blue box\ntop shelf"));
+        QCOMPARE(kept[0].piece.location, location);
+    } else {
+        QVERIFY(drawn != QImage(itemPicture).convertToFormat(drawn.format()));
+        QCOMPARE(QImage::fromData(kept[0].piece.payload).convertToFormat(drawn.format()), drawn);
+    }
 }
 
 void TestUnsavedWork::nextStartOffersWhatWasKept_data()
@@ -304,6 +346,7 @@ void TestUnsavedWork::nextStartOffersWhatWasKept_data()
     QTest::newRow("picture, no") << UnsavedPiece::kPictureKind << false << false;
     QTest::newRow("note, yes") << UnsavedPiece::kNoteKind << true << false;
     QTest::newRow("note, no") << UnsavedPiece::kNoteKind << false << false;
+    QTest::newRow("item's picture, yes") << UnsavedPiece::kItemPictureKind << true << false;
     QTest::newRow("picture's file gone") << UnsavedPiece::kPictureKind << true << true;
 }
 
@@ -313,13 +356,16 @@ void TestUnsavedWork::nextStartOffersWhatWasKept()
     QFETCH(bool, restore);
     QFETCH(bool, fileGone);
     const bool picture = kind == UnsavedPiece::kPictureKind;
+    const bool itemPicture = kind == UnsavedPiece::kItemPictureKind;
     QImage edited(photo);
     edited = edited.convertToFormat(QImage::Format_BGR888);
     edited.fill(Qt::white);
     for (int x = 50; x < 120; ++x)
         edited.setPixelColor(x, 40, Qt::red);
     const UnsavedPiece piece = picture ? PictureKept(photo, edited)
-                                       : NoteKept(photo, QStringLiteral("Kept note"), QStringLiteral("Shed"));
+                               : itemPicture
+                                   ? ItemPictureKept(photo, edited)
+                                   : NoteKept(photo, QStringLiteral("Kept note"), QStringLiteral("Shed"));
     QVERIFY(KeepUnsavedWork(folder(), {piece}, nullptr));
     ScriptedPrompter prompter;
     makeForm(prompter);
@@ -341,9 +387,16 @@ void TestUnsavedWork::nextStartOffersWhatWasKept()
         } else if (auto *data = qobject_cast<Titemdataform *>(&dialog)) {
             data->show();
             [&] {
+                QVERIFY(data->Modified());
+                if (itemPicture) {
+                    QVERIFY(data->image->Modified());
+                    QCOMPARE(data->image->Bitmap().convertToFormat(QImage::Format_BGR888), edited);
+                    QVERIFY(data->memo->toPlainText().isEmpty());
+                    return;
+                }
                 QCOMPARE(data->memo->toPlainText(), QStringLiteral("Kept note"));
                 QCOMPARE(data->locationcb->currentText(), QStringLiteral("Shed"));
-                QVERIFY(data->Modified());
+                QVERIFY(data->image->Empty());
             }();
             data->hide();
         }
@@ -358,16 +411,53 @@ void TestUnsavedWork::nextStartOffersWhatWasKept()
         QCOMPARE(opened, 0);
     } else {
         QCOMPARE(prompter.kinds(), QStringList{"yesno"});
+        const QString what = picture ? "a picture" : itemPicture ? "an item's picture" : "a note";
         QCOMPARE(prompter.last().text,
-                 picture
-                     ? QStringLiteral("Nembrel was closed while a picture had unsaved changes: restore it?")
-                     : QStringLiteral("Nembrel was closed while a note had unsaved changes: restore it?"));
+                 "Nembrel was closed while " + what + " had unsaved changes: restore it?");
         QCOMPARE(prompter.last().detail, photo);
         QCOMPARE(opened, restore ? 1 : 0);
         QCOMPARE(TempTree::contents(photo), photoBytes);
     }
     // Answered once, then gone.
     QVERIFY(ReadKeptWork(folder()).empty());
+}
+
+void TestUnsavedWork::signalDuringTheQuestionKeepsTheEntry()
+{
+    QImage edited(photo);
+    edited.fill(Qt::black);
+    QVERIFY(KeepUnsavedWork(folder(), {PictureKept(photo, edited)}, nullptr));
+    UnsavedWork work;
+    TerminationSignals termination;
+    QVERIFY(termination.isActive());
+    QtPrompter desktop;
+    EndingPrompter prompter(desktop, work);
+    makeForm(prompter);
+    EndOnTermination(termination, work, *form, folder());
+
+    bool asked = false;
+    QTimer::singleShot(0, form.get(), [&] { OfferKeptWork(folder(), prompter, *form->commands); });
+    bool stuck = false;
+    const int code = runProgramLoop(
+        [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (asked || !box)
+                return;
+            asked = box->text().startsWith("Nembrel was closed while a picture had unsaved changes");
+            if (asked)
+                ::raise(SIGTERM);
+        },
+        &stuck);
+
+    QVERIFY2(!stuck, "the program's loops did not end");
+    QCOMPARE(code, 0);
+    QVERIFY(asked);
+    // Nobody answered: the picture is offered again at the next start.
+    const std::vector<KeptEntry> kept = ReadKeptWork(folder());
+    QCOMPARE(kept.size(), size_t(1));
+    QVERIFY(kept[0].problem.isEmpty());
+    QCOMPARE(QImage::fromData(kept[0].piece.payload).convertToFormat(QImage::Format_RGB32),
+             edited.convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(TestUnsavedWork)
