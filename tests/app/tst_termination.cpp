@@ -28,6 +28,7 @@ private Q_SLOTS:
     void signalClosesAndKeepsSettings_data();
     void signalClosesAndKeepsSettings();
     void settingsWriteFailureGoesToStderr();
+    void startReadsKeptWorkAndSignalEndsItsMessage();
 };
 
 void TestTermination::signalClosesAndKeepsSettings_data()
@@ -96,6 +97,37 @@ void TestTermination::settingsWriteFailureGoesToStderr()
     QVERIFY2(errors.contains("Nembrel: Unable to write to " + QFile::encodeName(config) +
                              "/Brackwin/Nembrel/Nembrel.ini"),
              errors.constData());
+}
+
+void TestTermination::startReadsKeptWorkAndSignalEndsItsMessage()
+{
+    TempTree tree;
+    const QString state = tree.mkdir("state");
+    // Kept work that cannot be used: the start reports it in a message box and removes it.
+    const QString damaged = tree.write("state/Nembrel/recovery/20270101T000000000-1-1-picture.entry", "{");
+    tree.write("state/Nembrel/recovery/20270101T000000000-1-1-picture.data", "not a picture");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", tree.mkdir("home"));
+    environment.insert("XDG_CONFIG_HOME", tree.mkdir("config"));
+    environment.insert("XDG_STATE_HOME", state);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(NEMBREL_PROGRAM), {tree.mkdir("photos")});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(damaged), 60000);
+    // The message now waits for a person; the signal ends it and the program.
+    QTest::qWait(500);
+    QCOMPARE(program.state(), QProcess::Running);
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    const bool finished = program.waitForFinished(60000);
+    if (!finished)
+        program.kill();
+    QVERIFY2(finished, "the program waited after the signal");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(QDir(state + "/Nembrel/recovery").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTermination)
