@@ -1,10 +1,15 @@
 #include "app/Application.h"
 
+#include "app/KeptWorkOffer.h"
+#include "app/ProgramEnd.h"
 #include "app/TForm1.h"
 #include "base/DesktopPlatform.h"
+#include "base/EndingPrompter.h"
+#include "base/KeptWork.h"
 #include "base/QtPrompter.h"
 #include "base/TIniSettings.h"
 #include "base/TerminationSignals.h"
+#include "base/UnsavedWork.h"
 #include "imaging/pixels/SaveJournal.h"
 
 #include <QApplication>
@@ -12,6 +17,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 
 void ApplyApplicationStyle(QApplication &app)
 {
@@ -37,7 +43,9 @@ int RunNembrel(QApplication &app)
     ApplyApplicationStyle(app);
     // Installed first, so that a signal during start-up waits for the event loop.
     TerminationSignals termination;
-    QtPrompter prompter;
+    UnsavedWork unsaved;
+    QtPrompter desktopPrompter;
+    EndingPrompter prompter(desktopPrompter, unsaved);
     // Before any window could read a picture that a crash left half saved.
     RecoverUnfinishedSavesAtStart(prompter);
     DesktopPlatform platform;
@@ -47,11 +55,11 @@ int RunNembrel(QApplication &app)
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     TForm1 form(prompter, platform, settings, arguments);
-    // Logout, shutdown and Ctrl+C close the window as the user would, so its settings are written.
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &form, [&form] {
-        form.close();
-        QCoreApplication::exit(0);
-    });
+    // Logout, shutdown and Ctrl+C keep what is unsaved and close the window as the user would,
+    // so its settings are written, but without a question.
+    const QString keptWork = KeptWorkFolder();
+    EndOnTermination(termination, unsaved, form, keptWork);
     form.show();
+    QTimer::singleShot(0, &form, [&] { OfferKeptWork(keptWork, prompter, *form.commands); });
     return app.exec();
 }

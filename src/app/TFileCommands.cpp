@@ -11,6 +11,7 @@
 #include "base/SafeRename.h"
 #include "base/THourglass.h"
 #include "base/Trash.h"
+#include "base/UnsavedWork.h"
 #include "base/WindowPosition.h"
 #include "imaging/editor/TEditImageForm.h"
 #include "imaging/view/TMyImageScrollBox.h"
@@ -229,6 +230,23 @@ void TFileCommands::viewdataitemClick()
     QString path;
     if (!m_host.dataEnabled() || !selectedExistingHit(&hitIndex, &path))
         return;
+    const int result = runItemData(path);
+    if (UnsavedWork::ProgramEnding())
+        return;
+    Titemdataform &form = *m_itemdataform;
+    // The row's data mark follows at once; a search may have replaced the list meanwhile.
+    if (result == QDialog::Accepted && m_host.dataEnabled() && hitStillIs(hitIndex, path)) {
+        THitListModel *model = c.grid->hitModel();
+        tfileinfotype &hit = model->hits()[size_t(hitIndex)];
+        hit.hasdata = form.DataExists;
+        hit.hasimage = form.DataExists && form.DataImageExists;
+        model->hitChanged(hitIndex);
+    }
+    m_host.setPenSettings(form.penwidth, form.pencolor);
+}
+
+int TFileCommands::runItemData(const QString &path)
+{
     Titemdataform &form = *m_itemdataform;
     form.filename = path;
     const QRect main = c.window->frameGeometry();
@@ -239,16 +257,36 @@ void TFileCommands::viewdataitemClick()
     form.pencolor = m_host.penColour();
     QStringList locations = LoadLocationList(m_host.locationsFile());
     form.SetLocationList(locations.isEmpty() ? DefaultLocations() : locations);
-    const int result = m_host.execModal(form);
-    // The row's data mark follows at once; a search may have replaced the list meanwhile.
-    if (result == QDialog::Accepted && m_host.dataEnabled() && hitStillIs(hitIndex, path)) {
-        THitListModel *model = c.grid->hitModel();
-        tfileinfotype &hit = model->hits()[size_t(hitIndex)];
-        hit.hasdata = form.DataExists;
-        hit.hasimage = form.DataExists && form.DataImageExists;
-        model->hitChanged(hitIndex);
-    }
-    m_host.setPenSettings(form.penwidth, form.pencolor);
+    const UnsavedWork::Scope keepNote([&form, path]() -> std::optional<UnsavedPiece> {
+        if (!form.NoteModified())
+            return std::nullopt;
+        return NoteKept(path, form.NoteText(), form.NoteLocation());
+    });
+    // The picture in its editor, else the one the window shows.
+    const UnsavedWork::Scope keepPicture([this, &form, path]() -> std::optional<UnsavedPiece> {
+        if (m_itemEditor && m_itemEditor->Modified())
+            return ItemPictureKept(path, m_itemEditor->Picture());
+        if (form.image->Modified() && !form.image->Empty())
+            return ItemPictureKept(path, form.image->Bitmap());
+        return std::nullopt;
+    });
+    return m_host.execModal(form);
+}
+
+void TFileCommands::restoreNote(const QString &path, const QString &text, const QString &location)
+{
+    m_itemdataform->RestoreNote(text, location);
+    runItemData(path);
+    if (!UnsavedWork::ProgramEnding())
+        m_host.setPenSettings(m_itemdataform->penwidth, m_itemdataform->pencolor);
+}
+
+void TFileCommands::restoreItemPicture(const QString &path, const QImage &picture)
+{
+    m_itemdataform->RestorePicture(picture);
+    runItemData(path);
+    if (!UnsavedWork::ProgramEnding())
+        m_host.setPenSettings(m_itemdataform->penwidth, m_itemdataform->pencolor);
 }
 
 void TFileCommands::renameitemClick()
@@ -429,6 +467,16 @@ void TFileCommands::editimageitemClick()
         m_prompter.ShowInfoMessage(QStringLiteral("This program can only edit .JPG and .PNG files."));
         return;
     }
+    editImageFile(path, nullptr);
+}
+
+void TFileCommands::restorePicture(const QString &path, const QImage &picture)
+{
+    editImageFile(path, &picture);
+}
+
+void TFileCommands::editImageFile(const QString &path, const QImage *unsavedPicture)
+{
     TEditImageForm editor(m_prompter, m_platform, c.window);
     ConnectEditorHelp(editor, m_prompter, m_platform);
     editor.setSmoothing(false);
@@ -441,14 +489,27 @@ void TFileCommands::editimageitemClick()
     editor.setWindowTitle(QStringLiteral("Edit image"));
     editor.image->SetFitImage(true);
     editor.LoadFile(path);
+    if (unsavedPicture) {
+        // One undo step away from the file as it is.
+        editor.image->backupimage();
+        editor.image->PastePicture(*unsavedPicture);
+        editor.ShowImageSize();
+    }
     editor.setAllowSelecting(true);
     editor.setPenwidth(m_host.penWidth());
     editor.setPencolor(PenColourOf(m_host.penColour()));
     editor.setStartInDrawingMode(true);
     editor.setShowColorCorrectionsButton(true);
+    const UnsavedWork::Scope keep([&editor, path]() -> std::optional<UnsavedPiece> {
+        if (!editor.Modified())
+            return std::nullopt;
+        return PictureKept(path, editor.Picture());
+    });
     // A save that fails (it says why) shows the editor again with the picture as it was left,
-    // so the changes are not lost with the window.
-    while (m_host.execModal(editor) == QDialog::Accepted) {
+    // so the changes are not lost with the window. A program that is ending saves nothing:
+    // the picture has been kept for the next start.
+    while (!UnsavedWork::ProgramEnding() && m_host.execModal(editor) == QDialog::Accepted &&
+           !UnsavedWork::ProgramEnding()) {
         m_host.setPenSettings(editor.penwidth(), StoredPenColour(editor.pencolor()));
         if (!editor.Modified() || editor.image->SaveImage(path, false))
             return;
@@ -469,7 +530,9 @@ bool TFileCommands::editItemImage(TItemImageEdit &edit)
     editor.setPenwidth(edit.penwidth);
     editor.setPencolor(PenColourOf(edit.pencolor));
     editor.setStartInDrawingMode(true);
-    if (m_host.execModal(editor) != QDialog::Accepted)
+    m_itemEditor = &editor;
+    const auto noEditor = qScopeGuard([this] { m_itemEditor = nullptr; });
+    if (m_host.execModal(editor) != QDialog::Accepted || UnsavedWork::ProgramEnding())
         return false;
     edit.modified = editor.Modified();
     if (edit.modified)

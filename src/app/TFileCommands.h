@@ -8,9 +8,11 @@ class Platform;
 class Prompter;
 class QAction;
 class QDialog;
+class QImage;
 class QMenu;
 class QPushButton;
 class QWidget;
+class TEditImageForm;
 class TResultsGrid;
 class Titemdataform;
 struct TItemImageEdit;
@@ -103,6 +105,14 @@ public:
     // The menu state from the selected row's file name, set when a menu opens.
     void PopupMenu1Popup();
 
+    // The editor on a picture file, showing picture (kept when the program was ended) as its
+    // unsaved changes.
+    void restorePicture(const QString &path, const QImage &picture);
+    // The item data window on an item, with a kept note and location as its unsaved changes.
+    void restoreNote(const QString &path, const QString &text, const QString &location);
+    // The item data window on an item, with a kept picture as its unsaved picture.
+    void restoreItemPicture(const QString &path, const QImage &picture);
+
     // The item data window, made once with the main window and reused for every item.
     Titemdataform *itemdataform() const { return m_itemdataform; }
 
@@ -122,6 +132,10 @@ private:
     void setActionEnabled(QAction *item, bool enabled);
     // Commands reached by keys must not stay blocked by the state of the last menu shown.
     void restoreKeyState();
+    // The editor on a picture file; what it is accepted with is saved there.
+    void editImageFile(const QString &path, const QImage *unsavedPicture);
+    // The item data window, set up for an item and run; its unsaved note is kept if the program is ended.
+    int runItemData(const QString &path);
     // The image editor on an item's picture, for the item data dialog's Edit.
     bool editItemImage(TItemImageEdit &edit);
 
@@ -130,4 +144,6 @@ private:
     Controls c;
     FileCommandsHost &m_host;
     Titemdataform *m_itemdataform;
+    // The editor on the item data window's picture, while it is open.
+    TEditImageForm *m_itemEditor = nullptr;
 };

@@ -316,6 +316,7 @@ void Titemdataform::abandon()
 
 void Titemdataform::FormActivate()
 {
+    const TRestoredWork restored = std::exchange(m_restored, {});
     // Nothing of the item shown before may leak into this one.
     memo->clear();
     memo->setReadOnly(false);
@@ -350,6 +351,7 @@ void Titemdataform::FormActivate()
     m_imageStamp = FileStampOf(GetItemImageFileName(filename));
     loadImage();
     image->SetModified(false);
+    showRestored(restored);
     locationcb->setFocus();
 }
 
@@ -814,4 +816,55 @@ void Titemdataform::locationsbtnClick()
     }
     fillLocations(locations, remembered, rememberedUnlisted);
     showLocationControls(true);
+}
+
+bool Titemdataform::NoteModified() const
+{
+    return !m_noteLocked && (memo->document()->isModified() || locationmodified);
+}
+
+QString Titemdataform::NoteText() const
+{
+    return memo->toPlainText();
+}
+
+QString Titemdataform::NoteLocation() const
+{
+    return locationcb->isHidden() || locationcb->currentIndex() <= 0 ? QString() : locationcb->currentText();
+}
+
+void Titemdataform::RestoreNote(const QString &text, const QString &location)
+{
+    m_restored.note.emplace(text, location);
+}
+
+void Titemdataform::RestorePicture(const QImage &picture)
+{
+    m_restored.picture = picture;
+}
+
+void Titemdataform::showRestored(const TRestoredWork &restored)
+{
+    if (!restored.picture.isNull()) {
+        image->LoadBitmap(&restored.picture);
+        image->FitImageToPaintbox();
+        image->DoPaint(nullptr);
+        pictureShown();
+        image->SetModified(true);
+    }
+    // A note that could not be read is never written over, restored or not.
+    if (!restored.note || m_noteLocked)
+        return;
+    const auto &[text, location] = *restored.note;
+    memo->setPlainText(text);
+    memo->document()->setModified(true);
+    if (!locationcb->isHidden()) {
+        dropUnlistedLocation();
+        const int index = location.isEmpty() ? 0 : locationcb->findText(location, Qt::MatchFixedString);
+        if (index >= 0)
+            locationcb->setCurrentIndex(index);
+        else
+            showUnlistedLocation(location);
+        locationmodified = true;
+    }
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class Platform;
 class Prompter;
@@ -83,6 +85,15 @@ public:
     // Any of the note, the location choice and the picture changed since loading or saving.
     bool Modified() const;
     bool LocationModified() const { return locationmodified; }
+    // The note and its location as they would be saved, and whether either changed since.
+    bool NoteModified() const;
+    QString NoteText() const;
+    QString NoteLocation() const;
+    // The next showing fills in this note and location, kept when the program was ended, as
+    // unsaved changes over what the item's files hold.
+    void RestoreNote(const QString &text, const QString &location);
+    // The same for a kept picture, shown as the unsaved picture.
+    void RestorePicture(const QImage &picture);
 
     // Handlers
     void FormActivate();
@@ -147,4 +158,11 @@ private:
     FileStamp m_noteStamp;
     FileStamp m_imageStamp;
     bool m_closing = false;
+    // Kept work for the next showing.
+    struct TRestoredWork {
+        std::optional<std::pair<QString, QString>> note; // text, location
+        QImage picture;
+    };
+    void showRestored(const TRestoredWork &restored);
+    TRestoredWork m_restored;
 };
