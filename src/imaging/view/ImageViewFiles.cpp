@@ -163,7 +163,10 @@ bool TMyImageScrollBox::DecodeImageFile(const QString &name, QString &error)
         if (DecodePictureInBackground(name, decoded, error, &cancelled)) {
             clearimage();
             bmp = std::move(decoded);
-            m_metadata = ReadPictureMetadataFile(name);
+            // Exiv2 reads the whole file: on a worker too.
+            PictureMetadata metadata;
+            RunOffUiThread([&] { metadata = ReadPictureMetadataFile(name); });
+            m_metadata = std::move(metadata);
             zoomamt = 1.0;
             FFileName = name;
             ok = true;
