@@ -1,5 +1,6 @@
 // A photo edited from the results grid or in the item data dialog keeps what it carries:
 // camera data, colour profile, orientation made upright, coding, depth and format.
+#include "../imaging/editor/EditorFixture.h"
 #include "GridRows.h"
 #include "PhotoFixtures.h"
 #include "RecordingPlatform.h"
@@ -142,8 +143,9 @@ private Q_SLOTS:
 
 private:
     void makeForm();
-    // One black stroke across the middle of the picture, by the mouse, then Accept.
-    static void strokeAndAccept(TEditImageForm &editor);
+    // One black stroke across the middle of the picture, by the mouse, then Accept; turned,
+    // the picture is also turned right from the image menu before.
+    static void strokeAndAccept(TEditImageForm &editor, bool turned = false);
     static QPoint at(TEditImageForm &editor, QPoint p);
     static TEditImageForm *shownEditor(QDialog &dialog);
 
@@ -202,7 +204,7 @@ QPoint TestEditImageKeeps::at(TEditImageForm &editor, QPoint p)
     return found;
 }
 
-void TestEditImageKeeps::strokeAndAccept(TEditImageForm &editor)
+void TestEditImageKeeps::strokeAndAccept(TEditImageForm &editor, bool turned)
 {
     QWidget *surface = editor.image->image;
     editor.image->DoPaint(nullptr);
@@ -212,6 +214,14 @@ void TestEditImageKeeps::strokeAndAccept(TEditImageForm &editor)
     for (int i = 1; i <= 8; ++i)
         QTest::mouseMove(surface, at(editor, QPoint(8 + (size.width() - 16) * i / 8, y)));
     QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(editor, QPoint(size.width() - 8, y)));
+    if (turned) {
+        const QPoint inWindow = surface->mapTo(&editor, at(editor, QPoint(10, 10)));
+        QTest::mousePress(editor.windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+        if (QMenu *menu = OpenMenu())
+            ClickMenuPath(menu, {QStringLiteral("T2"), QStringLiteral("imagerotaterightitem")});
+        QTest::mouseRelease(editor.windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+        QTRY_COMPARE(editor.Picture().size(), size.transposed());
+    }
     QTest::mouseClick(editor.okbtn, Qt::LeftButton);
 }
 
@@ -229,15 +239,18 @@ void TestEditImageKeeps::savedFileKeepsWhatItCarried_data()
     QTest::addColumn<int>("colourType"); // of a PNG; -1 not checked
     QTest::addColumn<bool>("question");  // the depth question is asked
     QTest::addColumn<bool>("copy");      // ... and answered with a copy
+    QTest::addColumn<bool>("turned");    // turned right in the editor
 
     auto row = [](const char *tag, Fixture f, const char *name, const char *format, bool camera, bool profile,
                   int quality, int sampling, int frame, int components, int colourType, bool question = false,
-                  bool copy = false) {
+                  bool copy = false, bool turned = false) {
         QTest::newRow(tag) << int(f) << QString::fromLatin1(name) << QString::fromLatin1(format) << camera
                            << profile << quality << sampling << frame << components << colourType << question
-                           << copy;
+                           << copy << turned;
     };
     row("camera JPEG", Fixture::Camera, "camera.jpg", "jpeg", true, true, 92, 2, 0xC0, 3, -1);
+    row("camera JPEG, turned right", Fixture::Camera, "camera.jpg", "jpeg", true, true, 92, 2, 0xC0, 3, -1,
+        false, false, true);
     row("sideways photo", Fixture::Sideways, "sideways.jpg", "jpeg", true, true, 92, 2, 0xC0, 3, -1);
     row("4:4:4 at 92", Fixture::Fine444, "fine.jpg", "jpeg", false, false, 92, 1, 0xC0, 3, -1);
     row("progressive at 80", Fixture::Progressive, "progressive.jpg", "jpeg", false, false, 90, 2, 0xC2, 3,
@@ -264,6 +277,7 @@ void TestEditImageKeeps::savedFileKeepsWhatItCarried()
     QFETCH(int, colourType);
     QFETCH(bool, question);
     QFETCH(bool, copy);
+    QFETCH(bool, turned);
     const Fixture kind = Fixture(fixture);
     const QString path = tree->file(name);
     QVERIFY(MakeFixture(kind, path));
@@ -279,12 +293,14 @@ void TestEditImageKeeps::savedFileKeepsWhatItCarried()
         if (!editor)
             return QDialog::Rejected;
         shownSize = editor->Picture().size();
-        strokeAndAccept(*editor);
+        strokeAndAccept(*editor, turned);
         return editor->result();
     };
     form->editimageitem->trigger();
     // Shown upright, as the camera meant it.
     QCOMPARE(shownSize, sideways ? QSize(48, 64) : QSize(64, 48));
+    if (turned)
+        shownSize.transpose();
 
     if (question) {
         // The copy is reported by name, as a copy always is.

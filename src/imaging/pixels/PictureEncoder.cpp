@@ -12,6 +12,12 @@
 namespace
 {
 
+// The data colour space a profile's header names ("RGB ", "GRAY", "CMYK").
+QByteArray IccColourSpace(const QByteArray &icc)
+{
+    return icc.size() >= 128 ? icc.mid(16, 4) : QByteArray();
+}
+
 // True when every pixel is fully opaque, whatever the layout says.
 bool IsOpaque(const QImage &img)
 {
@@ -120,7 +126,9 @@ QByteArray EncodeJpeg(const QImage &picture, int quality, const PictureMetadata 
             o.lumaV = m.lumaV;
         }
     }
-    o.icc = m.icc;
+    // A profile describes one colour model: a CMYK or grey one on RGB pixels would be misread.
+    if (IccColourSpace(m.icc) == (o.grey ? QByteArray("GRAY") : QByteArray("RGB ")))
+        o.icc = m.icc;
     return WriteJpeg(picture, o, &error);
 }
 
