@@ -38,6 +38,7 @@ enum class Fixture {
     Fine444,
     Progressive,
     Grey,
+    Cmyk,
     Deep,
     Palette,
     PngText,
@@ -93,6 +94,12 @@ bool MakeFixture(Fixture kind, const QString &path)
         JpegWriteOptions o;
         o.quality = 92;
         o.lumaH = o.lumaV = 1;
+        return Write(path, WriteJpeg(img, o));
+    }
+    case Fixture::Cmyk: {
+        JpegWriteOptions o;
+        o.quality = 92;
+        o.cmyk = true;
         return Write(path, WriteJpeg(img, o));
     }
     case Fixture::Progressive:
@@ -256,6 +263,7 @@ void TestEditImageKeeps::savedFileKeepsWhatItCarried_data()
     row("progressive at 80", Fixture::Progressive, "progressive.jpg", "jpeg", false, false, 90, 2, 0xC2, 3,
         -1);
     row("greyscale", Fixture::Grey, "grey.jpg", "jpeg", false, false, 92, 0, 0xC0, 1, -1);
+    row("CMYK", Fixture::Cmyk, "print.jpg", "jpeg", false, false, 92, 0, 0xC0, 4, -1);
     row("16-bit PNG", Fixture::Deep, "deep.png", "png", false, false, 0, 0, 0, 0, 2, true);
     row("16-bit PNG, a copy", Fixture::Deep, "deep.png", "png", false, false, 0, 0, 0, 0, 2, true, true);
     row("palette PNG", Fixture::Palette, "palette.png", "png", false, false, 0, 0, 0, 0, 3);
@@ -330,6 +338,11 @@ void TestEditImageKeeps::savedFileKeepsWhatItCarried()
     QCOMPARE(picture.size(), shownSize);
     const QColor stroke = picture.pixelColor(shownSize.width() / 2, shownSize.height() / 2);
     QVERIFY2(stroke.red() < 140 && stroke.green() < 140 && stroke.blue() < 140, qPrintable(stroke.name()));
+    if (kind == Fixture::Cmyk) {
+        // The inks give the colours back.
+        const QColor away = picture.pixelColor(5, 5);
+        QVERIFY2(qAbs(away.red() - 220) < 8 && qAbs(away.blue() - 220) < 8, qPrintable(away.name()));
+    }
     if (sideways) {
         // Upright pixels: the stored left half is the top now.
         const QColor top = picture.pixelColor(24, 5), bottom = picture.pixelColor(24, 58);

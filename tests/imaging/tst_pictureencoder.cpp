@@ -40,7 +40,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("profileKept");
         QTest::newRow("grey profile, grey picture") << QByteArray("GRAY") << true << 1 << true;
         QTest::newRow("grey profile, coloured picture") << QByteArray("GRAY") << false << 3 << false;
-        QTest::newRow("CMYK profile") << QByteArray("CMYK") << false << 3 << false;
+        QTest::newRow("CMYK profile") << QByteArray("CMYK") << false << 4 << true;
         QTest::newRow("RGB profile") << QByteArray("RGB ") << false << 3 << true;
     }
     void profileGoesOnlyWithItsColourModel()

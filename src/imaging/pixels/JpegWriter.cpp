@@ -44,11 +44,11 @@ bool Compress(const QImage &rows, const JpegWriteOptions &o, unsigned char **out
     jpeg_mem_dest(&cinfo, out, size);
     cinfo.image_width = JDIMENSION(rows.width());
     cinfo.image_height = JDIMENSION(rows.height());
-    cinfo.input_components = o.grey ? 1 : 3;
-    cinfo.in_color_space = o.grey ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.input_components = o.grey ? 1 : o.cmyk ? 4 : 3;
+    cinfo.in_color_space = o.grey ? JCS_GRAYSCALE : o.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, std::clamp(o.quality, 1, 100), TRUE);
-    if (!o.grey) {
+    if (!o.grey && !o.cmyk) {
         cinfo.comp_info[0].h_samp_factor = std::clamp(o.lumaH, 1, 4);
         cinfo.comp_info[0].v_samp_factor = std::clamp(o.lumaV, 1, 4);
         for (int c = 1; c < 3; ++c)
@@ -69,6 +69,27 @@ bool Compress(const QImage &rows, const JpegWriteOptions &o, unsigned char **out
     return true;
 }
 
+// Inverted CMYK rows (0 is full ink), the form Qt's reader and Adobe's programs take: with
+// black k = max(r, g, b), each colour is c = r / k, so that r = c × k comes back.
+QImage ToInvertedCmyk(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    QImage out(rgb.width(), rgb.height(), QImage::Format_RGBA8888); // 4 bytes a pixel, any meaning
+    if (rgb.isNull() || out.isNull())
+        return QImage();
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar *p = rgb.constScanLine(y);
+        uchar *q = out.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x, p += 3, q += 4) {
+            const int k = std::max({p[0], p[1], p[2]});
+            for (int c = 0; c < 3; ++c)
+                q[c] = uchar(k == 0 ? 255 : (p[c] * 255 + k / 2) / k);
+            q[3] = uchar(k);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray WriteJpeg(const QImage &picture, const JpegWriteOptions &options, QString *error)
@@ -79,8 +100,9 @@ QByteArray WriteJpeg(const QImage &picture, const JpegWriteOptions &options, QSt
             *error = QStringLiteral("A JPEG cannot hold a picture of this size");
         return QByteArray();
     }
-    const QImage rows =
-        picture.convertToFormat(options.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const QImage rows = options.cmyk ? ToInvertedCmyk(picture)
+                                     : picture.convertToFormat(options.grey ? QImage::Format_Grayscale8
+                                                                            : QImage::Format_RGB888);
     if (rows.isNull()) {
         if (error)
             *error = QStringLiteral("Not enough memory to save the picture");

@@ -10,6 +10,7 @@ struct JpegWriteOptions {
     int lumaH = 2, lumaV = 2; // 1, 1 keeps full colour resolution (4:4:4)
     bool progressive = false;
     bool grey = false; // one grey component (the picture is taken as grey)
+    bool cmyk = false; // four components, inverted as Adobe's programs write them
     QByteArray icc;    // written as the colour profile when not empty
 };
 

@@ -121,13 +121,15 @@ QByteArray EncodeJpeg(const QImage &picture, int quality, const PictureMetadata 
         o.quality = std::max(quality, m.jpegQuality);
         o.progressive = m.progressive;
         o.grey = m.jpegComponents == 1 && IsGreyPicture(picture);
+        o.cmyk = m.jpegComponents == 4;
         if (m.jpegComponents == 3) {
             o.lumaH = m.lumaH;
             o.lumaV = m.lumaV;
         }
     }
     // A profile describes one colour model: a CMYK or grey one on RGB pixels would be misread.
-    if (IccColourSpace(m.icc) == (o.grey ? QByteArray("GRAY") : QByteArray("RGB ")))
+    const QByteArray model = o.grey ? QByteArray("GRAY") : o.cmyk ? QByteArray("CMYK") : QByteArray("RGB ");
+    if (IccColourSpace(m.icc) == model)
         o.icc = m.icc;
     return WriteJpeg(picture, o, &error);
 }

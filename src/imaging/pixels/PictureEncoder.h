@@ -17,11 +17,11 @@ struct EncodedPicture {
 constexpr int PngSaveQuality = 25; // level 7
 
 // Encodes the picture as "jpeg" or "png", keeping what metadata says the picture was: a JPEG
-// keeps its chroma subsampling, its progressive coding, its grey when the picture is still
-// grey, and a quality of at least its own; a PNG keeps its palette while the colours still
-// fit one, its grey and its text. Both keep the colour profile and the EXIF, XMP and IPTC
-// (see WritePictureMetadata). quality is the JPEG quality, or Qt's PNG quality. Runs on any
-// thread.
+// keeps its chroma subsampling, its progressive coding, its CMYK, its grey when the picture
+// is still grey, and a quality of at least its own; a PNG keeps its palette while the colours
+// still fit one, its grey and its text. Both keep the colour profile (where it fits the
+// colour model written) and the EXIF, XMP and IPTC (see WritePictureMetadata). quality is the JPEG quality,
+// or Qt's PNG quality. Runs on any thread.
 EncodedPicture EncodeSavedPicture(const QImage &picture, const char *format, int quality,
                                   const PictureMetadata &metadata);
 
