@@ -9,4 +9,4 @@ target_link_libraries(bench_pen_stroke PRIVATE nembrel_widgets)
 # The longest stall of the editor's window thread for the commands on a whole 12-megapixel picture.
 add_executable(bench_editor_blocks ${CMAKE_CURRENT_LIST_DIR}/imageview/bench_editor_blocks.cpp
                                    ${CMAKE_CURRENT_LIST_DIR}/imageview/SilentPrompter.h)
-target_link_libraries(bench_editor_blocks PRIVATE nembrel_widgets)
+target_link_libraries(bench_editor_blocks PRIVATE nembrel_widgets PkgConfig::EXIV2)

@@ -8,6 +8,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-qpa-plugins libqt6svg6 libgl-dev
   libglib2.0-dev
+  # A photo's metadata (EXIF, XMP, IPTC) and JPEG coding kept on save.
+  libexiv2-dev libjpeg62-turbo-dev
   xdg-utils
   # Packaging and its checks: cpack -G DEB with the library scan, the desktop
   # entry, metainfo and manual page validators.

@@ -1,7 +1,9 @@
 // How long the editor's window thread is kept from its events by the commands that touch a
 // whole 4000 × 3000 picture: pen down, undo and redo, a speech bubble whose fill leaks over
 // the picture, a speech bubble, the highlight of the whole picture, one text line fitted into
-// a 2,900 px box, and handing the picture to the external smoothing program. Each row is run
+// a 2,900 px box, handing the picture to the external smoothing program, and opening and
+// saving over a 12-megapixel camera JPEG with EXIF and an ICC profile (encode, metadata,
+// write), beside the same encode on the window's thread as saves were once done. Each row is run
 // several times; the longest stall of each run is measured by a 1 ms timer on the window's
 // thread (nested loops included). Every result is checked. Release build:
 //   QT_QPA_PLATFORM=offscreen ./bench_editor_blocks [--runs N]
@@ -14,10 +16,13 @@
 #include "imaging/view/TMyImageScrollBox.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -25,6 +30,8 @@
 #include <QThread>
 #include <QToolButton>
 #include <QWindow>
+
+#include <exiv2/exiv2.hpp>
 
 #include <cstdio>
 #include <functional>
@@ -145,6 +152,34 @@ int main(int argc, char **argv)
     Row text{"one text line fitted into a 2,900 px box", 100, {}};
     Row smoothIn{"writing the smoothing program's input", 100, {}};
     Row smoothOut{"taking the smoothing program's result", 100, {}};
+    Row openPhoto{"opening a 12 MP photo with EXIF and ICC", 100, {}};
+    Row savePhoto{"saving it over (encode, metadata, write)", 100, {}};
+    Row encodeHere{"its encode on the window's thread (the old way)", 0, {}};
+
+    // The camera photo: 4000 x 3000, an Adobe RGB profile, the camera's EXIF with a thumbnail.
+    const QString photoFile = dir.filePath(QStringLiteral("camera.jpg"));
+    auto writePhoto = [&] {
+        QImage tagged = photo.convertToFormat(QImage::Format_RGB32);
+        tagged.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+        ok &= Check(tagged.save(photoFile, "jpeg", 92), "the photo is written");
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(photoFile).toStdString());
+        image->readMetadata();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Model"] = "Bench camera";
+        exif["Exif.Photo.DateTimeOriginal"] = "2024:05:06 07:08:09";
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        const QByteArray thumb = [&] {
+            QByteArray b;
+            QBuffer buffer(&b);
+            buffer.open(QIODevice::WriteOnly);
+            photo.scaled(160, 120).save(&buffer, "jpeg", 80);
+            return b;
+        }();
+        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(thumb.constData()),
+                                                long(thumb.size()));
+        image->setExifData(exif);
+        image->writeMetadata();
+    };
 
     editor.ExecModal = [](QDialog &d) {
         if (auto *t = qobject_cast<Ttextcomposeform *>(&d))
@@ -237,11 +272,38 @@ int main(int argc, char **argv)
     }
     view->FlushBackups();
 
+    for (int run = 0; run < runs; ++run) {
+        writePhoto();
+        view->FlushBackups();
+        Settle();
+        openPhoto.stalls.push_back(measure([&] { editor.LoadFile(photoFile); }));
+        ok &= Check(view->Metadata().hasCameraData() && !view->Metadata().icc.isEmpty(),
+                    "the photo's EXIF and profile are read");
+        view->SetModified(true);
+        savePhoto.stalls.push_back(measure([&] { view->SaveImage(photoFile, false); }));
+        auto saved = Exiv2::ImageFactory::open(QFile::encodeName(photoFile).toStdString());
+        saved->readMetadata();
+        ok &=
+            Check(saved->exifData().findKey(Exiv2::ExifKey("Exif.Image.Model")) != saved->exifData().end() &&
+                      saved->iccProfileDefined(),
+                  "the saved photo keeps its EXIF and profile");
+        const QImage shown = view->Bitmap();
+        encodeHere.stalls.push_back(measure([&] {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setQuality(90);
+            writer.write(shown);
+        }));
+    }
+
     std::printf("picture 4000x3000, editor 1600x1000 fitted, %d runs; load average (1, 5, 15 min) before %s, "
                 "after %s; %d threads\n",
                 runs, qPrintable(loadBefore), qPrintable(LoadAverage()), QThread::idealThreadCount());
     std::printf("%-44s %12s %12s %8s\n", "action", "median ms", "max ms", "goal ms");
-    for (const Row *r : {&pen, &penUp, &undo, &leak, &bubble, &highlight, &text, &smoothIn, &smoothOut})
+    for (const Row *r : {&pen, &penUp, &undo, &leak, &bubble, &highlight, &text, &smoothIn, &smoothOut,
+                         &openPhoto, &savePhoto, &encodeHere})
         std::printf("%-44s %12.1f %12.1f %8.0f\n", r->name, Median(r->stalls),
                     *std::max_element(r->stalls.begin(), r->stalls.end()), r->goal);
     return ok ? 0 : 1;

@@ -1,11 +1,10 @@
 #include "itemdata/ItemImageFile.h"
 
 #include "base/AtomicFile.h"
+#include "imaging/pixels/PictureEncoder.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-
-QByteArray EncodeItemImage(const QImage &picture, int quality, QString *error)
+QByteArray EncodeItemImage(const QImage &picture, int quality, QString *error,
+                           const PictureMetadata &metadata, QString *metadataError)
 {
     QByteArray bytes;
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
@@ -13,10 +12,6 @@ QByteArray EncodeItemImage(const QImage &picture, int quality, QString *error)
             *error = QStringLiteral("There is no picture to write.");
         return bytes;
     }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
     // JPEG holds no alpha: transparent parts are laid on white, as viewers show them.
     QImage opaque = picture;
     if (picture.hasAlphaChannel()) {
@@ -33,12 +28,13 @@ QByteArray EncodeItemImage(const QImage &picture, int quality, QString *error)
             }
         }
     }
-    if (!writer.write(opaque)) {
-        if (error)
-            *error = writer.errorString();
-        return QByteArray();
-    }
-    return bytes;
+    // The item's own JPEG: a photo's coding (subsampling, quality) goes with its camera data.
+    const EncodedPicture encoded = EncodeSavedPicture(opaque, "jpeg", quality, metadata);
+    if (encoded.bytes.isEmpty() && error)
+        *error = encoded.error;
+    if (metadataError)
+        *metadataError = encoded.metadataError;
+    return encoded.bytes;
 }
 
 bool WriteItemImageBytes(const QString &path, const QByteArray &bytes, QString *error)

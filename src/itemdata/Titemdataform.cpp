@@ -78,20 +78,25 @@ QList<QUrl> LocalFileUrls(const QMimeData *mime)
 
 // JPEG encoding of a big picture takes longer than a frame: it runs on a worker
 // while the window keeps painting, and user input waits for it.
-QByteArray EncodeOffTheUiThread(const QImage &picture, QString *error)
+QByteArray EncodeOffTheUiThread(const QImage &picture, QString *error, const PictureMetadata &metadata,
+                                QString *metadataError)
 {
     HourglassScope busy;
     QString failure;
+    QString leftOut;
     QFutureWatcher<QByteArray> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<QByteArray>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(
-        [picture, &failure] { return EncodeItemImage(picture, ItemImageQuality, &failure); }));
+    watcher.setFuture(QtConcurrent::run([picture, metadata, &failure, &leftOut] {
+        return EncodeItemImage(picture, ItemImageQuality, &failure, metadata, &leftOut);
+    }));
     if (!watcher.isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     const QByteArray bytes = watcher.result();
     if (error)
         *error = failure;
+    if (metadataError)
+        *metadataError = leftOut;
     return bytes;
 }
 
@@ -520,13 +525,19 @@ bool Titemdataform::saveImage()
                 QStringLiteral("Image already exists. Are you sure you want to overwrite it?"),
                 FsDisplay(ImageFileName))) {
             // Encoded completely before the file is touched; the old file stays if anything fails.
-            QString error;
-            const QByteArray bytes = EncodeOffTheUiThread(image->Bitmap(), &error);
+            // The photo's camera data goes with it; a pasted picture has none.
+            QString error, leftOut;
+            const QByteArray bytes =
+                EncodeOffTheUiThread(image->Bitmap(), &error, image->Metadata(), &leftOut);
             if (bytes.isEmpty() || !WriteItemImageBytes(ImageFileName, bytes, &error)) {
                 m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
                                            FsDisplay(ImageFileName) + QStringLiteral("\n\n") + error);
                 return false;
             }
+            if (!leftOut.isEmpty())
+                m_prompter.ShowInfoMessage(
+                    QStringLiteral("The picture was saved without its camera data (EXIF, XMP, IPTC)."),
+                    QStringLiteral("Reason: ") + leftOut);
             m_imageUnreadable = false;
         }
     }

@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QtEndian>
 
+#include <exiv2/exiv2.hpp>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -105,6 +107,7 @@ private Q_SLOTS:
     void blankFileNameDoesNothing();
     void missingFileIsReported();
     void pngRoundTrip();
+    void cameraDataThatDoesNotFitIsLeftOutAndToldOf();
     void jpegByExtension_data();
     void jpegByExtension();
     void otherExtensionsThroughCodec();
@@ -190,6 +193,36 @@ void TestImageViewFiles::pngRoundTrip()
     QCOMPARE(g.view->Bitmap(), pic);
     QVERIFY(!g.view->Modified());
     QCOMPARE(g.view->ZoomAmount(), 260.0 / 199); // fitted on load
+}
+
+void TestImageViewFiles::cameraDataThatDoesNotFitIsLeftOutAndToldOf()
+{
+    // A PNG may carry more XMP than one JPEG segment holds (64 KB): the JPEG saved from it
+    // is written without its metadata, and the user is told why.
+    TempTree tree;
+    const QString png = tree.file(QStringLiteral("scan.png"));
+    QVERIFY(PatternImage(40, 30).save(png, "png"));
+    {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(png).toStdString());
+        image->readMetadata();
+        Exiv2::XmpData xmp;
+        xmp["Xmp.dc.description"] = "lang=x-default " + std::string(70000, 'x');
+        image->setXmpData(xmp);
+        image->writeMetadata();
+    }
+    ViewFixture f(300, 200);
+    f.view->LoadFile(png);
+    QVERIFY(f.view->Metadata().hasCameraData());
+    f.view->SetModified(true);
+    const QString jpg = tree.file(QStringLiteral("scan.jpg"));
+    QVERIFY(f.view->SaveImage(jpg, false));
+    QVERIFY(!f.view->Modified());
+    QCOMPARE(f.prompter.kinds(), QStringList{QStringLiteral("info")});
+    QCOMPARE(f.prompter.last().text,
+             QStringLiteral("The picture was saved without its camera data (EXIF, XMP, IPTC)."));
+    QVERIFY2(f.prompter.last().detail.startsWith(QStringLiteral("Reason: ")),
+             qPrintable(f.prompter.last().detail));
+    QCOMPARE(QImage(jpg).size(), QSize(40, 30));
 }
 
 void TestImageViewFiles::jpegByExtension_data()

@@ -110,6 +110,8 @@ deb)
   depends=$(dpkg-deb -f "$deb" Depends)
   grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks the Qt libraries: $depends"
   grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
+  grep -q 'libexiv2-27' <<<"$depends" || fail "Depends lacks Exiv2: $depends"
+  grep -q 'libjpeg62-turbo' <<<"$depends" || fail "Depends lacks libjpeg: $depends"
   [[ $(dpkg-deb -f "$deb" Version) == 1.55 ]] || fail "version is not 1.55"
   # The command starts without the window's libraries; the window program has them.
   need readelf
@@ -117,7 +119,7 @@ deb)
   needed() { readelf -d "$work/root$1" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'; }
   command_needs=$(needed /usr/bin/nembrel)
   grep -q '^libQt6Core' <<<"$command_needs" || fail "nembrel does not use QtCore: $command_needs"
-  if grep -E '^lib(Qt6(Gui|Widgets|Svg|DBus|Network)|gio-2)' <<<"$command_needs"; then
+  if grep -E '^lib(Qt6(Gui|Widgets|Svg|DBus|Network)|gio-2|exiv2|jpeg)' <<<"$command_needs"; then
     fail "nembrel loads window libraries"
   fi
   grep -q '^libQt6Widgets' <<<"$(needed /usr/libexec/nembrel/nembrel-window)" || fail "nembrel-window lacks QtWidgets"

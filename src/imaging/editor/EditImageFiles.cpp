@@ -59,6 +59,7 @@ void TEditImageForm::NewImage()
     blank.fill(Qt::white);
     image->ClearSelection();
     image->LoadBitmap(&blank);
+    image->SetMetadata(PictureMetadata());
     image->SetModified(false);
     image->SetFileNameOnly(QString());
     updateCaption();

@@ -346,8 +346,13 @@ void TEditImageForm::ShowImageSize()
 {
     const QImage &bmp = std::as_const(*image).Bitmap();
     setPanel(0, QStringLiteral(" %1 x %2 px").arg(bmp.width()).arg(bmp.height()));
+    // A damaged file is told of before its damage is saved into a new one.
+    const QString damage =
+        image->Metadata().truncated
+            ? QStringLiteral("      The picture file is damaged: its lower part is missing")
+            : QString();
     setPanel(1, QStringLiteral(" Zoom: ") + QString::number(image->ZoomPercent(), 'g', 15) +
-                    QStringLiteral(" %"));
+                    QStringLiteral(" %") + damage);
 }
 
 void TEditImageForm::ClearStatusInfo()

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -47,7 +48,55 @@ qint64 CoefficientBytes(int width, int height, const std::vector<Sampling> &comp
     return bytes;
 }
 
+// The table with id 0 of a DQT segment (the luminance table by custom), 8- or 16-bit entries.
+void ReadFirstTable(const uchar *p, qint64 n, QList<int> &table)
+{
+    qint64 i = 0;
+    while (i < n) {
+        const int precision = p[i] >> 4;
+        const int id = p[i] & 0x0F;
+        const qint64 size = precision ? 128 : 64;
+        if (i + 1 + size > n)
+            return;
+        if (id == 0) {
+            table.reserve(64);
+            for (int k = 0; k < 64; ++k)
+                table.append(precision ? Read16(p + i + 1 + 2 * k) : p[i + 1 + k]);
+            return;
+        }
+        i += 1 + size;
+    }
+}
+
+// The luminance table of the JPEG standard (Annex K), in zigzag order.
+constexpr int kStandardLuma[64] = {16, 11, 12,  14,  12,  10, 16, 14,  13,  14,  18,  17,  16, 19,  24,  40,
+                                   26, 24, 22,  22,  24,  49, 35, 37,  29,  40,  58,  51,  61, 60,  57,  51,
+                                   56, 55, 64,  72,  92,  78, 64, 68,  87,  69,  55,  56,  80, 109, 81,  87,
+                                   95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
+
 } // namespace
+
+int EstimateJpegQuality(const JpegLayout &layout)
+{
+    if (layout.lumaTable.size() != 64)
+        return 0;
+    // The scaling of the common encoders: 5000 / q below 50, 200 - 2q above.
+    int best = 0;
+    qint64 bestDistance = -1;
+    for (int q = 1; q <= 100; ++q) {
+        const int scale = q < 50 ? 5000 / q : 200 - 2 * q;
+        qint64 distance = 0;
+        for (int k = 0; k < 64; ++k) {
+            const int expected = std::clamp((kStandardLuma[k] * scale + 50) / 100, 1, 255);
+            distance += std::abs(expected - layout.lumaTable[k]);
+        }
+        if (bestDistance < 0 || distance <= bestDistance) { // ties go to the higher quality
+            best = q;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 JpegLayout ReadJpegLayout(const QString &name)
 {
@@ -84,8 +133,10 @@ JpegLayout ReadJpegLayout(const uchar *data, qint64 n)
             ++i;
             continue;
         }
-        if (marker == 0xD9) // end of image
+        if (marker == 0xD9) { // end of image
+            layout.ended = layout.scans > 0;
             break;
+        }
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
             i += 2; // markers without a length
             continue;
@@ -101,12 +152,15 @@ JpegLayout ReadJpegLayout(const uchar *data, qint64 n)
             layout.height = Read16(data + segment + 1);
             layout.width = Read16(data + segment + 3);
             const int count = data[segment + 5];
+            layout.components = count;
             for (int c = 0; c < count && segment + 6 + 3 * c + 2 < end; ++c) {
                 const uchar factors = data[segment + 6 + 3 * c + 1];
                 components.push_back({std::max(1, factors >> 4), std::max(1, factors & 0x0F)});
             }
             layout.framed = layout.width > 0 && layout.height > 0 && !components.empty();
         }
+        if (marker == 0xDB && layout.lumaTable.isEmpty())
+            ReadFirstTable(data + segment, end - segment, layout.lumaTable);
         i = end;
         if (marker == 0xDA) {
             ++layout.scans;
@@ -114,6 +168,14 @@ JpegLayout ReadJpegLayout(const uchar *data, qint64 n)
             while (i + 1 < n &&
                    !(data[i] == 0xFF && data[i + 1] != 0x00 && (data[i + 1] < 0xD0 || data[i + 1] > 0xD7)))
                 ++i;
+        }
+    }
+    if (components.size() > 1) {
+        layout.lumaH = components[0].h;
+        layout.lumaV = components[0].v;
+        for (qsizetype c = 1; c < qsizetype(components.size()); ++c) {
+            layout.lumaH = std::max(1, layout.lumaH / components[c].h);
+            layout.lumaV = std::max(1, layout.lumaV / components[c].v);
         }
     }
     if (layout.framed && (layout.progressive || layout.scans > 1))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -13,7 +14,16 @@ struct JpegLayout {
     // Bytes the decoder keeps for the whole picture's coefficients when the file has more than
     // one scan (libjpeg buffers every block of every component then); 0 for one scan.
     qint64 coefficientBytes = 0;
+    // What a save keeps of the way the picture was coded.
+    int components = 0;       // 1 grey, 3 colour, 4 CMYK
+    int lumaH = 1, lumaV = 1; // sampling factors of the first component against the others
+    QList<int> lumaTable;     // the first quantisation table (zigzag order), empty when absent
+    bool ended = false;       // the end-of-image marker follows the last scan
 };
+
+// The quality (1 … 100) whose standard scaled luminance table lies nearest the file's, or 0
+// when the file has no table.
+int EstimateJpegQuality(const JpegLayout &layout);
 
 // Reads the markers of the file; framed is false for a file that is not a JPEG.
 JpegLayout ReadJpegLayout(const QString &name);

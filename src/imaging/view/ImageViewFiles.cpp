@@ -2,6 +2,7 @@
 #include "imaging/view/TMyImageScrollBox.h"
 
 #include "base/AtomicFile.h"
+#include "base/BackgroundWork.h"
 #include "base/FileSystemName.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
@@ -9,6 +10,7 @@
 #include "base/Prompter.h"
 #include "base/THourglass.h"
 #include "imaging/pixels/PictureDecoder.h"
+#include "imaging/pixels/PictureEncoder.h"
 #include "imaging/pixels/PixelMath.h"
 #include "imaging/pixels/RewriteInPlace.h"
 #include "imaging/pixels/SaveJournal.h"
@@ -36,9 +38,6 @@ QString ChangeExtension(const QString &name, const QString &extension)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return (dot > slash ? name.left(dot) : name) + extension;
 }
-
-// PNG quality for a zlib level, as Qt's writer maps quality onto the level.
-constexpr int kPngSaveQuality = 25; // level 7
 
 // True when every pixel is fully opaque, whatever the layout says.
 bool IsOpaque(const QImage &img)
@@ -84,12 +83,28 @@ QString SaveFailureText(const QString &name, QString reason)
         .arg(QDir::toNativeSeparators(name), reason.isEmpty() ? QStringLiteral("unknown error") : reason);
 }
 
+// Encodes with the picture's metadata on a worker; the window keeps painting meanwhile.
+EncodedPicture EncodeForFile(const QImage &picture, const char *format, int quality,
+                             const PictureMetadata &metadata)
+{
+    EncodedPicture encoded;
+    RunOffUiThread([&] { encoded = EncodeSavedPicture(picture, format, quality, metadata); });
+    return encoded;
+}
+
 } // namespace
 
 void TMyImageScrollBox::Info(const QString &text, const QString &detail)
 {
     if (m_prompter)
         m_prompter->ShowInfoMessage(text, detail);
+}
+
+void TMyImageScrollBox::ReportMetadataLeftOut(const QString &reason)
+{
+    if (!reason.isEmpty())
+        Info(QStringLiteral("The picture was saved without its camera data (EXIF, XMP, IPTC)."),
+             QStringLiteral("Reason: ") + reason);
 }
 
 void TMyImageScrollBox::Plain(const QString &text)
@@ -153,6 +168,10 @@ bool TMyImageScrollBox::DecodeImageFile(const QString &name, QString &error)
         if (DecodePictureInBackground(name, decoded, error, &cancelled)) {
             clearimage();
             bmp = std::move(decoded);
+            // Exiv2 reads the whole file: on a worker too.
+            PictureMetadata metadata;
+            RunOffUiThread([&] { metadata = ReadPictureMetadataFile(name); });
+            m_metadata = std::move(metadata);
             zoomamt = 1.0;
             FFileName = name;
             ok = true;
@@ -181,6 +200,7 @@ void TMyImageScrollBox::LoadBitmap(const QImage *b)
 void TMyImageScrollBox::clearimage()
 {
     bmp = QImage();
+    m_metadata = PictureMetadata();
     ResetHistory();
     Q_EMIT OnImageClosed(this);
     DoPaint(nullptr);
@@ -205,16 +225,49 @@ bool TMyImageScrollBox::SaveImage(const QString &name, bool verify)
                               name))
         return false;
     const QString ext = QFileInfo(name).suffix().toUpper();
+    const bool jpegOrPng =
+        ext == QLatin1String("JPG") || ext == QLatin1String("JPEG") || ext == QLatin1String("PNG");
+    // Written over, a file keeps the format it holds, whatever its name says.
+    const bool over = name == FFileName;
+    bool png = ext == QLatin1String("PNG");
+    if (jpegOrPng && over && m_metadata.format == PictureMetadata::Format::Png)
+        png = true;
+    else if (jpegOrPng && over && m_metadata.format == PictureMetadata::Format::Jpeg)
+        png = false;
+    if (jpegOrPng && png && over && m_metadata.deepPng() && m_prompter) {
+        switch (m_prompter->AskTwoChoices(
+            QStringLiteral("Verify"),
+            QStringLiteral("This picture has %1 bits per channel and will be saved with 8 bits per channel.")
+                .arg(m_metadata.pngBitDepth),
+            QStringLiteral("Save a copy instead to keep the file as it is."),
+            QStringLiteral("Save with 8 bits"), QStringLiteral("Save a copy"))) {
+        case DialogResult::Yes:
+            break;
+        case DialogResult::No:
+            if (!savepng())
+                return false;
+            Fmodified = false;
+            return true;
+        default:
+            return false;
+        }
+    }
     Q_EMIT OnBeforeSave(this);
-    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG") || ext == QLatin1String("PNG")) {
-        const bool png = ext == QLatin1String("PNG");
-        QByteArray bytes;
-        QString error;
-        if (!Encode(bmp, png ? "png" : "jpeg", png ? kPngSaveQuality : FSaveQuality, bytes, error) ||
-            !WriteBytesInPlace(name, bytes, error)) {
+    if (jpegOrPng) {
+        const EncodedPicture encoded =
+            EncodeForFile(bmp, png ? "png" : "jpeg", png ? PngSaveQuality : FSaveQuality, m_metadata);
+        QString error = encoded.error;
+        if (encoded.bytes.isEmpty() || !WriteBytesInPlace(name, encoded.bytes, error)) {
             Plain(SaveFailureText(name, error));
             return false;
         }
+        if (over) {
+            // The file now holds what was written.
+            m_metadata.format = png ? PictureMetadata::Format::Png : PictureMetadata::Format::Jpeg;
+            m_metadata.pngBitDepth = std::min(m_metadata.pngBitDepth, 8);
+            m_metadata.truncated = false;
+        }
+        ReportMetadataLeftOut(encoded.metadataError);
     } else {
         bool ok = false;
         QString reason;
@@ -269,13 +322,14 @@ bool TMyImageScrollBox::WriteCopy(const QString &extension, const char *format, 
     QString name = ChangeExtension(FFileName, extension);
     if (FsExists(name))
         name = MakeUniqueFileName(name, QString(), 0, true, 0);
-    QByteArray bytes;
-    QString error;
-    if (!Encode(copy, format, png ? kPngSaveQuality : FSaveQuality, bytes, error) ||
-        !WriteBytesInPlace(name, bytes, error)) {
+    const EncodedPicture encoded =
+        EncodeForFile(copy, format, png ? PngSaveQuality : FSaveQuality, m_metadata);
+    QString error = encoded.error;
+    if (encoded.bytes.isEmpty() || !WriteBytesInPlace(name, encoded.bytes, error)) {
         Plain(SaveFailureText(name, error));
         return false;
     }
+    ReportMetadataLeftOut(encoded.metadataError);
     if (png) {
         Q_EMIT OnImageSaved(this);
         Info(QStringLiteral("File written as:"), name);
@@ -376,6 +430,7 @@ void TMyImageScrollBox::PastePicture(const QImage &pasted)
     if (pasted.isNull() || pasted.width() <= 0 || pasted.height() <= 0)
         return;
     bmp = ToEditLayout(pasted);
+    m_metadata = PictureMetadata(); // another picture: the file's camera data is not about it
     Fmodified = true;
     if (FFitImage)
         FitImageToPaintbox();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/pixels/PictureBufferPool.h"
+#include "imaging/pixels/PictureMetadata.h"
 #include "imaging/pixels/RewriteInPlace.h"
 #include "imaging/view/ImageViewStretch.h"
 #include "imaging/view/TMyScrollBar.h"
@@ -138,6 +139,10 @@ public:
 
     // Files and clipboard
     QString FileName() const { return FFileName; }
+    // What the file the picture came from carries besides its pixels; every save writes it
+    // into the new file. Empty after a paste, a clear or a picture handed in by a host.
+    const PictureMetadata &Metadata() const { return m_metadata; }
+    void SetMetadata(const PictureMetadata &metadata) { m_metadata = metadata; }
     void SetFileName(const QString &name);
     void SetFileNameOnly(const QString &name) { FFileName = name; }
     void ReloadImage();
@@ -246,6 +251,7 @@ private:
     void ResetHistory();
     void Info(const QString &text, const QString &detail = QString());
     void Plain(const QString &text);
+    void ReportMetadataLeftOut(const QString &reason);
 
     Prompter *m_prompter;
     Platform *m_platform;
@@ -283,6 +289,7 @@ private:
     QColor FColor = QColor(0xF0, 0xF0, 0xF0);
     bool Fmodified = false;
     QString FFileName;
+    PictureMetadata m_metadata;
 
     bool FCompressUndo = true;
     int FMaxUndoImages = 10;
