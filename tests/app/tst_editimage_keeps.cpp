@@ -319,6 +319,8 @@ void TestEditImageKeeps::savedFileKeepsWhatItCarried()
                  qPrintable(asked.text));
         QCOMPARE(asked.extra,
                  (QStringList{QStringLiteral("Save with 8 bits"), QStringLiteral("Save a copy")}));
+        // Enter keeps the file's depth: cutting it takes a deliberate choice.
+        QCOMPARE(asked.defaultAnswer, DialogResult::No);
     } else {
         QVERIFY2(prompter.calls.isEmpty(), qPrintable(prompter.texts().join(QLatin1Char('|'))));
     }

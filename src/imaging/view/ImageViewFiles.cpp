@@ -240,7 +240,8 @@ bool TMyImageScrollBox::SaveImage(const QString &name, bool verify)
             QStringLiteral("This picture has %1 bits per channel and will be saved with 8 bits per channel.")
                 .arg(m_metadata.pngBitDepth),
             QStringLiteral("Save a copy instead to keep the file as it is."),
-            QStringLiteral("Save with 8 bits"), QStringLiteral("Save a copy"))) {
+            QStringLiteral("Save with 8 bits"), QStringLiteral("Save a copy"),
+            DialogResult::No)) { // Enter keeps the file's depth
         case DialogResult::Yes:
             break;
         case DialogResult::No:
