@@ -4,6 +4,7 @@
 #include "GridRows.h"
 #include "PhotoFixtures.h"
 #include "RecordingPlatform.h"
+#include "EditorGestures.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
 
@@ -153,8 +154,6 @@ private:
     // One black stroke across the middle of the picture, by the mouse, then Accept; turned,
     // the picture is also turned right from the image menu before.
     static void strokeAndAccept(TEditImageForm &editor, bool turned = false);
-    static QPoint at(TEditImageForm &editor, QPoint p);
-    static TEditImageForm *shownEditor(QDialog &dialog);
 
     ScriptedPrompter prompter;
     RecordingPlatform platform;
@@ -189,40 +188,18 @@ void TestEditImageKeeps::makeForm()
     prompter.clear();
 }
 
-TEditImageForm *TestEditImageKeeps::shownEditor(QDialog &dialog)
-{
-    auto *editor = qobject_cast<TEditImageForm *>(&dialog);
-    if (!editor)
-        return nullptr;
-    editor->show();
-    return QTest::qWaitForWindowExposed(editor) ? editor : nullptr;
-}
-
-QPoint TestEditImageKeeps::at(TEditImageForm &editor, QPoint p)
-{
-    const TMyImageScrollBox *v = editor.image;
-    QPoint found(-1, -1);
-    for (int x = 0; x < v->image->width() && found.x() < 0; ++x)
-        if (v->ImagePoint(x, 0).x() >= p.x())
-            found.setX(x);
-    for (int y = 0; y < v->image->height() && found.y() < 0; ++y)
-        if (v->ImagePoint(0, y).y() >= p.y())
-            found.setY(y);
-    return found;
-}
-
 void TestEditImageKeeps::strokeAndAccept(TEditImageForm &editor, bool turned)
 {
     QWidget *surface = editor.image->image;
     editor.image->DoPaint(nullptr);
     const QSize size = editor.Picture().size();
     const int y = size.height() / 2;
-    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(editor, QPoint(8, y)));
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(editor, QPoint(8, y)));
     for (int i = 1; i <= 8; ++i)
-        QTest::mouseMove(surface, at(editor, QPoint(8 + (size.width() - 16) * i / 8, y)));
-    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(editor, QPoint(size.width() - 8, y)));
+        QTest::mouseMove(surface, EditorPoint(editor, QPoint(8 + (size.width() - 16) * i / 8, y)));
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(editor, QPoint(size.width() - 8, y)));
     if (turned) {
-        const QPoint inWindow = surface->mapTo(&editor, at(editor, QPoint(10, 10)));
+        const QPoint inWindow = surface->mapTo(&editor, EditorPoint(editor, QPoint(10, 10)));
         QTest::mousePress(editor.windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
         if (QMenu *menu = OpenMenu())
             ClickMenuPath(menu, {QStringLiteral("T2"), QStringLiteral("imagerotaterightitem")});
@@ -297,7 +274,7 @@ void TestEditImageKeeps::savedFileKeepsWhatItCarried()
         prompter.answer(copy ? DialogResult::No : DialogResult::Yes);
     QSize shownSize;
     form->ExecModal = [&](QDialog &dialog) -> int {
-        auto *editor = shownEditor(dialog);
+        auto *editor = ShownEditor(dialog);
         if (!editor)
             return QDialog::Rejected;
         shownSize = editor->Picture().size();
@@ -402,7 +379,7 @@ void TestEditImageKeeps::damagedFileIsToldOf()
     makeForm();
     QStringList notes;
     form->ExecModal = [&](QDialog &dialog) -> int {
-        auto *editor = shownEditor(dialog);
+        auto *editor = ShownEditor(dialog);
         if (!editor)
             return QDialog::Rejected;
         notes << editor->PanelText(1);
@@ -449,7 +426,7 @@ void TestEditImageKeeps::itemPictureKeepsThePhotosData()
             QTest::mouseClick(data->savebtn, Qt::LeftButton);
             return data->result();
         }
-        auto *editor = shownEditor(dialog);
+        auto *editor = ShownEditor(dialog);
         if (!editor)
             return QDialog::Rejected;
         shown << QStringLiteral("editor");

@@ -2,6 +2,7 @@
 // user draws and accepts is written back to the file.
 #include "GridRows.h"
 #include "RecordingPlatform.h"
+#include "EditorGestures.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
 
@@ -50,9 +51,7 @@ private:
     void makeForm();
     bool select(const QString &name);
     // Surface point of a picture point in the editor's view.
-    static QPoint at(TEditImageForm &editor, QPoint p);
     // The dialog as the editor, shown and exposed; null when it is not one or never shows.
-    static TEditImageForm *shownEditor(QDialog &dialog);
 
     ScriptedPrompter prompter;
     RecordingPlatform platform;
@@ -96,28 +95,6 @@ bool TestEditImageOpener::select(const QString &name)
     return SelectRowNamed(*form->grid, name) >= 0;
 }
 
-TEditImageForm *TestEditImageOpener::shownEditor(QDialog &dialog)
-{
-    auto *editor = qobject_cast<TEditImageForm *>(&dialog);
-    if (!editor)
-        return nullptr;
-    editor->show();
-    return QTest::qWaitForWindowExposed(editor) ? editor : nullptr;
-}
-
-QPoint TestEditImageOpener::at(TEditImageForm &editor, QPoint p)
-{
-    const TMyImageScrollBox *v = editor.image;
-    QPoint found(-1, -1);
-    for (int x = 0; x < v->image->width() && found.x() < 0; ++x)
-        if (v->ImagePoint(x, 0).x() >= p.x())
-            found.setX(x);
-    for (int y = 0; y < v->image->height() && found.y() < 0; ++y)
-        if (v->ImagePoint(0, y).y() >= p.y())
-            found.setY(y);
-    return found;
-}
-
 void TestEditImageOpener::drawAcceptAndTheFileIsSaved()
 {
     makeForm();
@@ -127,7 +104,7 @@ void TestEditImageOpener::drawAcceptAndTheFileIsSaved()
     int shown = 0;
     form->ExecModal = [&](QDialog &dialog) -> int {
         ++shown;
-        auto *editor = shownEditor(dialog);
+        auto *editor = ShownEditor(dialog);
         if (!editor)
             return QDialog::Rejected;
         [&] {
@@ -144,10 +121,10 @@ void TestEditImageOpener::drawAcceptAndTheFileIsSaved()
         }();
         QWidget *surface = editor->image->image;
         editor->image->DoPaint(nullptr);
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(400, 600)));
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(400, 600)));
         for (int i = 1; i <= 10; ++i)
-            QTest::mouseMove(surface, at(*editor, QPoint(400 + i * 80, 600)));
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(1200, 600)));
+            QTest::mouseMove(surface, EditorPoint(*editor, QPoint(400 + i * 80, 600)));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(1200, 600)));
         editor->penwidthse->setValue(12);
         QTest::mouseClick(editor->okbtn, Qt::LeftButton);
         return editor->result();
@@ -177,9 +154,9 @@ void TestEditImageOpener::cancelLeavesTheFileAlone()
             return QDialog::Rejected;
         editor->show();
         QWidget *surface = editor->image->image;
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(400, 600)));
-        QTest::mouseMove(surface, at(*editor, QPoint(800, 600)));
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(800, 600)));
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(400, 600)));
+        QTest::mouseMove(surface, EditorPoint(*editor, QPoint(800, 600)));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(800, 600)));
         editor->penwidthse->setValue(width + 5);
         prompter.answer(DialogResult::Yes); // "Close dialog"
         QTest::mouseClick(editor->cancelbtn, Qt::LeftButton);
@@ -201,7 +178,7 @@ void TestEditImageOpener::failedSaveShowsTheEditorAgain()
     int shown = 0;
     QImage drawn;
     form->ExecModal = [&](QDialog &dialog) -> int {
-        auto *editor = shownEditor(dialog);
+        auto *editor = ShownEditor(dialog);
         if (!editor)
             return QDialog::Rejected;
         if (++shown == 1) {
@@ -215,9 +192,9 @@ void TestEditImageOpener::failedSaveShowsTheEditorAgain()
             editor->image->SetRewriteSystemCalls(full);
             QWidget *surface = editor->image->image;
             editor->image->DoPaint(nullptr);
-            QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(400, 600)));
-            QTest::mouseMove(surface, at(*editor, QPoint(800, 600)));
-            QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(800, 600)));
+            QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(400, 600)));
+            QTest::mouseMove(surface, EditorPoint(*editor, QPoint(800, 600)));
+            QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(800, 600)));
             drawn = editor->Picture();
         } else {
             // Shown again with the drawing in it; the disk has room now.
@@ -269,7 +246,7 @@ void TestEditImageOpener::itemDataEditTakesThePictureBack()
             QTest::mouseClick(data->savebtn, Qt::LeftButton);
             return data->result();
         }
-        auto *editor = shownEditor(dialog);
+        auto *editor = ShownEditor(dialog);
         if (!editor)
             return QDialog::Rejected;
         shown << QStringLiteral("editor");
@@ -283,10 +260,10 @@ void TestEditImageOpener::itemDataEditTakesThePictureBack()
         }();
         QWidget *surface = editor->image->image;
         editor->image->DoPaint(nullptr);
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(100, 150)));
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(100, 150)));
         for (int i = 1; i <= 10; ++i)
-            QTest::mouseMove(surface, at(*editor, QPoint(100 + i * 20, 150)));
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(300, 150)));
+            QTest::mouseMove(surface, EditorPoint(*editor, QPoint(100 + i * 20, 150)));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(300, 150)));
         editor->penwidthse->setValue(9);
         QTest::mouseClick(editor->okbtn, Qt::LeftButton);
         return editor->result();
@@ -314,7 +291,7 @@ void TestEditImageOpener::helpButtonShowsTheEditorHelp()
     QSize size;
     bool shownWithContent = false;
     form->ExecModal = [&](QDialog &dialog) -> int {
-        auto *editor = shownEditor(dialog);
+        auto *editor = ShownEditor(dialog);
         if (!editor)
             return QDialog::Rejected;
         QTest::mouseClick(editor->helpbtn, Qt::LeftButton);

@@ -3,6 +3,7 @@
 // next start that offers what was kept.
 #include "GridRows.h"
 #include "RecordingPlatform.h"
+#include "EditorGestures.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
 #include "TypeText.h"
@@ -40,20 +41,6 @@
 
 namespace
 {
-// Surface point of a picture point in the editor's view.
-QPoint at(TEditImageForm &editor, QPoint p)
-{
-    const TMyImageScrollBox *v = editor.image;
-    QPoint found(-1, -1);
-    for (int x = 0; x < v->image->width() && found.x() < 0; ++x)
-        if (v->ImagePoint(x, 0).x() >= p.x())
-            found.setX(x);
-    for (int y = 0; y < v->image->height() && found.y() < 0; ++y)
-        if (v->ImagePoint(0, y).y() >= p.y())
-            found.setY(y);
-    return found;
-}
-
 bool messageBoxShown()
 {
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -199,10 +186,10 @@ void TestUnsavedWork::signalKeepsTheEditorsPicture()
                 stage = 1;
                 QWidget *surface = editor->image->image;
                 editor->image->DoPaint(nullptr);
-                QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(100, 150)));
+                QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(100, 150)));
                 for (int i = 1; i <= 10; ++i)
-                    QTest::mouseMove(surface, at(*editor, QPoint(100 + i * 20, 150)));
-                QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(300, 150)));
+                    QTest::mouseMove(surface, EditorPoint(*editor, QPoint(100 + i * 20, 150)));
+                QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(300, 150)));
                 drawn = editor->Picture();
                 if (during == "drawing") {
                     stage = 3;
@@ -304,10 +291,10 @@ void TestUnsavedWork::signalKeepsTheItemsWork()
             } else if (stage == 1 && editor && editor->isVisible() && editor->image->image->width() > 0) {
                 QWidget *surface = editor->image->image;
                 editor->image->DoPaint(nullptr);
-                QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(20, 75)));
+                QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(20, 75)));
                 for (int i = 1; i <= 8; ++i)
-                    QTest::mouseMove(surface, at(*editor, QPoint(20 + i * 20, 75)));
-                QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(*editor, QPoint(180, 75)));
+                    QTest::mouseMove(surface, EditorPoint(*editor, QPoint(20 + i * 20, 75)));
+                QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(180, 75)));
                 drawn = editor->Picture();
                 stage = 3;
                 ::raise(SIGTERM);

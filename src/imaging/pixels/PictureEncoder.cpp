@@ -18,21 +18,6 @@ QByteArray IccColourSpace(const QByteArray &icc)
     return icc.size() >= 128 ? icc.mid(16, 4) : QByteArray();
 }
 
-// True when every pixel is fully opaque, whatever the layout says.
-bool IsOpaque(const QImage &img)
-{
-    if (!img.hasAlphaChannel())
-        return true;
-    if (img.format() != QImage::Format_ARGB32 && img.format() != QImage::Format_ARGB32_Premultiplied)
-        return false; // other layouts with alpha are written as they are
-    for (int y = 0; y < img.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return false;
-    }
-    return true;
-}
 
 // The picture's colours when there are at most 256 of them, else empty.
 QList<QRgb> PaletteOf(const QImage &img)
@@ -81,7 +66,7 @@ QImage PngLayout(const QImage &picture, const PictureMetadata &m)
         if (!colours.isEmpty())
             return AsPalette(picture, colours);
     }
-    const bool opaque = IsOpaque(picture);
+    const bool opaque = IsOpaquePicture(picture);
     if (fromPng && m.pngColourType == 0 && opaque && IsGreyPicture(picture))
         return picture.convertToFormat(QImage::Format_Grayscale8);
     // A 32-bit picture with nothing transparent (a rotated photo) is written without alpha.
@@ -168,4 +153,19 @@ EncodedPicture EncodeSavedPicture(const QImage &picture, const char *format, int
     if (!WritePictureMetadata(result.bytes, metadata, picture.size(), &reason))
         result.metadataError = reason;
     return result;
+}
+
+bool IsOpaquePicture(const QImage &img)
+{
+    if (!img.hasAlphaChannel())
+        return true;
+    if (img.format() != QImage::Format_ARGB32 && img.format() != QImage::Format_ARGB32_Premultiplied)
+        return false; // other layouts with alpha are written as they are
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
 }

@@ -27,3 +27,6 @@ EncodedPicture EncodeSavedPicture(const QImage &picture, const char *format, int
 
 // True when every pixel has equal red, green and blue.
 bool IsGreyPicture(const QImage &picture);
+
+// True when every pixel is fully opaque, whatever the layout says.
+bool IsOpaquePicture(const QImage &picture);

@@ -39,22 +39,6 @@ QString ChangeExtension(const QString &name, const QString &extension)
     return (dot > slash ? name.left(dot) : name) + extension;
 }
 
-// True when every pixel is fully opaque, whatever the layout says.
-bool IsOpaque(const QImage &img)
-{
-    if (!img.hasAlphaChannel())
-        return true;
-    if (img.format() != QImage::Format_ARGB32 && img.format() != QImage::Format_ARGB32_Premultiplied)
-        return false; // other layouts with alpha are written as they are
-    for (int y = 0; y < img.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return false;
-    }
-    return true;
-}
-
 bool Encode(const QImage &img, const char *format, int quality, QByteArray &bytes, QString &error)
 {
     QBuffer buffer(&bytes);
@@ -63,7 +47,7 @@ bool Encode(const QImage &img, const char *format, int quality, QByteArray &byte
     writer.setQuality(quality);
     // A 32-bit picture with nothing transparent (a rotated photo) is written without alpha.
     const bool png = qstrcmp(format, "png") == 0;
-    if (png && img.hasAlphaChannel() && IsOpaque(img)) {
+    if (png && img.hasAlphaChannel() && IsOpaquePicture(img)) {
         if (writer.write(img.convertToFormat(QImage::Format_RGB32)))
             return true;
     } else if (writer.write(img)) {

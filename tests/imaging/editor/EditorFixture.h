@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingPlatform.h"
+#include "EditorGestures.h"
 #include "ScriptedPrompter.h"
 #include "imaging/editor/TEditImageForm.h"
 #include "imaging/view/ImageViewSurface.h"
@@ -56,20 +57,7 @@ struct EditorFixture {
 
     QWidget *surface() const { return editor->image->image; }
 
-    // The first surface point that the view maps onto the given picture point or beyond (a
-    // picture shown smaller than its size skips some of its points).
-    QPoint at(QPoint picturePoint) const
-    {
-        const TMyImageScrollBox *v = editor->image;
-        QPoint found(-1, -1);
-        for (int x = 0; x < surface()->width() && found.x() < 0; ++x)
-            if (v->ImagePoint(x, 0).x() >= picturePoint.x())
-                found.setX(x);
-        for (int y = 0; y < surface()->height() && found.y() < 0; ++y)
-            if (v->ImagePoint(0, y).y() >= picturePoint.y())
-                found.setY(y);
-        return found;
-    }
+    QPoint at(QPoint picturePoint) const { return EditorPoint(*editor, picturePoint); }
 
     // Mouse events arrive through the window, as the window system delivers them (so a
     // right press also brings the context menu).
