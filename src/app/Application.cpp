@@ -1,16 +1,19 @@
 #include "app/Application.h"
 
 #include "app/TForm1.h"
+#include "base/AtomicFile.h"
 #include "base/DesktopPlatform.h"
 #include "base/QtPrompter.h"
 #include "base/TIniSettings.h"
 #include "base/TerminationSignals.h"
+#include "search/WalkCacheFile.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QThreadPool>
 
 void ApplyApplicationStyle(QApplication &app)
 {
@@ -31,6 +34,15 @@ void ApplyApplicationStyle(QApplication &app)
     Q_UNUSED(app);
 }
 
+void RemoveStaleTemporaryFilesInBackground(const QStringList &folders)
+{
+    // A slow or hung file system must not hold up the window; the pool waits for it at exit.
+    QThreadPool::globalInstance()->start([folders] {
+        for (const QString &folder : folders)
+            RemoveStaleTemporaryFiles(folder);
+    });
+}
+
 int RunNembrel(QApplication &app)
 {
     ApplyApplicationStyle(app);
@@ -41,6 +53,7 @@ int RunNembrel(QApplication &app)
     TIniSettings settings;
     settings.setCompanyName(QStringLiteral("Brackwin"));
     settings.setProductName(QStringLiteral("Nembrel"));
+    RemoveStaleTemporaryFilesInBackground({settings.folder(), WalkCacheDirectory()});
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     TForm1 form(prompter, platform, settings, arguments);
