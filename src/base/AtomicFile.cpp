@@ -18,6 +18,7 @@
 namespace
 {
 std::atomic<int> injectedFailure{0};
+std::function<void(const QString &)> writeProbe;
 
 // The file a path names, as its bytes: a symbolic link is followed, so that the link stays.
 QByteArray targetOf(const QString &path)
@@ -63,13 +64,10 @@ int writeAll(int fd, const QByteArray &data)
 
 constexpr char kTemporarySuffix[] = ".tmp";
 
-bool lockExclusive(int fd)
+void lockExclusive(int fd)
 {
-    int result = 0;
-    do
-        result = ::flock(fd, LOCK_EX);
-    while (result != 0 && errno == EINTR);
-    return result == 0;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
 }
 
 // Creates a new, empty temporary file beside the target, locked (flock) for as long as
@@ -86,11 +84,14 @@ int createTemporary(const QByteArray &folder, const QByteArray &name, mode_t mod
             continue;
         if (fd < 0)
             return -errno;
+        // Where the file system has no flock the file stays unlocked, and a sweep, which
+        // cannot lock it either, leaves it alone.
+        lockExclusive(fd);
         // A sweep may have taken the file between its creation and the lock: then it is gone
         // (or another file has its name), and this one is not used.
         struct stat held;
         struct stat named;
-        if (lockExclusive(fd) && ::fstat(fd, &held) == 0 && ::lstat(temp.constData(), &named) == 0 &&
+        if (::fstat(fd, &held) == 0 && ::lstat(temp.constData(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino)
             return fd;
         ::close(fd);
@@ -128,6 +129,11 @@ bool failed(QString *error, int errorNumber)
 void InjectAtomicWriteFailure(int errorNumber)
 {
     injectedFailure = errorNumber;
+}
+
+void SetAtomicWriteProbe(std::function<void(const QString &temporary)> probe)
+{
+    writeProbe = std::move(probe);
 }
 
 namespace
@@ -174,6 +180,8 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             problem = errno;
     }
+    if (writeProbe)
+        writeProbe(FsDecode(temp));
     if (!problem)
         problem = injectedFailure.exchange(0);
     if (!problem)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Replaces a file of ours as a whole, so that a reader sees either the old or
 // the new content and a failure never leaves a damaged file behind.
 //
@@ -32,3 +34,7 @@ int RemoveStaleTemporaryFiles(const QString &folder);
 // value) as if writing its data had failed, after its temporary file exists.
 // Zero clears a pending failure.
 void InjectAtomicWriteFailure(int errorNumber);
+
+// Test seam: probe (when set) is called by each write with the path of its
+// temporary file, once the file exists and before its data is written.
+void SetAtomicWriteProbe(std::function<void(const QString &temporary)> probe);

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void privateReadTakesOnlyTheUsersPlainFile_data();
     void privateReadTakesOnlyTheUsersPlainFile();
     void removesOnlyTemporariesOfDeadWriters();
+    void writerAtWorkKeepsItsTemporary_data();
+    void writerAtWorkKeepsItsTemporary();
     void failureKeepsOldFile_data();
     void failureKeepsOldFile();
     void missingFolderGivesReason();
@@ -250,6 +252,34 @@ void TestAtomicFile::removesOnlyTemporariesOfDeadWriters()
     // Its writer gone, the held one goes too.
     QCOMPARE(RemoveStaleTemporaryFiles(tree.path()), 1);
     QVERIFY(!QFileInfo::exists(held));
+}
+
+void TestAtomicFile::writerAtWorkKeepsItsTemporary_data()
+{
+    QTest::addColumn<bool>("ownFile");
+    QTest::newRow("settings file") << false;
+    QTest::newRow("file of our own") << true;
+}
+
+void TestAtomicFile::writerAtWorkKeepsItsTemporary()
+{
+    QFETCH(bool, ownFile);
+    TempTree tree;
+    const QString path = tree.write("Nembrel.ini", "old");
+    QString seen;
+    int removed = -1;
+    // Another window starting while this one writes sweeps the folder.
+    SetAtomicWriteProbe([&](const QString &temporary) {
+        seen = QFileInfo(temporary).fileName();
+        removed = RemoveStaleTemporaryFiles(tree.path());
+    });
+    const bool ok = ownFile ? WritePrivateFileAtomically(path, "new") : WriteFileAtomically(path, "new");
+    SetAtomicWriteProbe(nullptr);
+    QVERIFY(ok);
+    QCOMPARE(removed, 0);
+    QVERIFY2(seen.startsWith(".Nembrel.ini.") && seen.endsWith(".tmp"), qPrintable(seen));
+    QCOMPARE(TempTree::contents(path), QByteArray("new"));
+    QCOMPARE(entries(tree.path()), QStringList{"Nembrel.ini"});
 }
 
 void TestAtomicFile::failureKeepsOldFile_data()
