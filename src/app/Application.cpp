@@ -3,6 +3,7 @@
 #include "app/KeptWorkOffer.h"
 #include "app/ProgramEnd.h"
 #include "app/TForm1.h"
+#include "base/AtomicFile.h"
 #include "base/DesktopPlatform.h"
 #include "base/EndingPrompter.h"
 #include "base/KeptWork.h"
@@ -11,12 +12,14 @@
 #include "base/TerminationSignals.h"
 #include "base/UnsavedWork.h"
 #include "imaging/pixels/SaveJournal.h"
+#include "search/WalkCacheFile.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTimer>
 
 void ApplyApplicationStyle(QApplication &app)
@@ -38,6 +41,15 @@ void ApplyApplicationStyle(QApplication &app)
     Q_UNUSED(app);
 }
 
+void RemoveStaleTemporaryFilesInBackground(const QStringList &folders)
+{
+    // A slow or hung file system must not hold up the window; the pool waits for it at exit.
+    QThreadPool::globalInstance()->start([folders] {
+        for (const QString &folder : folders)
+            RemoveStaleTemporaryFiles(folder);
+    });
+}
+
 int RunNembrel(QApplication &app)
 {
     ApplyApplicationStyle(app);
@@ -52,12 +64,15 @@ int RunNembrel(QApplication &app)
     TIniSettings settings;
     settings.setCompanyName(QStringLiteral("Brackwin"));
     settings.setProductName(QStringLiteral("Nembrel"));
+    const QString keptWork = KeptWorkFolder();
+    // Every folder our own atomic writes go to.
+    RemoveStaleTemporaryFilesInBackground(
+        {settings.folder(), WalkCacheDirectory(), UnfinishedSavesFolder(), keptWork});
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     TForm1 form(prompter, platform, settings, arguments);
     // Logout, shutdown and Ctrl+C keep what is unsaved and close the window as the user would,
     // so its settings are written, but without a question.
-    const QString keptWork = KeptWorkFolder();
     EndOnTermination(termination, unsaved, form, keptWork);
     form.show();
     QTimer::singleShot(0, &form, [&] { OfferKeptWork(keptWork, prompter, *form.commands); });

@@ -28,8 +28,55 @@ QByteArray byteOrderMark(QStringConverter::Encoding encoding)
     }
 }
 
+// Windows-1252 at 0x80 to 0x9F; zero where it leaves a byte undefined, which then
+// keeps its Latin-1 meaning (U+0081 and so on), so that every byte reads back.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,      //
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178, //
+};
+
+QString decodeWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const uchar byte = uchar(c);
+        const char16_t high = byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : 0;
+        *out++ = QChar(high ? high : char16_t(byte));
+    }
+    return text;
+}
+
+// A character Windows-1252 cannot hold becomes '?', so that the text reads back otherwise.
+QByteArray encodeWindows1252(const QString &text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        char byte = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            byte = char(u);
+        } else {
+            for (int i = 0; i < 32; ++i) {
+                const char16_t high = kWindows1252High[i];
+                if (high == u || (high == 0 && u == 0x80 + i)) {
+                    byte = char(0x80 + i);
+                    break;
+                }
+            }
+        }
+        *out++ = byte;
+    }
+    return bytes;
+}
+
 QByteArray encodeAs(const QString &text, const TTextFileFormat &format)
 {
+    if (format.encoding == TTextFileFormat::Windows1252)
+        return encodeWindows1252(text);
     QStringEncoder encoder(format.encoding, QStringConverter::Flag::Stateless);
     const QByteArray body = encoder.encode(text);
     return format.byteOrderMark ? byteOrderMark(format.encoding) + body : body;
@@ -52,7 +99,7 @@ TDecodedText DecodeTextFile(const QByteArray &bytes)
     QString text = decode(QStringConverter::System, bytes, &ok);
     if (ok)
         return {text, {QStringConverter::System, false}};
-    return {QString::fromLatin1(bytes), {QStringConverter::Latin1, false}};
+    return {decodeWindows1252(bytes), {TTextFileFormat::Windows1252, false}};
 }
 
 QByteArray EncodeTextFile(const QString &text, TTextFileFormat &format)

@@ -7,9 +7,15 @@
 
 // How a text file was stored, so that it can be written back the same way.
 struct TTextFileFormat {
-    // Utf8, Utf16LE, Utf16BE, System (the locale's encoding) or Latin1 (the
-    // bytes of a file without a mark that is not valid in the locale's encoding,
-    // kept one character per byte so that they survive a save unchanged).
+    // Eight-bit text as Windows writes it: Windows-1252, a superset of Latin-1's
+    // printable characters, whose five undefined bytes (0x81, 0x8D, 0x8F, 0x90,
+    // 0x9D) keep their Latin-1 meaning, so that every byte survives a save
+    // unchanged. Qt's list of encodings has no entry for it (only builds with
+    // ICU know it by name), so it is kept under the value of Latin-1.
+    static constexpr QStringConverter::Encoding Windows1252 = QStringConverter::Latin1;
+
+    // Utf8, Utf16LE, Utf16BE, System (the locale's encoding) or Windows1252 (a
+    // file without a mark that is not valid in the locale's encoding).
     QStringConverter::Encoding encoding = QStringConverter::System;
     bool byteOrderMark = false;
 
@@ -25,7 +31,7 @@ struct TDecodedText {
 };
 
 // Reads a byte-order mark (UTF-8, UTF-16 LE or BE); without one, the locale's
-// encoding, falling back to one character per byte for bytes invalid there.
+// encoding, falling back to Windows-1252 for bytes invalid there.
 TDecodedText DecodeTextFile(const QByteArray &bytes);
 // Encodes text in the given format, with its byte-order mark. Where bytes
 // without a mark would not read back as the same text (a character the format

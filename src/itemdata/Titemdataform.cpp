@@ -35,6 +35,9 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -64,6 +67,14 @@ bool LooksBinary(const QString &text)
             return true;
     }
     return false;
+}
+
+// A link that someone else put in a data folder they can write to: saving through it
+// would write whatever file of the user's it leads to.
+bool IsOthersLink(const QString &path)
+{
+    struct stat st;
+    return ::lstat(FsEncode(path).constData(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != ::geteuid();
 }
 
 QList<QUrl> LocalFileUrls(const QMimeData *mime)
@@ -367,18 +378,23 @@ void Titemdataform::loadNote()
     if (!FsExists(TextFileName))
         return;
     QString problem;
+    QString why = QStringLiteral("It is left as it is.");
     if (!m_note.load(TextFileName))
         problem = QStringLiteral("Could not read the notes file");
     else if (LooksBinary(JoinTextLines(m_note.lines())))
         problem = QStringLiteral("The notes file is not a text file");
+    else if (IsOthersLink(TextFileName)) {
+        problem = QStringLiteral("The notes file is a link made by another user");
+        why = QStringLiteral("It is shown but not saved: a save would write to the file it leads to.");
+    }
     if (!problem.isEmpty()) {
         // Shown as far as it can be, and never written over.
         m_noteLocked = true;
         memo->setPlainText(m_note.noteText());
         memo->setReadOnly(true);
         locationcb->setEnabled(false);
-        m_prompter.ShowInfoMessage(
-            problem, FsDisplay(TextFileName) + QStringLiteral("\n\nIt is left as it is."), QString(), true);
+        m_prompter.ShowInfoMessage(problem, FsDisplay(TextFileName) + QStringLiteral("\n\n") + why, QString(),
+                                   true);
         return;
     }
     memo->setPlainText(m_note.noteText());

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileSystemName.h"
+#include "base/PrivateFile.h"
 #include "search/WalkCache.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -314,28 +314,11 @@ bool LoadWalkCache(WalkCache &cache, const QString &directory, const QByteArray 
     struct stat folderStat;
     if (::stat(folder.constData(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
         return false;
-    const QByteArray path = FsEncode(WalkCacheFilePath(directory, folder, recurse));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    struct stat st;
     QByteArray bytes;
-    // Only a plain file of the user's own, and no bigger than a cache this size could be.
+    // No bigger than a cache this size could be.
     const qint64 most = cache.entryLimit() * 300 + (qint64(1) << 20);
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_size <= most) {
-        bytes.resize(qsizetype(st.st_size));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        bytes.truncate(got);
-    }
-    ::close(fd);
+    if (!ReadPrivateFile(WalkCacheFilePath(directory, folder, recurse), most, &bytes))
+        return false;
     return DecodeWalkCache(bytes, folder, recurse, quint64(folderStat.st_dev), quint64(folderStat.st_ino),
                            cache);
 }

@@ -1,10 +1,16 @@
 #include "TempTree.h"
 
+#include "base/PathHelpers.h"
+#include "search/SearchFolder.h"
+#include "search/WalkCacheFile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The options of the program, started as a process: they answer on the
@@ -17,6 +23,8 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void findPrintsBytes();
+    void cachedFindPassesOverAnUnsafeCacheFile_data();
+    void cachedFindPassesOverAnUnsafeCacheFile();
 };
 
 namespace
@@ -28,10 +36,12 @@ struct Result {
     QByteArray err;
 };
 
-Result runProgram(const QStringList &arguments)
+Result runProgram(const QStringList &arguments, const QString &cacheHome = QString(), int timeoutMs = 120000)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!cacheHome.isEmpty())
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
     // No display: an option that opened the window would fail to start instead of answering.
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -39,8 +49,8 @@ Result runProgram(const QStringList &arguments)
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(NEMBREL_PROGRAM), arguments);
     Result result;
-    if (!process.waitForFinished(120000))
-        return result;
+    if (!process.waitForFinished(timeoutMs))
+        return result; // and the process is killed
     result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
@@ -96,6 +106,44 @@ void TestCommandLine::findPrintsBytes()
     const QByteArray out = process.readAllStandardOutput();
     QVERIFY2(out.endsWith("\t\t" + path + '\0'), out.constData());
     QCOMPARE(out.count('\0'), 1);
+}
+
+void TestCommandLine::cachedFindPassesOverAnUnsafeCacheFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "fifo";
+    QTest::newRow("link") << "link";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestCommandLine::cachedFindPassesOverAnUnsafeCacheFile()
+{
+    QFETCH(QString, kind);
+    TempTree tree;
+    TempTree cacheHome;
+    for (const char *name : {"top.txt", "a/alpha.txt", "a/b/beta.pdf"})
+        tree.write(QString::fromLatin1(name), "x");
+    const QString directory = cacheHome.mkdir(QStringLiteral("Nembrel"));
+    const QString path =
+        WalkCacheFilePath(directory, SearchFolderBytes(JoinPath(tree.path(), QStringLiteral("*.*"))), true);
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == "link")
+        QVERIFY(QFile::link(tree.file(QStringLiteral("top.txt")), path));
+    else
+        QVERIFY(QDir().mkpath(path));
+    const QStringList arguments{QStringLiteral("--find"), QStringLiteral("txt"), QStringLiteral("--recurse"),
+                                tree.path()};
+    const Result fresh = runProgram(arguments, cacheHome.path());
+    QCOMPARE(fresh.code, 0);
+    QCOMPARE(fresh.out.count('\n'), 2);
+    // At once, with what a fresh walk finds: a pipe would otherwise keep it waiting for a writer.
+    const Result cached =
+        runProgram(arguments + QStringList{QStringLiteral("--cached")}, cacheHome.path(), 20000);
+    QCOMPARE(cached.code, 0);
+    QCOMPARE(cached.out, fresh.out);
+    QCOMPARE(cached.err, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,4 +1,5 @@
 #include "FolderRights.h"
+#include "OtherUser.h"
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void unwritableDataFolder();
     void oddNoteFiles_data();
     void oddNoteFiles();
+    void noteLinkOfAnotherUserIsNotWrittenThrough_data();
+    void noteLinkOfAnotherUserIsNotWrittenThrough();
     void unreadablePictureIsKept();
     void drop_data();
     void drop();
@@ -794,6 +797,12 @@ void TestItemDataForm::oddNoteFiles_data()
         << utf16("caf\xC3\xA9!\r\nLoc:Shed\r\n", QStringConverter::Utf16LE, true);
     QTest::newRow("8-bit") << QByteArray("caf\xE9\r\n") << QStringLiteral("café") << QStringLiteral("None")
                            << false << QByteArray("caf\xE9!\r\n");
+    QTest::newRow("8-bit from Windows")
+        << QByteArray("\x93"
+                      "caf\xE9\x94 \x96 3 \x80\r\n")
+        << QStringLiteral("\u201Ccafé\u201D \u2013 3 \u20AC") << QStringLiteral("None") << false
+        << QByteArray("\x93"
+                      "caf\xE9\x94 \x96 3 \x80!\r\n");
     QTest::newRow("UTF-8 with mark, LF")
         << QByteArray("\xEF\xBB\xBFnote\nLoc:Garage\n") << QStringLiteral("note") << QStringLiteral("Garage")
         << false << QByteArray("\xEF\xBB\xBFnote!\r\nLoc:Garage\r\n");
@@ -827,6 +836,43 @@ void TestItemDataForm::oddNoteFiles()
     QTest::mouseClick(form->savebtn, Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QCOMPARE(TempTree::contents(note), after);
+}
+
+void TestItemDataForm::noteLinkOfAnotherUserIsNotWrittenThrough_data()
+{
+    QTest::addColumn<bool>("othersLink");
+    QTest::newRow("the user's own link") << false;
+    QTest::newRow("another user's link") << true;
+}
+
+void TestItemDataForm::noteLinkOfAnotherUserIsNotWrittenThrough()
+{
+    QFETCH(bool, othersLink);
+    const QString item = tree->write(QStringLiteral("box.doc"), "x");
+    const QString target = tree->write(QStringLiteral("documents/letter.txt"), "Dear Ann\r\n");
+    tree->mkdir(QStringLiteral("___itemdata___"));
+    const QString note = tree->file(QStringLiteral("___itemdata___/box.txt"));
+    QVERIFY(QFile::link(target, note));
+    if (othersLink && !GiveToAnotherUser(note))
+        QSKIP("Only root can make a link another user's");
+    open(item);
+    // Read either way; only the user's own link is saved through.
+    QCOMPARE(form->memo->toPlainText(), QStringLiteral("Dear Ann"));
+    QCOMPARE(form->memo->isReadOnly(), othersLink);
+    QCOMPARE(form->locationcb->isEnabled(), !othersLink);
+    QCOMPARE(prompter.calls.size(), othersLink ? 1 : 0);
+    if (othersLink) {
+        QCOMPARE(prompter.last().text, QStringLiteral("The notes file is a link made by another user"));
+        QVERIFY(prompter.last().detail.startsWith(note));
+        QVERIFY(prompter.last().detail.contains(QStringLiteral("not saved")));
+    }
+    QTest::keyClick(form->memo, Qt::Key_End, Qt::ControlModifier);
+    TypeText(form->memo, QStringLiteral("!"));
+    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QVERIFY(QFileInfo(note).isSymLink());
+    QCOMPARE(TempTree::contents(target),
+             othersLink ? QByteArray("Dear Ann\r\n") : QByteArray("Dear Ann!\r\n"));
 }
 
 void TestItemDataForm::unreadablePictureIsKept()

@@ -43,12 +43,15 @@ class TestNoteFile : public QObject
 private Q_SLOTS:
     void decodes_data();
     void decodes();
+    void windows1252HighBytes_data();
+    void windows1252HighBytes();
     void roundTripKeepsBytes_data();
     void roundTripKeepsBytes();
     void editedNoteKeepsEncoding_data();
     void editedNoteKeepsEncoding();
     void newNoteInLocaleEncoding();
-    void characterOutsideEightBitFallsBackToLocale();
+    void eightBitNoteGivenNewText_data();
+    void eightBitNoteGivenNewText();
     void eightBitThatLooksLikeUtf8IsWrittenAsUtf8();
     void unchangedLocationLineKeptAsRead();
     void locationLine_data();
@@ -82,10 +85,14 @@ void TestNoteFile::decodes_data()
                                                                "che\r\n")
                                                  << QStringList{QString::fromLatin1("K\xFC"
                                                                                     "che")}
-                                                 << int(QStringConverter::Latin1) << false;
+                                                 << int(TTextFileFormat::Windows1252) << false;
     QTest::newRow("truncated utf-8 at end")
-        << QByteArray("ab\xC3") << QStringList{QString::fromLatin1("ab\xC3")} << int(QStringConverter::Latin1)
-        << false;
+        << QByteArray("ab\xC3") << QStringList{QString::fromLatin1("ab\xC3")}
+        << int(TTextFileFormat::Windows1252) << false;
+    QTest::newRow("windows-1252 quotes, dash and euro")
+        << QByteArray("\x84Preis\x93 \x96 10 \x80\r\n")
+        << QStringList{QStringLiteral("\u201EPreis\u201C \u2013 10 \u20AC")}
+        << int(TTextFileFormat::Windows1252) << false;
     QTest::newRow("second mark is text")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringList{QString(QChar(0xFEFF)) + "x"}
         << int(QStringConverter::Utf8) << true;
@@ -112,6 +119,32 @@ void TestNoteFile::decodes()
     QCOMPARE(note.format().byteOrderMark, mark);
 }
 
+void TestNoteFile::windows1252HighBytes_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("character");
+    const char16_t table[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    for (int i = 0; i < 32; ++i)
+        QTest::addRow("0x%X", 0x80 + i) << 0x80 + i << int(table[i]);
+    QTest::newRow("0xA0, as in Latin-1") << 0xA0 << 0xA0;
+    QTest::newRow("0xFF, as in Latin-1") << 0xFF << 0xFF;
+}
+
+void TestNoteFile::windows1252HighBytes()
+{
+    QFETCH(int, byte);
+    QFETCH(int, character);
+    const QByteArray bytes = QByteArray("x") + char(byte) + "\r\n";
+    TNoteFile note;
+    note.decode(bytes);
+    QCOMPARE(note.format().encoding, TTextFileFormat::Windows1252);
+    QCOMPARE(note.noteText(), QStringLiteral("x") + QChar(char16_t(character)));
+    QCOMPARE(note.encode(), bytes);
+}
+
 void TestNoteFile::roundTripKeepsBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -124,6 +157,11 @@ void TestNoteFile::roundTripKeepsBytes_data()
     QTest::newRow("eight-bit bytes") << QByteArray("K\xFC"
                                                    "che \x80\xFF\r\nLoc:Keller\r\n");
     QTest::newRow("binary") << QByteArray("\x00\x01\xFE\x02\xC0\xAF\r\n", 8);
+    QByteArray everyByte;
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != '\r' && byte != '\n')
+            everyByte.append(char(byte));
+    QTest::newRow("every byte but the line ends") << everyByte + "\r\n";
 }
 
 void TestNoteFile::roundTripKeepsBytes()
@@ -177,13 +215,33 @@ void TestNoteFile::newNoteInLocaleEncoding()
     QCOMPARE(readAll(path), QString::fromUtf8("a\r\nb ä\r\nLoc:Shed\r\n").toUtf8());
 }
 
-void TestNoteFile::characterOutsideEightBitFallsBackToLocale()
+void TestNoteFile::eightBitNoteGivenNewText_data()
 {
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QByteArray>("written");
+    const QByteArray old = "\xE9t\xE9 ";
+    QTest::newRow("euro sign") << QStringLiteral("\u20AC") << old + "\x80\r\n";
+    QTest::newRow("curly quotes and a dash")
+        << QStringLiteral("\u201Cx\u201D \u2014") << old + "\x93x\x94 \x97\r\n";
+    QTest::newRow("what an undefined byte reads as")
+        << QStringLiteral("\u0081\u009D") << old + "\x81\x9D\r\n";
+    // Not a '?' in place of what 8 bits cannot hold: the whole note goes to UTF-8.
+    QTest::newRow("arrow") << QStringLiteral("\u2192") << QStringLiteral("\u00E9t\u00E9 \u2192\r\n").toUtf8();
+    QTest::newRow("control character the euro sign took the place of")
+        << QStringLiteral("\u0080") << QStringLiteral("\u00E9t\u00E9 \u0080\r\n").toUtf8();
+}
+
+void TestNoteFile::eightBitNoteGivenNewText()
+{
+    QFETCH(QString, added);
+    QFETCH(QByteArray, written);
     TNoteFile note;
     note.decode(QByteArray("\xE9t\xE9"));
-    note.setNoteText(QString::fromLatin1("\xE9t\xE9 ") + QChar(0x20AC));
-    // Not a '?' in place of the euro sign: the whole note goes to UTF-8.
-    QCOMPARE(note.encode(), (QString::fromLatin1("\xE9t\xE9 ") + QChar(0x20AC) + "\r\n").toUtf8());
+    note.setNoteText(QStringLiteral("\u00E9t\u00E9 ") + added);
+    QCOMPARE(note.encode(), written);
+    TNoteFile again;
+    again.decode(written);
+    QCOMPARE(again.noteText(), note.noteText());
 }
 
 void TestNoteFile::eightBitThatLooksLikeUtf8IsWrittenAsUtf8()
@@ -191,14 +249,14 @@ void TestNoteFile::eightBitThatLooksLikeUtf8IsWrittenAsUtf8()
     TNoteFile note;
     // Invalid as UTF-8 only because of its last line.
     note.decode(QByteArray("Gr\xC3\xBC\xC3\x9F\r\nLoc:K\xFC\r\n"));
-    QCOMPARE(note.format().encoding, QStringConverter::Latin1);
+    QCOMPARE(note.format().encoding, TTextFileFormat::Windows1252);
     note.clearLocation();
-    // The Latin-1 bytes left would read back as "Grüß": written as UTF-8 they read back as they are shown.
+    // The 8-bit bytes left would read back as "Grüß": written as UTF-8 they read back as they are shown.
     const QByteArray bytes = note.encode();
     TNoteFile again;
     again.decode(bytes);
     QCOMPARE(again.noteLines(), note.noteLines());
-    QCOMPARE(bytes, (QString::fromLatin1("Gr\xC3\xBC\xC3\x9F") + "\r\n").toUtf8());
+    QCOMPARE(bytes, QStringLiteral("Gr\u00C3\u00BC\u00C3\u0178\r\n").toUtf8());
 }
 
 void TestNoteFile::unchangedLocationLineKeptAsRead()

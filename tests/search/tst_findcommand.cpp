@@ -362,6 +362,8 @@ void TestFindCommand::notesAndLocations_data()
                                         << "2023-01-01T00:00:00\t*\tGarage\t%1/box.jpg\n";
     QTest::newRow("an escaped location")
         << QStringList{"--find", "back", "--notes"} << "2020-01-01T00:00:00\t*\tShed\\tback\t%1/tent.txt\n";
+    QTest::newRow("a note written on Windows")
+        << QStringList{"--find", "\u20ACuro", "--notes"} << "2019-01-01T00:00:00\t*\t\t%1/price.txt\n";
 }
 
 void TestFindCommand::notesAndLocations()
@@ -377,6 +379,9 @@ void TestFindCommand::notesAndLocations()
     // A location with a tab cannot split the record.
     setModified(tree.write(QStringLiteral("tent.txt")), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     tree.write(QStringLiteral("___itemdata___/tent.txt"), "Loc:Shed\tback\r\n");
+    // Windows-1252: the euro sign is the byte 0x80.
+    setModified(tree.write(QStringLiteral("price.txt")), QDateTime(QDate(2019, 1, 1), QTime(0, 0)));
+    tree.write(QStringLiteral("___itemdata___/price.txt"), "\x80uro 20 \x96 \x93new\x94\r\n");
     const Run result = run(options + QStringList{QStringLiteral("--modified"), tree.path()});
     QCOMPARE(result.err, QString());
     QCOMPARE(result.code.value_or(-1), 0);

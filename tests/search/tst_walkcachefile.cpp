@@ -1,3 +1,5 @@
+#include "NoHang.h"
+#include "OtherUser.h"
 #include "SearchTestHelpers.h"
 #include "TempTree.h"
 
@@ -130,6 +132,10 @@ void TestWalkCacheFile::unsoundFileIsNotUsed_data()
     QTest::newRow("other folder's file") << "folder";
     QTest::newRow("other Recurse setting's file") << "recurse";
     QTest::newRow("search folder replaced") << "replaced";
+    // Only a plain file of the user's own is read, however sound its bytes.
+    QTest::newRow("link to a sound file") << "link";
+    QTest::newRow("pipe") << "fifo";
+    QTest::newRow("sound file of another user") << "owner";
 }
 
 void TestWalkCacheFile::unsoundFileIsNotUsed()
@@ -141,6 +147,9 @@ void TestWalkCacheFile::unsoundFileIsNotUsed()
     const QByteArray good = keep(tree, home.path());
     QVERIFY(!good.isEmpty());
     const QString path = WalkCacheFilePath(home.path(), folderBytes(tree.path()), true);
+    const QString linkedTo = home.file(QStringLiteral("elsewhere/kept.walkcache"));
+    home.mkdir(QStringLiteral("elsewhere"));
+    bool otherOwner = false;
     const std::map<QString, std::function<void()>> damages = {
         {"empty", [&] { QVERIFY(writeFile(path, QByteArray())); }},
         {"truncated", [&] { QVERIFY(writeFile(path, good.left(good.size() * 2 / 3))); }},
@@ -168,14 +177,34 @@ void TestWalkCacheFile::unsoundFileIsNotUsed()
              QVERIFY(QDir().mkpath(tree.path()));
              tree.write(QStringLiteral("other.txt"));
          }},
+        {"link",
+         [&] {
+             QVERIFY(QFile::rename(path, linkedTo));
+             QVERIFY(QFile::link(linkedTo, path));
+         }},
+        {"fifo",
+         [&] {
+             QVERIFY(QFile::remove(path));
+             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         }},
+        {"owner", [&] { otherOwner = GiveToAnotherUser(path); }},
     };
     damages.at(damage)();
     if (QTest::currentTestFailed())
         return;
+    if (damage == QLatin1String("owner") && !otherOwner)
+        QSKIP("Only root can make a file another user's");
+    struct stat linkedBefore = {};
+    QVERIFY(damage != QLatin1String("link") ||
+            ::stat(QFile::encodeName(linkedTo).constData(), &linkedBefore) == 0);
     const QString folder = damage == QLatin1String("folder") ? tree.file(QStringLiteral("a")) : tree.path();
     const bool recurse = damage != QLatin1String("recurse");
     WalkCache cache;
-    QVERIFY(!LoadWalkCache(cache, home.path(), folderBytes(folder), recurse));
+    bool loaded = true;
+    // A pipe is refused at once: the test frees a reader that waits on it, and fails.
+    QVERIFY(FinishesWithin(
+        20000, path, [&] { loaded = LoadWalkCache(cache, home.path(), folderBytes(folder), recurse); }));
+    QVERIFY(!loaded);
     QVERIFY(cache.isEmpty());
     // The next write replaces it with a sound one.
     QCOMPARE(DescribeHits(walk(&cache, folder, recurse)), DescribeHits(walk(nullptr, folder, recurse)));
@@ -183,6 +212,15 @@ void TestWalkCacheFile::unsoundFileIsNotUsed()
     WalkCache again;
     QVERIFY(LoadWalkCache(again, home.path(), folderBytes(folder), recurse));
     QCOMPARE(DescribeHits(walk(&again, folder, recurse)), DescribeHits(walk(nullptr, folder, recurse)));
+    // The link and the pipe were replaced by the write, not written through.
+    const QFileInfo written(path);
+    QVERIFY(written.isFile() && !written.isSymLink());
+    if (damage == QLatin1String("link")) {
+        struct stat linkedAfter = {};
+        QVERIFY(::stat(QFile::encodeName(linkedTo).constData(), &linkedAfter) == 0);
+        QCOMPARE(linkedAfter.st_ino, linkedBefore.st_ino);
+        QCOMPARE(TempTree::contents(linkedTo), good);
+    }
     if (damage == QLatin1String("replaced"))
         QDir(tree.path() + QStringLiteral(".old")).removeRecursively();
 }
