@@ -260,26 +260,35 @@ bool FsOpenRead(QFile &file, const QString &path, QString *error)
     return problem == 0;
 }
 
+bool FsIsLinkOfAnotherUser(const QString &path)
+{
+    struct stat st;
+    return ::lstat(FsEncode(path).constData(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != ::geteuid();
+}
+
 bool FsReadFile(const QString &path, QByteArray *bytes, QString *error, qint64 maxBytes)
 {
     bytes->clear();
-    QFile file;
-    QString reason;
     int problem = 0;
-    if (!FsOpenRead(file, path, &reason)) {
-        if (error)
-            *error = reason;
-        return false;
-    }
-    if (maxBytes >= 0) {
-        struct stat st = {};
-        if (::fstat(file.handle(), &st) != 0)
-            problem = errno;
-        else if (!S_ISREG(st.st_mode))
-            problem = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        else if (st.st_size > maxBytes)
-            problem = EFBIG;
-    }
+    // Not blocking on the open, so that a pipe or device named like a note is refused, never waited on.
+    const int fd =
+        path.isEmpty() ? -1 : ::open(FsEncode(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        problem = path.isEmpty() ? ENOENT : errno;
+    struct stat st = {};
+    if (!problem && ::fstat(fd, &st) != 0)
+        problem = errno;
+    else if (!problem && !S_ISREG(st.st_mode))
+        problem = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (!problem && maxBytes >= 0 && st.st_size > maxBytes)
+        problem = EFBIG;
+    if (!problem)
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!problem && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        problem = EIO;
+    else if (problem && fd >= 0)
+        ::close(fd);
     if (!problem) {
         // A file that grows while it is read is still held to the cap.
         *bytes = maxBytes >= 0 ? file.read(maxBytes + 1) : file.readAll();

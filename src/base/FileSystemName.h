@@ -45,12 +45,15 @@ bool FsIsDir(const QString &path);
 bool FsIsFile(const QString &path);
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool FsMakePath(const QString &path);
-// The whole file; false, with the system's reason, when it cannot be read.
-// With maxBytes, anything but a regular file of at most that size is refused.
+// The whole file; false, with the system's reason, when it cannot be read. Anything but a
+// regular file (a pipe, a device, a folder) is refused at once; with maxBytes, so is a larger file.
 bool FsReadFile(const QString &path, QByteArray *bytes, QString *error = nullptr, qint64 maxBytes = -1);
 // Opens the file for reading by the bytes of its name; false, with the system's
 // reason, when it cannot be.
 bool FsOpenRead(QFile &file, const QString &path, QString *error = nullptr);
+// A symbolic link that another user made: someone who can write into the folder could point it
+// at any file of ours, so nothing is ever written through it.
+bool FsIsLinkOfAnotherUser(const QString &path);
 // The names of a folder's entries that are not folders (links to folders
 // neither), hidden and special files included.
 QStringList FsFileNames(const QString &folder);

@@ -222,6 +222,12 @@ TNoteRewrite RewriteNoteLocation(const QString &path, const QStringList &oldList
     for (qsizetype i = 0; i < count; ++i) {
         if (oldList.at(i).trimmed().toUpper() != current)
             continue;
+        if (FsIsLinkOfAnotherUser(path)) {
+            // Left as it is and named with the notes that could not be read.
+            if (error)
+                *error = QStringLiteral("The note is a link made by another user");
+            return TNoteRewrite::Unreadable;
+        }
         lines.last() = QStringLiteral("Loc:") + newList.at(i).trimmed();
         note.setLines(lines);
         if (!WriteFileAtomically(path, note.encode(), error))

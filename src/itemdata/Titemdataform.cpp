@@ -35,9 +35,6 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace
 {
 
@@ -67,14 +64,6 @@ bool LooksBinary(const QString &text)
             return true;
     }
     return false;
-}
-
-// A link that someone else put in a data folder they can write to: saving through it
-// would write whatever file of the user's it leads to.
-bool IsOthersLink(const QString &path)
-{
-    struct stat st;
-    return ::lstat(FsEncode(path).constData(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != ::geteuid();
 }
 
 QList<QUrl> LocalFileUrls(const QMimeData *mime)
@@ -383,7 +372,7 @@ void Titemdataform::loadNote()
         problem = QStringLiteral("Could not read the notes file");
     else if (LooksBinary(JoinTextLines(m_note.lines())))
         problem = QStringLiteral("The notes file is not a text file");
-    else if (IsOthersLink(TextFileName)) {
+    else if (FsIsLinkOfAnotherUser(TextFileName)) {
         problem = QStringLiteral("The notes file is a link made by another user");
         why = QStringLiteral("It is shown but not saved: a save would write to the file it leads to.");
     }

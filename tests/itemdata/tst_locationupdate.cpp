@@ -1,4 +1,5 @@
 #include "FolderRights.h"
+#include "OtherUser.h"
 #include "TempTree.h"
 #include "base/FileSystemName.h"
 #include "itemdata/LocationUpdate.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void encodingAndMarkKept_data();
     void encodingAndMarkKept();
     void twoExaminedOneModified();
+    void linkOfAnotherUserIsNotWrittenThrough();
     void onlyNotesInDataFoldersAreTouched();
     void namesAreBytes_data();
     void namesAreBytes();
@@ -200,6 +202,27 @@ void TestLocationUpdate::twoExaminedOneModified()
     QCOMPARE(r.modified, 1);
     QVERIFY(TempTree::contents(garage).endsWith("Loc:Carport\r\n"));
     QCOMPARE(TempTree::contents(attic), QByteArray("Loc:Attic\r\n"));
+}
+
+void TestLocationUpdate::linkOfAnotherUserIsNotWrittenThrough()
+{
+    TempTree tree;
+    // Another user's link in a shared data folder, pointing at a file of the user's.
+    const QByteArray letter("Dear Ann\r\nLoc:garage\r\n");
+    const QString target = tree.write(QStringLiteral("documents/letter.txt"), letter);
+    tree.mkdir(QStringLiteral("___itemdata___"));
+    const QString link = tree.file(QStringLiteral("___itemdata___/boots.txt"));
+    QVERIFY(QFile::link(target, link));
+    if (!GiveToAnotherUser(link))
+        QSKIP("Only root can make a link another user's");
+    const TLocationUpdateResult r =
+        UpdateLocationsInFolder(tree.file(QStringLiteral("___itemdata___")), kOld, kNew);
+    QVERIFY(r.completed());
+    QCOMPARE(r.modified, 0);
+    QCOMPARE(r.unreadableNotes, 1);
+    QCOMPARE(r.firstUnreadable, QStringList{link});
+    QCOMPARE(TempTree::contents(target), letter);
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 void TestLocationUpdate::onlyNotesInDataFoldersAreTouched()

@@ -4,6 +4,7 @@
 
 #include "FolderRights.h"
 #include "FullFileSystem.h"
+#include "NoHang.h"
 #include "TempTree.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace
 {
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void noteTextAndLocation();
     void noteLinesCannotHoldBreaks();
     void loadMissingFile();
+    void pipeOrFolderInPlaceOfANoteIsRefusedAtOnce_data();
+    void pipeOrFolderInPlaceOfANoteIsRefusedAtOnce();
     void saveFailureKeepsOldNote();
     void saveIntoReadOnlyFolder();
     void saveOnFullDiskKeepsOldNote_data();
@@ -347,6 +351,30 @@ void TestNoteFile::loadMissingFile()
     QVERIFY(!note.errorString().isEmpty());
     QVERIFY(note.lines().isEmpty());
     QVERIFY(!note.hasLocation());
+}
+
+void TestNoteFile::pipeOrFolderInPlaceOfANoteIsRefusedAtOnce_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a pipe nobody writes into") << true;
+    QTest::newRow("a folder") << false;
+}
+
+void TestNoteFile::pipeOrFolderInPlaceOfANoteIsRefusedAtOnce()
+{
+    QFETCH(bool, pipe);
+    TempTree tree;
+    const QString path = tree.file("note.txt");
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(path));
+    TNoteFile note;
+    bool loaded = true;
+    QVERIFY(FinishesWithin(5000, path, [&] { loaded = note.load(path); }));
+    QVERIFY(!loaded);
+    QVERIFY(!note.errorString().isEmpty());
+    QVERIFY(note.lines().isEmpty());
 }
 
 void TestNoteFile::saveFailureKeepsOldNote()
