@@ -490,9 +490,12 @@ void TFileCommands::editImageFile(const QString &path, const QImage *unsavedPict
     editor.image->SetFitImage(true);
     editor.LoadFile(path);
     if (unsavedPicture) {
-        // One undo step away from the file as it is.
+        // One undo step away from the file as it is, and still the file's photo: what it carries
+        // besides its pixels goes with it.
+        const PictureMetadata carried = editor.image->Metadata();
         editor.image->backupimage();
         editor.image->PastePicture(*unsavedPicture);
+        editor.image->SetMetadata(carried);
         editor.ShowImageSize();
     }
     editor.setAllowSelecting(true);

@@ -124,6 +124,8 @@ void TestUnsavedWork::init()
     qputenv("XDG_STATE_HOME", FsEncode(tree->mkdir(QStringLiteral("state"))));
     QImage picture(400, 300, QImage::Format_RGB32);
     picture.fill(QColor(230, 230, 230));
+    // What the file carries besides its pixels must come back with a restored picture.
+    picture.setText(QStringLiteral("Comment"), QStringLiteral("Harbour at dawn"));
     photo = tree->file(QStringLiteral("pictures/photo.png"));
     QDir().mkpath(QFileInfo(photo).absolutePath());
     QVERIFY(picture.save(photo, "png"));
@@ -370,6 +372,8 @@ void TestUnsavedWork::nextStartOffersWhatWasKept()
                 QCOMPARE(editor->Picture().convertToFormat(QImage::Format_BGR888), edited);
                 // Undo goes back to the file as it is.
                 QVERIFY(editor->image->CanUndo());
+                QCOMPARE(editor->image->Metadata().pngText,
+                         (QList<QPair<QString, QString>>{{QStringLiteral("Comment"), QStringLiteral("Harbour at dawn")}}));
             }();
         } else if (auto *data = qobject_cast<Titemdataform *>(&dialog)) {
             data->show();
