@@ -64,6 +64,33 @@ private Q_SLOTS:
         QCOMPARE(encoded.bytes.contains("ICC_PROFILE"), profileKept);
         QCOMPARE(QImage::fromData(encoded.bytes).size(), picture.size());
     }
+
+    // A damaged original may name a coding libjpeg will not write; the picture is saved anyway.
+    void codingThatCannotBeWrittenAgainFallsBackToTheUsual_data()
+    {
+        QTest::addColumn<int>("lumaH");
+        QTest::addColumn<int>("lumaV");
+        QTest::newRow("7 x 7 sampling") << 7 << 7;
+        QTest::newRow("4 x 4 sampling") << 4 << 4;
+        QTest::newRow("no sampling") << 0 << 0;
+    }
+    void codingThatCannotBeWrittenAgainFallsBackToTheUsual()
+    {
+        QFETCH(int, lumaH);
+        QFETCH(int, lumaV);
+        PictureMetadata m;
+        m.format = PictureMetadata::Format::Jpeg;
+        m.jpegComponents = 3;
+        m.lumaH = lumaH;
+        m.lumaV = lumaV;
+        m.progressive = true;
+        QImage picture(16, 12, QImage::Format_BGR888);
+        picture.fill(QColor(30, 120, 200));
+        const EncodedPicture encoded = EncodeSavedPicture(picture, "jpeg", 90, m);
+        QVERIFY2(!encoded.bytes.isEmpty(), qPrintable(encoded.error));
+        QVERIFY(encoded.error.isEmpty());
+        QCOMPARE(QImage::fromData(encoded.bytes).size(), picture.size());
+    }
 };
 
 QTEST_MAIN(TestPictureEncoder)

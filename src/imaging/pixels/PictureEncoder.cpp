@@ -116,7 +116,19 @@ QByteArray EncodeJpeg(const QImage &picture, int quality, const PictureMetadata 
     const QByteArray model = o.grey ? QByteArray("GRAY") : o.cmyk ? QByteArray("CMYK") : QByteArray("RGB ");
     if (IccColourSpace(m.icc) == model)
         o.icc = m.icc;
-    return WriteJpeg(picture, o, &error);
+    QByteArray bytes = WriteJpeg(picture, o, &error);
+    if (!bytes.isEmpty() || m.format != PictureMetadata::Format::Jpeg)
+        return bytes;
+    // A coding libjpeg will not write again (a damaged file's sampling factors, say) must not
+    // keep the picture from being saved: it is written the usual way instead.
+    JpegWriteOptions usual;
+    usual.quality = o.quality;
+    if (IccColourSpace(m.icc) == "RGB ")
+        usual.icc = m.icc;
+    bytes = WriteJpeg(picture, usual, &error);
+    if (!bytes.isEmpty())
+        error.clear();
+    return bytes;
 }
 
 } // namespace
