@@ -26,7 +26,7 @@ struct TItemData {
     // Picked from the list of locations: written as the list spells it. Otherwise a location
     // that is the one read keeps its line as it was read ('Loc: attic ').
     bool locationFromList = false;
-    QImage picture; // null or empty: the item has no picture
+    QImage picture;                  // null or empty: the item has no picture
     PictureMetadata pictureMetadata; // what the picture's photo carried besides its pixels
 
     // Changed here since read or saved. A part that was not changed here is not written over

@@ -145,7 +145,8 @@ TItemDataOutcome SaveItemPicture(TItemData &data, const TItemDataConsent &consen
         // The question is the one for a file that was there when read; a changed one was asked about.
         if (FsExists(path) && !changedOnDisk && consent.existingPicture == TItemDataConsent::Existing::Ask)
             return outcome(TItemDataOutcome::WouldReplace, path);
-        if (changedOnDisk || !FsExists(path) || consent.existingPicture == TItemDataConsent::Existing::Replace) {
+        if (changedOnDisk || !FsExists(path) ||
+            consent.existingPicture == TItemDataConsent::Existing::Replace) {
             // Encoded completely before the file is touched. The photo's camera data goes with it.
             QString error;
             const QByteArray bytes = (encode ? encode : TItemPictureEncoder(encodeForItem))(

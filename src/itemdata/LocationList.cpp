@@ -3,8 +3,8 @@
 #include "base/AtomicFile.h"
 #include "base/PathHelpers.h"
 #include "base/SpecialFolders.h"
-#include "itemdata/NoteFile.h"
 #include "base/TextFileCodec.h"
+#include "itemdata/NoteFile.h"
 
 #include <QDir>
 #include <QFile>

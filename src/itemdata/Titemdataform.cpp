@@ -512,8 +512,9 @@ bool Titemdataform::saveImage()
     }
     if (result.kind == TItemDataOutcome::WouldReplace) {
         consent.existingPicture =
-            m_prompter.AskYesNo(QStringLiteral("Image already exists. Are you sure you want to overwrite it?"),
-                                FsDisplay(result.path))
+            m_prompter.AskYesNo(
+                QStringLiteral("Image already exists. Are you sure you want to overwrite it?"),
+                FsDisplay(result.path))
                 ? TItemDataConsent::Existing::Replace
                 : TItemDataConsent::Existing::Keep;
         result = SaveItemPicture(m_data, consent, encode);
