@@ -236,11 +236,7 @@ void TFileCommands::viewdataitemClick()
     Titemdataform &form = *m_itemdataform;
     // The row's data mark follows at once; a search may have replaced the list meanwhile.
     if (result == QDialog::Accepted && m_host.dataEnabled() && hitStillIs(hitIndex, path)) {
-        THitListModel *model = c.grid->hitModel();
-        tfileinfotype &hit = model->hits()[size_t(hitIndex)];
-        hit.hasdata = form.DataExists;
-        hit.hasimage = form.DataExists && form.DataImageExists;
-        model->hitChanged(hitIndex);
+        c.grid->hitModel()->setItemData(hitIndex, form.DataExists, form.DataImageExists);
     }
     m_host.setPenSettings(form.penwidth, form.pencolor);
 }
@@ -357,12 +353,9 @@ void TFileCommands::renameSelected(int hitIndex, const QString &oldPath, const Q
         return;
     }
     // The list may have been replaced while the name was asked for; only this file's hit changes.
-    if (hitStillIs(hitIndex, oldPath)) {
-        tfileinfotype &hit = model->hits()[size_t(hitIndex)];
-        // A tag added to a name that is not valid UTF-8 keeps the rest of its bytes.
-        hit.setName(FsEncode(newName));
-        model->hitChanged(hitIndex);
-    }
+    // A tag added to a name that is not valid UTF-8 keeps the rest of its bytes.
+    if (hitStillIs(hitIndex, oldPath))
+        model->renameHit(hitIndex, FsEncode(newName));
     // Lets the folder watcher's notice of this rename arrive while it is ignored.
     PumpMessagesFor(250);
     RenameItemData(oldPath, newName);

@@ -1,11 +1,14 @@
 #include "itemdata/LocationList.h"
 
+#include "base/AtomicFile.h"
 #include "base/PathHelpers.h"
 #include "base/SpecialFolders.h"
-#include "itemdata/NoteFile.h"
 #include "base/TextFileCodec.h"
+#include "itemdata/NoteFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QStringList DefaultLocations()
 {
@@ -37,4 +40,15 @@ QStringList LoadLocationList(const QString &path)
     if (!list.isEmpty() && list.first() != NoLocationName())
         list.prepend(NoLocationName());
     return list;
+}
+
+bool SaveLocationList(const QString &path, const QStringList &names, QString *error)
+{
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+        *error = QStringLiteral("The folder cannot be created.");
+        return false;
+    }
+    TTextFileFormat format;
+    const QByteArray bytes = EncodeTextFile(names.join(QLatin1Char('\n')) + QLatin1Char('\n'), format);
+    return WriteFileAtomically(path, bytes, error);
 }

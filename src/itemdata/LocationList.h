@@ -17,3 +17,6 @@ QString LocationListFileName();
 // put first unless it is there already; empty when the file is missing or has
 // no names (the caller decides what an empty list means).
 QStringList LoadLocationList(const QString &path);
+// Writes the list file, one name a line, making its folder when missing; false, with the
+// reason in error, when it cannot be written.
+bool SaveLocationList(const QString &path, const QStringList &names, QString *error);

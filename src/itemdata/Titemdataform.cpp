@@ -1,12 +1,10 @@
 #include "itemdata/Titemdataform.h"
 
-#include "base/AtomicFile.h"
 #include "base/FileSystemName.h"
 #include "base/PathHelpers.h"
 #include "base/Prompter.h"
 #include "base/StatusBarText.h"
 #include "base/THourglass.h"
-#include "base/TextFileCodec.h"
 #include "base/WindowPosition.h"
 #include "help/TbwMemoDialog.h"
 #include "imaging/view/TMyImageScrollBox.h"
@@ -15,11 +13,9 @@
 #include "itemdata/LocationList.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QGroupBox>
@@ -28,6 +24,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -53,18 +50,6 @@ template <typename T> T *hinted(T *widget, const QString &hint)
 
 const QString kNoImage = QStringLiteral("Image: [No Image]");
 const QString kImage = QStringLiteral("Image:");
-
-// A text that holds characters no note is typed with (a NUL, most control
-// characters): a binary file or UTF-16 without a byte-order mark.
-bool LooksBinary(const QString &text)
-{
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1a)
-            return true;
-    }
-    return false;
-}
 
 QList<QUrl> LocalFileUrls(const QMimeData *mime)
 {
@@ -327,8 +312,7 @@ void Titemdataform::FormActivate()
     memo->setReadOnly(false);
     locationcb->setEnabled(true);
     dropUnlistedLocation();
-    m_noteLocked = false;
-    m_imageUnreadable = false;
+    m_data = TItemData();
     locationmodified = false;
     memo->document()->setModified(false);
     image->SetModified(false);
@@ -342,18 +326,16 @@ void Titemdataform::FormActivate()
         return;
     }
     ItemDatafolder = GetItemDataFolder(filename);
-    if (!FsMakePath(ItemDatafolder)) {
+    if (!LoadItemData(filename, m_data)) {
         m_prompter.ShowInfoMessage(QStringLiteral("Cannot create data folder"), FsDisplay(ItemDatafolder),
                                    QString(), true);
         abandon();
         return;
     }
     setWindowTitle(QStringLiteral("Associated Data"));
-    m_noteStamp = FileStampOf(GetItemTextFileName(filename));
     loadNote();
     locationmodified = false;
     memo->document()->setModified(false);
-    m_imageStamp = FileStampOf(GetItemImageFileName(filename));
     loadImage();
     image->SetModified(false);
     showRestored(restored);
@@ -362,37 +344,29 @@ void Titemdataform::FormActivate()
 
 void Titemdataform::loadNote()
 {
-    TextFileName = GetItemTextFileName(filename);
-    m_note = TNoteFile();
-    if (!FsExists(TextFileName))
-        return;
-    QString problem;
-    QString why = QStringLiteral("It is left as it is.");
-    if (!m_note.load(TextFileName))
-        problem = QStringLiteral("Could not read the notes file");
-    else if (LooksBinary(JoinTextLines(m_note.lines())))
-        problem = QStringLiteral("The notes file is not a text file");
-    else if (FsIsLinkOfAnotherUser(TextFileName)) {
-        problem = QStringLiteral("The notes file is a link made by another user");
-        why = QStringLiteral("It is shown but not saved: a save would write to the file it leads to.");
-    }
-    if (!problem.isEmpty()) {
+    memo->setPlainText(m_data.note);
+    if (noteLocked()) {
         // Shown as far as it can be, and never written over.
-        m_noteLocked = true;
-        memo->setPlainText(m_note.noteText());
+        QString problem = QStringLiteral("Could not read the notes file");
+        QString why = QStringLiteral("It is left as it is.");
+        if (m_data.noteLock == TItemData::NoteLock::NotText) {
+            problem = QStringLiteral("The notes file is not a text file");
+        } else if (m_data.noteLock == TItemData::NoteLock::LinkOfAnotherUser) {
+            problem = QStringLiteral("The notes file is a link made by another user");
+            why = QStringLiteral("It is shown but not saved: a save would write to the file it leads to.");
+        }
         memo->setReadOnly(true);
         locationcb->setEnabled(false);
-        m_prompter.ShowInfoMessage(problem, FsDisplay(TextFileName) + QStringLiteral("\n\n") + why, QString(),
-                                   true);
+        m_prompter.ShowInfoMessage(problem, FsDisplay(m_data.notePath) + QStringLiteral("\n\n") + why,
+                                   QString(), true);
         return;
     }
-    memo->setPlainText(m_note.noteText());
-    if (m_note.hasLocation() && !locationcb->isHidden()) {
-        const int index = locationcb->findText(m_note.location(), Qt::MatchFixedString);
+    if (m_data.noteAsRead.hasLocation() && !locationcb->isHidden()) {
+        const int index = locationcb->findText(m_data.location, Qt::MatchFixedString);
         if (index >= 0)
             locationcb->setCurrentIndex(index);
-        else if (!m_note.location().isEmpty())
-            showUnlistedLocation(m_note.location());
+        else if (!m_data.location.isEmpty())
+            showUnlistedLocation(m_data.location);
     }
 }
 
@@ -425,16 +399,17 @@ void Titemdataform::dropUnlistedLocation()
 
 void Titemdataform::loadImage()
 {
-    ImageFileName = GetItemImageFileName(filename);
+    // The view reads the picture file itself: it finishes a save a crash stopped, decodes off
+    // the window's thread (Escape stops it) and keeps the photo's metadata for the next save.
     image->SetFileNameOnly(QString());
     imagelabel->setText(kNoImage);
     image->clearimage();
-    if (FsExists(ImageFileName)) {
-        image->LoadFile(ImageFileName);
+    if (FsExists(m_data.picturePath)) {
+        image->LoadFile(m_data.picturePath);
         if (!image->Empty())
             pictureShown();
         else
-            m_imageUnreadable = true;
+            m_data.pictureUnreadable = true;
     }
 }
 
@@ -450,103 +425,116 @@ bool Titemdataform::Save()
 {
     const bool noteSaved = saveNote();
     const bool imageSaved = saveImage();
-    DataTextFileExists = FsExists(TextFileName);
-    DataImageExists = FsExists(ImageFileName);
+    DataTextFileExists = FsExists(m_data.notePath);
+    DataImageExists = FsExists(m_data.picturePath);
     DataExists = DataTextFileExists || DataImageExists;
     return noteSaved && imageSaved;
 }
 
-bool Titemdataform::mayReplace(const QString &path, const FileStamp &asRead, const QString &what)
+bool Titemdataform::askReplace(const TItemDataOutcome &changed, const QString &what)
 {
-    if (FileStampOf(path) == asRead)
-        return true;
-    QString detail = FsDisplay(path);
-    if (what == QLatin1String("note")) {
-        TNoteFile onDisk;
-        if (FsExists(path) && onDisk.load(path))
-            detail += QStringLiteral("\n\nNow on the disk:\n") + onDisk.lines().mid(0, 8).join(QLatin1Char('\n'));
-        else if (!FsExists(path))
-            detail += QStringLiteral("\n\nIt has been deleted.");
-    }
+    QString detail = FsDisplay(changed.path);
+    if (changed.linesOnDisk)
+        detail += QStringLiteral("\n\nNow on the disk:\n") + changed.linesOnDisk->join(QLatin1Char('\n'));
+    else if (changed.goneFromDisk)
+        detail += QStringLiteral("\n\nIt has been deleted.");
     return m_prompter.AskYesNo(
         QStringLiteral("The %1 of this item was changed on the disk after it was opened here. Replace it?")
             .arg(what),
         detail, true, true, true);
 }
 
+void Titemdataform::takeNoteFromControls()
+{
+    const bool shown = !locationcb->isHidden();
+    const int index = locationcb->currentIndex();
+    const bool unlisted = shown && isUnlistedLocation(index);
+    m_data.note = memo->toPlainText();
+    // A location not in the list stays as its line was read, until the user picks another.
+    m_data.location = shown && (index > 0 || unlisted) ? locationcb->currentText() : QString();
+    m_data.locationFromList = !unlisted;
+    m_data.noteChanged = memo->document()->isModified() || locationmodified;
+}
+
+void Titemdataform::takePictureFromView()
+{
+    m_data.picture = image->Empty() ? QImage() : image->Bitmap();
+    m_data.pictureMetadata = image->Metadata();
+    m_data.pictureChanged = image->Modified();
+}
+
 bool Titemdataform::saveNote()
 {
-    if (m_noteLocked || TextFileName.isEmpty())
-        return true;
-    const bool changedHere = memo->document()->isModified() || locationmodified;
-    if (!changedHere && FileStampOf(TextFileName) != m_noteStamp)
-        return true; // nothing of ours to add to what another window saved
-    TNoteFile note = m_note; // written back in the encoding it was read in
-    note.setNoteText(memo->toPlainText());
-    // A location not in the list stays as its line was read, until the user picks another.
-    if (locationcb->isHidden() || !isUnlistedLocation(locationcb->currentIndex())) {
-        note.clearLocation();
-        if (!locationcb->isHidden() && locationcb->currentIndex() > 0)
-            note.setLocation(locationcb->currentText());
-    }
-    if (!mayReplace(TextFileName, m_noteStamp, QStringLiteral("note")))
-        return false;
-    if (JoinTextLines(note.lines()).trimmed().isEmpty()) {
-        // An empty note without a location is stored as no file at all: that is saved too.
-        if (FsExists(TextFileName) && !FsRemove(TextFileName)) {
-            m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(TextFileName));
+    takeNoteFromControls();
+    TItemDataOutcome result = SaveItemNote(m_data);
+    if (result.kind == TItemDataOutcome::ChangedOnDisk) {
+        if (!askReplace(result, QStringLiteral("note")))
             return false;
-        }
-    } else if (!note.save(TextFileName)) {
-        // Written in one piece over the old file: on failure the old note and its location stay.
-        m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
-                                   FsDisplay(TextFileName) + QStringLiteral("\n\n") + note.errorString());
-        return false;
+        TItemDataConsent consent;
+        consent.replaceChangedOnDisk = true;
+        result = SaveItemNote(m_data, consent);
     }
-    m_note = note;
-    m_noteStamp = FileStampOf(TextFileName);
-    memo->document()->setModified(false);
-    locationmodified = false;
-    return true;
+    switch (result.kind) {
+    case TItemDataOutcome::CouldNotRemove:
+        m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(result.path));
+        return false;
+    case TItemDataOutcome::CouldNotWrite:
+        m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
+                                   FsDisplay(result.path) + QStringLiteral("\n\n") + result.reason);
+        return false;
+    case TItemDataOutcome::Saved:
+        memo->document()->setModified(false);
+        locationmodified = false;
+        return true;
+    default:
+        return true;
+    }
 }
 
 bool Titemdataform::saveImage()
 {
-    if (ImageFileName.isEmpty())
-        return true;
-    // Another window saved a picture for this item meanwhile: kept unless this one was changed too.
-    const bool changedOnDisk = FileStampOf(ImageFileName) != m_imageStamp;
-    if (changedOnDisk && !image->Modified())
-        return true;
-    if (changedOnDisk && !mayReplace(ImageFileName, m_imageStamp, QStringLiteral("picture")))
-        return false;
-    if (image->Empty()) {
-        // A picture that could not be shown is deleted only when the user cleared it.
-        if ((image->Modified() || !m_imageUnreadable) && FsExists(ImageFileName) && !FsRemove(ImageFileName))
-            m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(ImageFileName));
-    } else if (image->Modified() && image->Bitmap().width() >= 1) {
-        if (!FsExists(ImageFileName) || changedOnDisk ||
+    takePictureFromView();
+    // The value holds no second reference to the shown picture, which would make its next change copy it.
+    const auto letGo = qScopeGuard([this] { m_data.picture = QImage(); });
+    const TItemPictureEncoder encode = [](const QImage &picture, const PictureMetadata &metadata,
+                                          QString *error, QString *metadataLeftOut) {
+        return EncodeOffTheUiThread(picture, error, metadata, metadataLeftOut);
+    };
+    TItemDataConsent consent;
+    TItemDataOutcome result = SaveItemPicture(m_data, consent, encode);
+    if (result.kind == TItemDataOutcome::ChangedOnDisk) {
+        if (!askReplace(result, QStringLiteral("picture")))
+            return false;
+        consent.replaceChangedOnDisk = true;
+        result = SaveItemPicture(m_data, consent, encode);
+    }
+    if (result.kind == TItemDataOutcome::WouldReplace) {
+        consent.existingPicture =
             m_prompter.AskYesNo(
                 QStringLiteral("Image already exists. Are you sure you want to overwrite it?"),
-                FsDisplay(ImageFileName))) {
-            // Encoded completely before the file is touched; the old file stays if anything fails.
-            // The photo's camera data goes with it; a pasted picture has none.
-            QString error, leftOut;
-            const QByteArray bytes =
-                EncodeOffTheUiThread(image->Bitmap(), &error, image->Metadata(), &leftOut);
-            if (bytes.isEmpty() || !WriteItemImageBytes(ImageFileName, bytes, &error)) {
-                m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
-                                           FsDisplay(ImageFileName) + QStringLiteral("\n\n") + error);
-                return false;
-            }
-            if (!leftOut.isEmpty())
-                m_prompter.ShowInfoMessage(
-                    QStringLiteral("The picture was saved without its camera data (EXIF, XMP, IPTC)."),
-                    QStringLiteral("Reason: ") + leftOut);
-            m_imageUnreadable = false;
-        }
+                FsDisplay(result.path))
+                ? TItemDataConsent::Existing::Replace
+                : TItemDataConsent::Existing::Keep;
+        result = SaveItemPicture(m_data, consent, encode);
     }
-    m_imageStamp = FileStampOf(ImageFileName);
+    switch (result.kind) {
+    case TItemDataOutcome::CouldNotWrite:
+        m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
+                                   FsDisplay(result.path) + QStringLiteral("\n\n") + result.reason);
+        return false;
+    case TItemDataOutcome::CouldNotRemove:
+        // The rest of the save goes on.
+        m_prompter.ShowInfoMessage(QStringLiteral("Could not delete file"), FsDisplay(result.path));
+        break;
+    case TItemDataOutcome::Saved:
+        if (!result.metadataLeftOut.isEmpty())
+            m_prompter.ShowInfoMessage(
+                QStringLiteral("The picture was saved without its camera data (EXIF, XMP, IPTC)."),
+                QStringLiteral("Reason: ") + result.metadataLeftOut);
+        break;
+    default:
+        break;
+    }
     image->SetModified(false);
     return true;
 }
@@ -699,7 +687,7 @@ void Titemdataform::clearallbtnClick()
                            "selected item?"),
             QStringLiteral("Will clear location, notes, and any associated image."), false, false, true))
         return;
-    if (!m_noteLocked) {
+    if (!noteLocked()) {
         // Emptying the note and the location is a change to be saved, like the cleared picture.
         const bool had = !memo->toPlainText().isEmpty() || locationcb->currentIndex() > 0;
         memo->clear();
@@ -771,18 +759,6 @@ void Titemdataform::locationcbChange()
         dropUnlistedLocation();
 }
 
-bool Titemdataform::writeLocationList(const QStringList &entries, QString *error)
-{
-    const QString folder = QFileInfo(locationsfilename).absolutePath();
-    if (locationsfilename.isEmpty() || !QDir().mkpath(folder)) {
-        *error = QStringLiteral("The folder cannot be created.");
-        return false;
-    }
-    TTextFileFormat format;
-    const QByteArray bytes = EncodeTextFile(entries.join(QLatin1Char('\n')) + QLatin1Char('\n'), format);
-    return WriteFileAtomically(locationsfilename, bytes, error);
-}
-
 void Titemdataform::fillLocations(const QStringList &locations, const QString &select, bool unlisted)
 {
     locationcb->clear();
@@ -810,7 +786,7 @@ void Titemdataform::locationsbtnClick()
             if (!isUnlistedLocation(i))
                 entries << locationcb->itemText(i);
         QString error;
-        if (!writeLocationList(entries, &error)) {
+        if (!SaveLocationList(locationsfilename, entries, &error)) {
             m_prompter.ShowInfoMessage(QStringLiteral("Could not save file"),
                                        locationsfilename + QStringLiteral("\n\n") + error);
             return;
@@ -836,7 +812,7 @@ void Titemdataform::locationsbtnClick()
 
 bool Titemdataform::NoteModified() const
 {
-    return !m_noteLocked && (memo->document()->isModified() || locationmodified);
+    return !noteLocked() && (memo->document()->isModified() || locationmodified);
 }
 
 QString Titemdataform::NoteText() const
@@ -869,7 +845,7 @@ void Titemdataform::showRestored(const TRestoredWork &restored)
         image->SetModified(true);
     }
     // A note that could not be read is never written over, restored or not.
-    if (!restored.note || m_noteLocked)
+    if (!restored.note || noteLocked())
         return;
     const auto &[text, location] = *restored.note;
     memo->setPlainText(text);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "base/FileStamp.h"
-#include "itemdata/NoteFile.h"
+#include "itemdata/ItemData.h"
 
 #include <QDialog>
 #include <QImage>
@@ -130,11 +129,13 @@ private:
     void pictureShown();
     // Closes as cancelled once the event loop runs, without the close query.
     void abandon();
+    // The shown note, location and picture into m_data, as the store is to save them.
+    void takeNoteFromControls();
+    void takePictureFromView();
     bool saveNote();
     bool saveImage();
-    // True when the file is as it was when the dialog read it, or the user agrees to replace it.
-    bool mayReplace(const QString &path, const FileStamp &asRead, const QString &what);
-    bool writeLocationList(const QStringList &entries, QString *error);
+    // Whether the user agrees to replace the file that another window saved meanwhile.
+    bool askReplace(const TItemDataOutcome &changed, const QString &what);
     void showLocationControls(bool show);
     // unlisted: select is the location of the note that is not in the list; it stays as an entry.
     void fillLocations(const QStringList &locations, const QString &select, bool unlisted);
@@ -146,17 +147,11 @@ private:
     Prompter &m_prompter;
     Platform &m_platform;
     QString ItemDatafolder;
-    QString TextFileName;
-    QString ImageFileName;
     bool locationmodified = false;
-    TNoteFile m_note;
-    // The note file could not be read as text: it is shown read-only and never written.
-    bool m_noteLocked = false;
-    // The picture file exists but could not be shown: only an explicit clear deletes it.
-    bool m_imageUnreadable = false;
-    // The note and picture files as read, so that a save sees what another window wrote meanwhile.
-    FileStamp m_noteStamp;
-    FileStamp m_imageStamp;
+    // The item's data as read and last saved; the controls hold the edits until a save.
+    TItemData m_data;
+    // A locked note (m_data.noteLock) is shown read-only and never written.
+    bool noteLocked() const { return m_data.noteLock != TItemData::NoteLock::None; }
     bool m_closing = false;
     // Kept work for the next showing.
     struct TRestoredWork {

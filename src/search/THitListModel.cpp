@@ -577,6 +577,24 @@ void THitListModel::ShowHitRow(int row, int hitIndex)
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void THitListModel::setItemData(int hitIndex, bool hasData, bool hasImage)
+{
+    if (!hit(hitIndex))
+        return;
+    tfileinfotype &changed = m_hits[size_t(hitIndex)];
+    changed.hasdata = hasData;
+    changed.hasimage = hasData && hasImage;
+    hitChanged(hitIndex);
+}
+
+void THitListModel::renameHit(int hitIndex, QByteArrayView name)
+{
+    if (!hit(hitIndex))
+        return;
+    m_hits[size_t(hitIndex)].setName(name);
+    hitChanged(hitIndex);
+}
+
 void THitListModel::hitChanged(int hitIndex)
 {
     // A renamed hit sorts by its new name.

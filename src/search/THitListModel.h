@@ -50,7 +50,6 @@ public:
                  std::vector<int> newestFirst = {});
     void clear();
     const fileinfolist &hits() const { return m_hits; }
-    fileinfolist &hits() { return m_hits; }
     const tfileinfotype *hit(int hitIndex) const;
     int hitCount() const { return int(m_hits.size()); }
 
@@ -61,8 +60,11 @@ public:
     int rowOfPath(const QString &path) const;
     // Points a row at a hit and repaints it.
     void ShowHitRow(int row, int hitIndex);
-    // Repaints the row of a hit whose record changed (renamed, data edited).
-    void hitChanged(int hitIndex);
+    // The hit's item data marks after its data was saved; its row repaints.
+    void setItemData(int hitIndex, bool hasData, bool hasImage);
+    // The hit's file was renamed in its folder (name as the file system's bytes); its row
+    // shows and sorts by the new name.
+    void renameHit(int hitIndex, QByteArrayView name);
     // Removes the row of a hit; the hit keeps its index.
     void removeHitRow(int hitIndex);
     // The full path of the row's file, without loss (HitPath); empty for a row without a hit.
@@ -109,6 +111,8 @@ Q_SIGNALS:
     void sortIndicatorChanged(int column, Qt::SortOrder order);
 
 private:
+    // Repaints the row of a hit whose record changed.
+    void hitChanged(int hitIndex);
     void sortRows(int column, Qt::SortOrder order);
     void sortByName(bool descending);
     // Each hit's place in name order, from collation keys made once per list.

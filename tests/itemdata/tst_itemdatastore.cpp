@@ -1,5 +1,6 @@
 #include "itemdata/ItemDataStore.h"
 
+#include "base/AtomicFile.h"
 #include "base/FileSystemName.h"
 #include "base/PathHelpers.h"
 
@@ -7,9 +8,12 @@
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace
 {
@@ -20,7 +24,36 @@ QStringList dataFolderFiles(const TempTree &tree)
     return names;
 }
 
+QByteArray jpegOf(int width, int height, Qt::GlobalColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QImage pictureOf(int width, int height, Qt::GlobalColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The item 'box.png' of a fresh tree, its data read.
+struct LoadedItem {
+    TempTree tree;
+    QString item = tree.write("box.png", "x");
+    QString note = tree.file("___itemdata___/box.txt");
+    QString picture = tree.file("___itemdata___/box.jpg");
+    TItemData data;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(TItemDataOutcome::Kind)
 
 class TestItemDataStore : public QObject
 {
@@ -47,6 +80,21 @@ private Q_SLOTS:
     void dataFilesInOtherCase_data();
     void dataFilesInOtherCase();
     void namesAreTheirBytes();
+    void loadItemData_data();
+    void loadItemData();
+    void loadWithoutDataFolder();
+    void saveNote_data();
+    void saveNote();
+    void noteChangedOnDisk_data();
+    void noteChangedOnDisk();
+    void noteNotWritten_data();
+    void noteNotWritten();
+    void savePicture_data();
+    void savePicture();
+    void pictureChangedOnDisk_data();
+    void pictureChangedOnDisk();
+    void pictureNotWritten_data();
+    void pictureNotWritten();
 };
 
 void TestItemDataStore::fileNames_data()
@@ -450,6 +498,323 @@ void TestItemDataStore::namesAreTheirBytes()
     prompter.answer(true);
     QCOMPARE(CleanUpOrphanData(e8, prompter), 0);
     QCOMPARE(TempTree::contents(tree.file(FsDecode("___itemdata___/caf\xe8.txt"))), QByteArray("other"));
+}
+
+void TestItemDataStore::loadItemData_data()
+{
+    QTest::addColumn<QByteArray>("before"); // note file; "<dir>" for a folder in its place
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("lock");
+    using Lock = TItemData::NoteLock;
+    QTest::newRow("no note") << QByteArray("<missing>") << QString() << QString() << int(Lock::None);
+    QTest::newRow("note and location") << QByteArray("keys\r\nbox 3\r\nLoc: Shed \r\n") << "keys\nbox 3"
+                                       << "Shed" << int(Lock::None);
+    QTest::newRow("location only") << QByteArray("Loc:Garage\r\n") << QString() << "Garage"
+                                   << int(Lock::None);
+    QTest::newRow("binary is locked")
+        << QByteArray("ab\0cd\r\n", 7) << QString("ab") + QChar(0) + "cd" << QString() << int(Lock::NotText);
+    QTest::newRow("unreadable is locked")
+        << QByteArray("<dir>") << QString() << QString() << int(Lock::Unreadable);
+}
+
+void TestItemDataStore::loadItemData()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, note);
+    QFETCH(QString, location);
+    QFETCH(int, lock);
+    LoadedItem it;
+    if (before == "<dir>")
+        it.tree.mkdir("___itemdata___/box.txt");
+    else if (before != "<missing>")
+        it.tree.write("___itemdata___/box.txt", before);
+    QVERIFY(LoadItemData(it.item, it.data));
+    QVERIFY(FsIsDir(it.tree.file("___itemdata___")));
+    QCOMPARE(it.data.note, note);
+    QCOMPARE(it.data.location, location);
+    QCOMPARE(int(it.data.noteLock), lock);
+    QCOMPARE(it.data.notePath, it.note);
+    QCOMPARE(it.data.picturePath, it.picture);
+    QCOMPARE(it.data.noteStamp.exists, before != "<missing>");
+    QVERIFY(!it.data.pictureStamp.exists);
+    QVERIFY(it.data.picture.isNull());
+    QVERIFY(!it.data.noteChanged && !it.data.pictureChanged);
+}
+
+void TestItemDataStore::loadWithoutDataFolder()
+{
+    TempTree tree;
+    const QString item = tree.write("box.png", "x");
+    tree.write("___itemdata___", "a file where the folder should be");
+    TItemData data;
+    data.note = "left from before";
+    QVERIFY(!LoadItemData(item, data));
+    QVERIFY(data.note.isEmpty());
+}
+
+void TestItemDataStore::saveNote_data()
+{
+    QTest::addColumn<QByteArray>("before"); // note file, or "<missing>"
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("fromList");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("note and location") << QByteArray("<missing>") << "first\nsecond"
+                                       << "Shed" << true << QByteArray("first\r\nsecond\r\nLoc:Shed\r\n");
+    QTest::newRow("empty note with location")
+        << QByteArray("old\r\n") << QString() << "Garage" << true << QByteArray("Loc:Garage\r\n");
+    QTest::newRow("empty note without location removes the file")
+        << QByteArray("old\r\nLoc:Garage\r\n") << " \n"
+        << QString() << true << QByteArray("<missing>");
+    QTest::newRow("empty note without file writes none")
+        << QByteArray("<missing>") << QString() << QString() << true << QByteArray("<missing>");
+    QTest::newRow("location read keeps its line") << QByteArray("note\r\nLoc: attic \r\n") << "new"
+                                                  << "attic" << false << QByteArray("new\r\nLoc: attic \r\n");
+    QTest::newRow("location picked is spelled as the list")
+        << QByteArray("Loc: garage \r\n") << QString() << "Garage" << true << QByteArray("Loc:Garage\r\n");
+    QTest::newRow("another location not in the list")
+        << QByteArray("Loc:Attic\r\n") << QString() << "Cellar" << false << QByteArray("Loc:Cellar\r\n");
+    QTest::newRow("read encoding kept") << QByteArray("\xEF\xBB\xBFnote\nLoc:Garage\n") << "caf\u00e9"
+                                        << "Garage" << false
+                                        << QByteArray("\xEF\xBB\xBF"
+                                                      "caf\xC3\xA9\r\nLoc:Garage\r\n");
+}
+
+void TestItemDataStore::saveNote()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, note);
+    QFETCH(QString, location);
+    QFETCH(bool, fromList);
+    QFETCH(QByteArray, after);
+    LoadedItem it;
+    if (before != "<missing>")
+        it.tree.write("___itemdata___/box.txt", before);
+    QVERIFY(LoadItemData(it.item, it.data));
+    it.data.note = note;
+    it.data.location = location;
+    it.data.locationFromList = fromList;
+    it.data.noteChanged = true;
+    const TItemDataOutcome outcome = SaveItemNote(it.data);
+    QCOMPARE(outcome.kind, TItemDataOutcome::Saved);
+    QCOMPARE(outcome.path, it.note);
+    QCOMPARE(TempTree::contents(it.note), after);
+    // What was saved is what the next save starts from, without a question.
+    QVERIFY(!it.data.noteChanged);
+    QCOMPARE(it.data.noteStamp, FileStampOf(it.note));
+    it.data.noteChanged = true;
+    QCOMPARE(SaveItemNote(it.data).kind, TItemDataOutcome::Saved);
+    QCOMPARE(TempTree::contents(it.note), after);
+}
+
+void TestItemDataStore::noteChangedOnDisk_data()
+{
+    QTest::addColumn<bool>("changedHere");
+    QTest::addColumn<QByteArray>("theirs"); // what another window leaves, "<missing>" for a deletion
+    QTest::addColumn<TItemDataOutcome::Kind>("kind");
+    QTest::newRow("rewritten there, changed here")
+        << true << QByteArray("FROM A\r\nLoc:Garage\r\n") << TItemDataOutcome::ChangedOnDisk;
+    QTest::newRow("deleted there, changed here")
+        << true << QByteArray("<missing>") << TItemDataOutcome::ChangedOnDisk;
+    QTest::newRow("rewritten there, unchanged here")
+        << false << QByteArray("FROM A\r\nLoc:Garage\r\n") << TItemDataOutcome::NothingToSave;
+}
+
+void TestItemDataStore::noteChangedOnDisk()
+{
+    QFETCH(bool, changedHere);
+    QFETCH(QByteArray, theirs);
+    QFETCH(TItemDataOutcome::Kind, kind);
+    LoadedItem it;
+    it.tree.write("___itemdata___/box.txt", "mine\r\n");
+    QVERIFY(LoadItemData(it.item, it.data));
+    if (theirs == "<missing>")
+        QVERIFY(FsRemove(it.note));
+    else
+        it.tree.write("___itemdata___/box.txt", theirs);
+    it.data.note = "FROM B";
+    it.data.noteChanged = changedHere;
+    const TItemDataOutcome outcome = SaveItemNote(it.data);
+    QCOMPARE(outcome.kind, kind);
+    QCOMPARE(TempTree::contents(it.note), theirs); // nothing written
+    if (kind != TItemDataOutcome::ChangedOnDisk)
+        return;
+    QCOMPARE(outcome.goneFromDisk, theirs == "<missing>");
+    QCOMPARE(outcome.linesOnDisk.has_value(), theirs != "<missing>");
+    if (outcome.linesOnDisk)
+        QCOMPARE(*outcome.linesOnDisk, (QStringList{"FROM A", "Loc:Garage"}));
+    TItemDataConsent consent;
+    consent.replaceChangedOnDisk = true;
+    QCOMPARE(SaveItemNote(it.data, consent).kind, TItemDataOutcome::Saved);
+    QCOMPARE(TempTree::contents(it.note), QByteArray("FROM B\r\n"));
+}
+
+void TestItemDataStore::noteNotWritten_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("failWrite");
+    QTest::addColumn<TItemDataOutcome::Kind>("kind");
+    QTest::newRow("failed write keeps the old file")
+        << QByteArray("hello\r\nLoc:Kitchen\r\n") << true << TItemDataOutcome::CouldNotWrite;
+    QTest::newRow("a note that is not text is never written")
+        << QByteArray("ab\0cd\r\n", 7) << false << TItemDataOutcome::NothingToSave;
+}
+
+void TestItemDataStore::noteNotWritten()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, failWrite);
+    QFETCH(TItemDataOutcome::Kind, kind);
+    LoadedItem it;
+    it.tree.write("___itemdata___/box.txt", before);
+    QVERIFY(LoadItemData(it.item, it.data));
+    const FileStamp asRead = it.data.noteStamp;
+    it.data.note.clear();
+    it.data.noteChanged = true;
+    if (failWrite)
+        InjectAtomicWriteFailure(ENOSPC);
+    const TItemDataOutcome outcome = SaveItemNote(it.data);
+    InjectAtomicWriteFailure(0);
+    QCOMPARE(outcome.kind, kind);
+    QCOMPARE(outcome.reason.isEmpty(), !failWrite);
+    QCOMPARE(TempTree::contents(it.note), before);
+    QCOMPARE(dataFolderFiles(it.tree), QStringList{"box.txt"});
+    // Still to be saved, against the file as it was read.
+    QVERIFY(it.data.noteChanged);
+    QCOMPARE(it.data.noteStamp, asRead);
+}
+
+void TestItemDataStore::savePicture_data()
+{
+    QTest::addColumn<bool>("existing");   // a picture file is there when read
+    QTest::addColumn<bool>("cleared");    // the new picture is none
+    QTest::addColumn<int>("answer");      // to the question about the existing file
+    QTest::addColumn<bool>("unreadable"); // the existing file could not be shown
+    QTest::addColumn<bool>("changed");    // changed here
+    QTest::addColumn<QSize>("after");     // the file's picture then; empty for no file
+    using Existing = TItemDataConsent::Existing;
+    QTest::newRow("new picture") << false << false << int(Existing::Ask) << false << true << QSize(30, 10);
+    QTest::newRow("replaces the existing after the question")
+        << true << false << int(Existing::Replace) << false << true << QSize(30, 10);
+    QTest::newRow("declined keeps the existing")
+        << true << false << int(Existing::Keep) << false << true << QSize(20, 20);
+    QTest::newRow("cleared removes the file")
+        << true << true << int(Existing::Ask) << false << true << QSize();
+    QTest::newRow("unreadable and untouched stays")
+        << true << true << int(Existing::Ask) << true << false << QSize(20, 20);
+    QTest::newRow("unreadable but cleared goes")
+        << true << true << int(Existing::Ask) << true << true << QSize();
+    QTest::newRow("unchanged writes nothing")
+        << true << false << int(Existing::Ask) << false << false << QSize(20, 20);
+}
+
+void TestItemDataStore::savePicture()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, cleared);
+    QFETCH(int, answer);
+    QFETCH(bool, unreadable);
+    QFETCH(bool, changed);
+    QFETCH(QSize, after);
+    LoadedItem it;
+    const QByteArray old = jpegOf(20, 20, Qt::red);
+    if (existing)
+        it.tree.write("___itemdata___/box.jpg", old);
+    QVERIFY(LoadItemData(it.item, it.data));
+    it.data.picture = cleared ? QImage() : pictureOf(30, 10, Qt::green);
+    it.data.pictureUnreadable = unreadable;
+    it.data.pictureChanged = changed;
+    TItemDataConsent consent;
+    TItemDataOutcome outcome = SaveItemPicture(it.data, consent);
+    const bool asks = existing && !cleared && changed;
+    QCOMPARE(outcome.kind == TItemDataOutcome::WouldReplace, asks);
+    if (asks) {
+        QCOMPARE(TempTree::contents(it.picture), old);
+        consent.existingPicture = TItemDataConsent::Existing(answer);
+        outcome = SaveItemPicture(it.data, consent);
+    }
+    const bool writes = after != (existing ? QSize(20, 20) : QSize());
+    QCOMPARE(outcome.kind, writes ? TItemDataOutcome::Saved : TItemDataOutcome::NothingToSave);
+    QCOMPARE(FsExists(it.picture) ? QImage(it.picture).size() : QSize(), after);
+    if (after == QSize(20, 20))
+        QCOMPARE(TempTree::contents(it.picture), old);
+    else if (!after.isEmpty())
+        QVERIFY(TempTree::contents(it.picture).startsWith("\xFF\xD8\xFF"));
+    QVERIFY(!it.data.pictureChanged);
+    QCOMPARE(it.data.pictureStamp, FileStampOf(it.picture));
+}
+
+void TestItemDataStore::pictureChangedOnDisk_data()
+{
+    QTest::addColumn<bool>("changedHere");
+    QTest::addColumn<TItemDataOutcome::Kind>("kind");
+    QTest::newRow("changed here too") << true << TItemDataOutcome::ChangedOnDisk;
+    QTest::newRow("unchanged here") << false << TItemDataOutcome::NothingToSave;
+}
+
+void TestItemDataStore::pictureChangedOnDisk()
+{
+    QFETCH(bool, changedHere);
+    QFETCH(TItemDataOutcome::Kind, kind);
+    LoadedItem it;
+    QVERIFY(LoadItemData(it.item, it.data));
+    // Another window gives the item a picture after this one read it.
+    const QByteArray theirs = jpegOf(16, 12, Qt::blue);
+    it.tree.write("___itemdata___/box.jpg", theirs);
+    it.data.picture = pictureOf(30, 10, Qt::green);
+    it.data.pictureChanged = changedHere;
+    const TItemDataOutcome outcome = SaveItemPicture(it.data);
+    QCOMPARE(outcome.kind, kind);
+    QCOMPARE(TempTree::contents(it.picture), theirs);
+    if (kind != TItemDataOutcome::ChangedOnDisk)
+        return;
+    // Agreed to: replaced without the question about an existing file.
+    TItemDataConsent consent;
+    consent.replaceChangedOnDisk = true;
+    QCOMPARE(SaveItemPicture(it.data, consent).kind, TItemDataOutcome::Saved);
+    QCOMPARE(QImage(it.picture).size(), QSize(30, 10));
+}
+
+void TestItemDataStore::pictureNotWritten_data()
+{
+    QTest::addColumn<bool>("failEncoding"); // else the write fails
+    QTest::newRow("failed write") << false;
+    QTest::newRow("failed encoding") << true;
+}
+
+void TestItemDataStore::pictureNotWritten()
+{
+    QFETCH(bool, failEncoding);
+    LoadedItem it;
+    const QByteArray old = jpegOf(20, 20, Qt::red);
+    it.tree.write("___itemdata___/box.jpg", old);
+    QVERIFY(LoadItemData(it.item, it.data));
+    const FileStamp asRead = it.data.pictureStamp;
+    it.data.picture = pictureOf(30, 10, Qt::green);
+    it.data.pictureChanged = true;
+    TItemDataConsent consent;
+    consent.existingPicture = TItemDataConsent::Existing::Replace;
+    TItemPictureEncoder encode;
+    if (failEncoding)
+        encode = [](const QImage &, const PictureMetadata &, QString *error, QString *) {
+            *error = "out of memory";
+            return QByteArray();
+        };
+    else
+        InjectAtomicWriteFailure(ENOSPC);
+    const TItemDataOutcome outcome = SaveItemPicture(it.data, consent, encode);
+    InjectAtomicWriteFailure(0);
+    QCOMPARE(outcome.kind, TItemDataOutcome::CouldNotWrite);
+    QCOMPARE(outcome.path, it.picture);
+    if (failEncoding)
+        QCOMPARE(outcome.reason, QStringLiteral("out of memory"));
+    else
+        QVERIFY(!outcome.reason.isEmpty());
+    QCOMPARE(TempTree::contents(it.picture), old);
+    QCOMPARE(dataFolderFiles(it.tree), QStringList{"box.jpg"});
+    QVERIFY(it.data.pictureChanged);
+    QCOMPARE(it.data.pictureStamp, asRead);
 }
 
 QTEST_GUILESS_MAIN(TestItemDataStore)

@@ -385,9 +385,8 @@ void TestHitListModel::pathsAndHitIndexes()
     QCOMPARE(model.rowOfHit(1), 0);
     QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("<html>A <b>new</b>est</html>"));
     QCOMPARE(model.index(0, 1).data(THitListModel::PlainTextRole).toString(), QStringLiteral("A newest"));
-    model.hits()[1].setName("renamed");
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    model.hitChanged(1);
+    model.renameHit(1, "renamed");
     QCOMPARE(changed.count(), 1);
     QCOMPARE(model.index(0, 1).data(THitListModel::PlainTextRole).toString(), QStringLiteral("Renamed"));
     model.clear();
@@ -459,8 +458,7 @@ void TestHitListModel::renamedHitSortsByNewName()
     model.setHits(hitsNamed({"file 2", "file 10", "file 3"}), QString(), ArchiveNameContext());
     model.sort(THitListModel::FilenameColumn, Qt::AscendingOrder);
     QCOMPARE(namesInRowOrder(model), (QStringList{"file 2", "file 3", "file 10"}));
-    model.hits()[0].setName("file 11");
-    model.hitChanged(0);
+    model.renameHit(0, "file 11");
     model.sort(THitListModel::FilenameColumn, Qt::AscendingOrder);
     QCOMPARE(namesInRowOrder(model), (QStringList{"file 3", "file 10", "file 11"}));
 }
