@@ -628,10 +628,32 @@ std::optional<QString> WordsQuery::singlePlainText() const
 
 QByteArray WordsQuery::nameNeedle() const
 {
+    // What a name must contain for the term to hold: the text of a plain term, the
+    // longest run of a pattern without wildcards, the dot and the one extension of ext:.
     QByteArray longest;
-    for (const WordsTerm &term : m_root.children)
-        if (term.kind == WordsTerm::Kind::Plain && term.text.size() > longest.size())
-            longest = term.text;
+    const auto consider = [&longest](const QByteArray &candidate) {
+        if (candidate.size() > longest.size())
+            longest = candidate;
+    };
+    for (const WordsTerm &term : m_root.children) {
+        if (term.kind == WordsTerm::Kind::Plain) {
+            consider(term.text);
+        } else if (term.kind == WordsTerm::Kind::Ext && term.extensions.size() == 1 &&
+                   !term.extensions.front().isEmpty()) {
+            consider('.' + term.extensions.front());
+        } else if (term.kind == WordsTerm::Kind::Pattern) {
+            QByteArray run;
+            for (const int c : term.glob) {
+                if (c < 0) {
+                    consider(run);
+                    run.clear();
+                } else {
+                    run += char(c);
+                }
+            }
+            consider(run);
+        }
+    }
     return longest;
 }
 

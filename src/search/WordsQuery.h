@@ -62,8 +62,8 @@ public:
     // The one plain term, upper-cased, when the query is no more than that (or
     // empty for no term at all): such a query is a search of today's kind.
     std::optional<QString> singlePlainText() const;
-    // The longest plain term every hit's name must hold (empty when there is
-    // none to rely on), upper-cased: names without it need no closer look.
+    // The longest text every hit's name must hold (empty when there is none to
+    // rely on), upper-cased: names without it need no closer look.
     QByteArray nameNeedle() const;
     // The plain terms a hit may hold (none under a "not"), upper-cased, to mark in bold.
     QStringList plainTerms() const;

@@ -106,6 +106,8 @@ inline void addRows()
         {"invoice 2024 march.pdf", "invoice draft.odt", "IMG_12.png", "invoice april.pdf"});
     row("date month", "date:2024-03", {"invoice 2024 march.pdf", "IMG_12.png"});
     row("date day", "date:2024-03-10", {"invoice 2024 march.pdf"});
+    row("date after year", "date:>2023",
+        {"invoice 2024 march.pdf", "invoice draft.odt", "IMG_12.png", "invoice april.pdf", "fresh.txt"});
     row("date up to year", "date:<=2020", {".bashrc", "README", "archive.tar.gz", "colon:name.txt"});
     row("date range", "date:2023..2024-01", {"March invoice.pdf", "invoice draft.odt", "x y.txt"});
     row("date today", "date:today", {"fresh.txt"});

@@ -277,8 +277,18 @@ void TestWordsQuery::plainOnly_data()
                                            << "X" << QStringList{"X"};
     QTest::newRow("or bold no needle") << "jpg|png" << false << ""
                                        << "" << QStringList{"JPG", "PNG"};
-    QTest::newRow("keyword") << "ext:pdf" << false << ""
-                             << "" << QStringList();
+    QTest::newRow("ext") << "ext:pdf" << false << ""
+                         << ".PDF" << QStringList();
+    QTest::newRow("ext list no needle") << "ext:pdf;odt" << false << ""
+                                        << "" << QStringList();
+    QTest::newRow("pattern run") << "img_*.jpeg" << false << ""
+                                 << ".JPEG" << QStringList();
+    QTest::newRow("quoted star in pattern") << "a\"*\"b*" << false << ""
+                                            << "A*B" << QStringList();
+    QTest::newRow("plain longer than ext") << "invoice ext:pdf" << false << ""
+                                           << "INVOICE" << QStringList{"INVOICE"};
+    QTest::newRow("size no needle") << "size:>1k" << false << ""
+                                    << "" << QStringList();
 }
 
 void TestWordsQuery::plainOnly()
