@@ -218,6 +218,8 @@ public:
         read();
         return m_byCreation && m_stat.birthMSecs ? m_stat.birthMSecs : m_stat.modifiedMSecs;
     }
+    // What was read for the terms, for the hit's time; null when nothing was.
+    const QueryFileStat *known() const { return m_read && m_stat.read ? &m_stat : nullptr; }
 
 private:
     void read()
@@ -274,13 +276,14 @@ void FolderMatcher::considerWords(FolderHits &hits, FolderListing &listing, size
                     m_control.sortbycreationtime.load(std::memory_order_relaxed), cacheOwned);
     if (!m_words->holds(file))
         return;
-    if (tfileinfotype *hit = addHit(hits, listing, fd, entry, name, cacheOwned))
+    if (tfileinfotype *hit = addHit(hits, listing, fd, entry, name, cacheOwned, file.known()))
         m_notes.fillHit(byNote, *hit);
 }
 
 // Null when the file turned out to be no hit (gone, or a link to no regular file).
 tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &listing, FolderHandle &folderFd,
-                                     WalkCacheEntry &entry, const char *name, bool cacheOwned)
+                                     WalkCacheEntry &entry, const char *name, bool cacheOwned,
+                                     const QueryFileStat *known)
 {
     if (m_control.onListed)
         m_control.onListed(hits.path, name);
@@ -293,6 +296,21 @@ tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &list
     bool timed = cachedBirth;
     if (cachedBirth) {
         msecs = entry.birthMSecs;
+    } else if (known) {
+        // Read a moment ago for the query: one look at the file serves both.
+        if (entry.type == DT_LNK && !known->regular)
+            return nullptr;
+        const std::optional<qint64> &t =
+            byCreation && known->birthMSecs ? known->birthMSecs : known->modifiedMSecs;
+        if (t) {
+            msecs = *t;
+            timed = true;
+        }
+        if (cacheOwned && byCreation && known->birthMSecs && entry.type == DT_REG) {
+            entry.birthMSecs = *known->birthMSecs;
+            entry.flags |= WalkCacheEntry::BirthKnown;
+            m_cache->setModified(true);
+        }
     } else {
         struct statx st;
         const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/QueryFileStat.h"
 #include "search/SearchRequest.h"
 #include "search/WalkCache.h"
 #include "search/WalkNotes.h"
@@ -119,8 +120,10 @@ private:
     // A file whose name holds the needle (or any file, without one) in a "Words" search.
     void considerWords(FolderHits &hits, FolderListing &listing, size_t index, const FolderNotes *notes,
                        FolderHandle &fd, bool cacheOwned, std::string &upper, bool nameFound);
+    // `known`: the file as a query's size: or date: term already read it.
     tfileinfotype *addHit(FolderHits &hits, const FolderListing &listing, FolderHandle &folderFd,
-                          WalkCacheEntry &entry, const char *name, bool cacheOwned);
+                          WalkCacheEntry &entry, const char *name, bool cacheOwned,
+                          const QueryFileStat *known = nullptr);
 
     SearchControl &m_control;
     WalkCache *const m_cache;

@@ -6,6 +6,8 @@
 
 // What a query's size: and date: terms read of a file that passed its name terms.
 struct QueryFileStat {
+    bool read = false;    // the file was there to look at
+    bool regular = false; // a regular file (a link: its target is)
     std::optional<qint64> size;
     std::optional<qint64> birthMSecs; // none where the file system keeps no creation time
     std::optional<qint64> modifiedMSecs;

@@ -134,10 +134,20 @@ void TestCommandLine::findWords()
         return;
     }
     QCOMPARE(result.code, 0);
+    QHash<QString, QDateTime> modified;
+    for (const WordsCases::FixtureFile &f : WordsCases::files())
+        modified.insert(QString::fromUtf8(f.path).section(QLatin1Char('/'), -1), f.modified);
     QStringList names;
-    for (const QByteArray &line : result.out.split('\n'))
-        if (!line.isEmpty())
-            names.append(QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1)));
+    for (const QByteArray &line : result.out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QString name = QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1));
+        names.append(name);
+        // The time printed is the one the date: terms asked, read once for both.
+        if (modified.value(name).isValid())
+            QCOMPARE(QString::fromUtf8(line.left(line.indexOf('\t'))),
+                     modified.value(name).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    }
     QCOMPARE(WordsCases::asSet(names), WordsCases::asSet(expected));
 }
 
