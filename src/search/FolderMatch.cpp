@@ -62,7 +62,8 @@ void FolderMatcher::match(FolderHits &hits, FolderListing &listing, FolderHandle
 {
     const bool cacheOwned = owner != nullptr;
     std::string upper;
-    if (m_needle.isEmpty())
+    // Every file is a hit of an empty text; a query keeps few of them.
+    if (m_needle.isEmpty() && !m_words)
         hits.reserveFor(listing.files.size());
     // Notes kept with a cached listing serve while its data folder's change time is the one they were
     // read at.

@@ -529,6 +529,23 @@ QByteArrayView extensionOf(QByteArrayView upperName)
     return upperName.sliced(dot + 1);
 }
 
+// The name as text, in a buffer each thread reuses: most names are ASCII, and a
+// regex: term asks every name of the tree.
+const QString &textOfName(QByteArrayView name)
+{
+    static thread_local QString text;
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return c > 0; });
+    if (!ascii) {
+        text = FsDecode(QByteArray(name.data(), name.size()));
+        return text;
+    }
+    text.resize(name.size());
+    QChar *out = text.data();
+    for (const char c : name)
+        *out++ = QLatin1Char(c);
+    return text;
+}
+
 struct Evaluation {
     WordsFile &file;
     std::string path; // upper-cased, made at the first path term
@@ -590,10 +607,8 @@ struct Evaluation {
             return contains(upperPath(), term.text);
         case Kind::PathPattern:
             return WordsGlobMatches(term.glob, upperPath());
-        case Kind::Regex: {
-            const QByteArrayView name = file.name();
-            return term.regex.match(FsDecode(QByteArray(name.data(), name.size()))).hasMatch();
-        }
+        case Kind::Regex:
+            return term.regex.match(textOfName(file.name())).hasMatch();
         }
         return false;
     }
