@@ -12,6 +12,7 @@
 #include "base/QtPrompter.h"
 #include "base/TIniSettings.h"
 #include "search/SearchFolder.h"
+#include "search/SearchQuery.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
 #include "search/TSearchRunner.h"
@@ -94,14 +95,20 @@ int main(int argc, char *argv[])
         const char *text;
         bool notes = false;
         const char *location = ""; // empty: "Any"
+        bool words = false;        // "Words" ticked: the text is a query
     };
     for (const Case &c :
          {Case{"zzzzzz", "ab"}, Case{"zzzzzz", ""}, Case{"", "ab"}, Case{"zzzzzz", "ab", true},
-          Case{"zzzzzz", "hinge", true}, Case{"zzzzzz", "", true, "Garage"}}) {
+          Case{"zzzzzz", "hinge", true}, Case{"zzzzzz", "", true, "Garage"},
+          Case{"zzzzzz", "ab invoice 12 ext:pdf", false, "", true},
+          Case{"zzzzzz", "ab size:<1k date:>=2000", false, "", true},
+          Case{"zzzzzz", "regex:^ab.*7$", false, "", true}}) {
         const char *text = c.text;
         // Ticking the box and choosing the location search at once; the measured runs come after.
         if (form.notescb->isChecked() != c.notes)
             form.notescb->click();
+        if (form.wordscb->isChecked() != c.words)
+            form.wordscb->click();
         const int location =
             c.location[0] ? form.findlocationcb->findText(QString::fromLatin1(c.location)) : 0;
         if (location < 0) {
@@ -132,17 +139,20 @@ int main(int argc, char *argv[])
             return 0;
         }
         std::printf(
-            "keystroke to painted grid, \"%s\" after \"%s\"%s%s%s: %.1f ms median, %.1f ms worst, %.1f ms "
+            "keystroke to painted grid, \"%s\" after \"%s\"%s%s%s%s: %.1f ms median, %.1f ms worst, %.1f ms "
             "CPU median (%d rows)\n",
-            text, c.before, c.notes ? ", Notes on" : "", c.location[0] ? ", location " : "", c.location,
-            Median(times), *std::max_element(times.begin(), times.end()), Median(cpu), rows);
+            text, c.before, c.notes ? ", Notes on" : "", c.words ? ", Words on" : "",
+            c.location[0] ? ", location " : "", c.location, Median(times),
+            *std::max_element(times.begin(), times.end()), Median(cpu), rows);
         // The walk alone, through the cache and without it.
-        SearchRequest request;
-        request.patternPath = form.lastreadfolder;
-        request.searchtext = QString::fromLatin1(text).toUpper();
-        request.recurse = true;
-        request.searchNotes = c.notes;
-        request.location = QString::fromLatin1(c.location);
+        SearchQuery query;
+        query.folder = SearchFolderOf(form.lastreadfolder);
+        query.text = QString::fromLatin1(text);
+        query.recurse = true;
+        query.searchNotes = c.notes;
+        query.location = QString::fromLatin1(c.location);
+        query.words = c.words;
+        const SearchRequest request = MakeSearchRequest(query).request;
         std::vector<double> cached;
         std::vector<double> uncached;
         SearchOutcome fresh;

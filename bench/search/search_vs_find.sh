@@ -63,6 +63,22 @@ for text in ab ''; do
 done
 [ -z "$fd" ] && echo "(fd is not installed: not compared)"
 
+# Queries (--words), each against the find expression that asks the same.
+words_row() { # query, find's tests...
+  local query=$1
+  shift
+  ours=$($nembrel --find "$query" --words --recurse --modified "$tree" | wc -l)
+  theirs=$(find "$tree" -mindepth 1 "${rules[@]}" \( -xtype f "$@" -print \) | wc -l)
+  echo "query \"$query\": nembrel $ours hits, find $theirs hits"
+  [ "$ours" = "$theirs" ] || { echo "MISMATCH"; exit 1; }
+  t_ours=$(median_ms "$nembrel" --find "$query" --words --recurse --modified "$tree")
+  echo "  nembrel --find '$query' --words --recurse   $t_ours ms"
+  report "find $*" "$t_ours" "$(median_ms find "$tree" -type f "$@")"
+}
+words_row 'ab invoice 12 ext:pdf' -iname '*ab*' -iname '*invoice*' -iname '*12*' -iname '*.pdf'
+words_row 'ab size:<1k date:>=2000' -iname '*ab*' -size -1024c -newermt 2000-01-01
+words_row 'regex:^ab.*7$' -regextype posix-extended -iregex '.*/ab[^/]*7'
+
 echo "hit list model:"
 "$build/bench/bench_search_model" 1000000 | sed 's/^/  /'
 echo "the walk alone, through the walk cache and without it:"

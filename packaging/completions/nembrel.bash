@@ -18,7 +18,7 @@ _nembrel()
     esac
 
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--find --recurse --modified --notes --location -0 --null --cached -h --help --help-all -v --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '--find --recurse --modified --notes --location --words -0 --null --cached -h --help --help-all -v --version' -- "$cur")
         return 0
     fi
 

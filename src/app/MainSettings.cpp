@@ -9,6 +9,7 @@ MainSettings ReadMainSettings(TIniSettings &settings, bool developerMode)
     v.singleClick = settings.readbool(QStringLiteral("SingleClick"), v.singleClick);
     v.recurse = settings.readbool(QStringLiteral("Recurse"), v.recurse);
     v.searchNotes = settings.readbool(QStringLiteral("SearchNotes"), v.searchNotes);
+    v.searchWords = settings.readbool(QStringLiteral("SearchWords"), v.searchWords);
     v.searchLocation = settings.readstring(QStringLiteral("SearchLocation"), v.searchLocation);
     v.sortByCreationTime = settings.readbool(QStringLiteral("SortByCreationTime"), v.sortByCreationTime);
     v.lastReadFolder = settings.readstring(QStringLiteral("LastReadFolder"), v.lastReadFolder);
@@ -30,6 +31,7 @@ void WriteMainSettings(TIniSettings &settings, const MainSettings &v, bool devel
     settings.writebool(QStringLiteral("SingleClick"), v.singleClick);
     settings.writebool(QStringLiteral("Recurse"), v.recurse);
     settings.writebool(QStringLiteral("SearchNotes"), v.searchNotes);
+    settings.writebool(QStringLiteral("SearchWords"), v.searchWords);
     settings.writestring(QStringLiteral("SearchLocation"), v.searchLocation);
     settings.writebool(QStringLiteral("SortByCreationTime"), v.sortByCreationTime);
     settings.writebool(QStringLiteral("EnableData"), v.enableData);

@@ -10,6 +10,7 @@ struct MainSettings {
     bool singleClick = true;
     bool recurse = false;
     bool searchNotes = false; // "Notes": notes and locations are searched too
+    bool searchWords = false; // "Words": the search text is a query of words and keywords
     QString searchLocation;   // the "Location" filter's choice; empty for "Any"
     bool sortByCreationTime = true;
     QString lastReadFolder;

@@ -154,6 +154,7 @@ SearchQuery TForm1::CurrentQuery() const
     query.sortByCreationTime = sortbycreationtime;
     query.filter = CurrentFilter();
     query.searchNotes = notescb->isChecked();
+    query.words = wordscb->isChecked();
     query.location = ChosenLocation();
     return query;
 }
@@ -228,6 +229,11 @@ void TForm1::createControls()
                     QStringLiteral("Also find files whose note or location contains the text"));
     notescb->setAccessibleName(QStringLiteral("Notes"));
     notescb->setAccessibleDescription(notescb->toolTip());
+    wordscb = named(new QCheckBox(QStringLiteral("&Words"), client), "wordscb",
+                    QStringLiteral("Read the text as words in any order, with patterns (*.pdf), alternatives "
+                                   "(jpg|png), exclusions (!draft) and ext:, size:, date:, path:, regex:"));
+    wordscb->setAccessibleName(QStringLiteral("Words"));
+    wordscb->setAccessibleDescription(wordscb->toolTip());
     findlocationlabel = named(new QLabel(QStringLiteral("&Location:"), client), "findlocationlabel");
     findlocationcb = named(new QComboBox(client), "findlocationcb",
                            QStringLiteral("List only the files kept at this location"));
@@ -263,6 +269,7 @@ void TForm1::createControls()
     connect(optionsbtn, &QPushButton::clicked, this, &TForm1::optionsbtnClick);
     connect(recursecb, &QCheckBox::clicked, this, &TForm1::recursecbClick);
     connect(notescb, &QCheckBox::clicked, this, &TForm1::notescbClick);
+    connect(wordscb, &QCheckBox::clicked, this, &TForm1::notescbClick);
     connect(findlocationcb, &QComboBox::activated, this, &TForm1::findlocationcbChange);
     connect(foldered, &QLineEdit::textChanged, this, &TForm1::foldered_Change);
     connect(finded, &QLineEdit::textChanged, this, &TForm1::findedChange);
@@ -400,6 +407,7 @@ void TForm1::setTabOrder()
                                  browsebtn,
                                  recursecb,
                                  notescb,
+                                 wordscb,
                                  findlocationcb,
                                  helpbtn,
                                  aboutbtn,
@@ -433,6 +441,8 @@ void TForm1::placeControls()
     openbtn->setGeometry(aboutbtn->x() + 98, H - 40, 90, 30);
     recursecb->setGeometry(0, H - 36, 90, 22);
     notescb->setGeometry(0, H - 36, 80, 22);
+    // As narrow as its caption: the folder box keeps its room in a narrow window.
+    wordscb->setGeometry(0, H - 36, wordscb->sizeHint().width(), 22);
     findlocationlabel->setGeometry(0, H - 34, 70, 18);
     findlocationcb->setGeometry(0, H - 39, 140, 28);
     browsebtn->setGeometry(0, H - 40, 90, 30);
@@ -452,9 +462,9 @@ void TForm1::placeControls()
          {static_cast<QWidget *>(helpbtn), static_cast<QWidget *>(aboutbtn), static_cast<QWidget *>(openbtn)})
         anchor(w, true, true);
     for (QWidget *w : {static_cast<QWidget *>(browsebtn), static_cast<QWidget *>(recursecb),
-                       static_cast<QWidget *>(notescb), static_cast<QWidget *>(findlocationlabel),
-                       static_cast<QWidget *>(findlocationcb), static_cast<QWidget *>(Label1),
-                       static_cast<QWidget *>(foldered)})
+                       static_cast<QWidget *>(notescb), static_cast<QWidget *>(wordscb),
+                       static_cast<QWidget *>(findlocationlabel), static_cast<QWidget *>(findlocationcb),
+                       static_cast<QWidget *>(Label1), static_cast<QWidget *>(foldered)})
         anchor(w, false, true);
     anchor(grid, false, false, true);
 
@@ -525,6 +535,7 @@ void TForm1::FormCreate(const QStringList &arguments)
     singleclick = values.singleClick;
     recursecb->setChecked(values.recurse);
     notescb->setChecked(values.searchNotes);
+    wordscb->setChecked(values.searchWords);
     sortbycreationtime = values.sortByCreationTime;
     lastreadfolder = values.lastReadFolder;
     lastreadnumfiles = values.lastReadNumFiles;
@@ -597,10 +608,11 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 void TForm1::FormResize()
 {
-    // Recurse, Notes and Location stand together left of the Help button.
+    // Recurse, Notes, Words and Location stand together left of the Help button.
     findlocationcb->move(helpbtn->x() - findlocationcb->width() - 40, findlocationcb->y());
     findlocationlabel->move(findlocationcb->x() - findlocationlabel->width() - 4, findlocationlabel->y());
-    notescb->move(findlocationlabel->x() - notescb->width() - 10, notescb->y());
+    wordscb->move(findlocationlabel->x() - wordscb->width() - 6, wordscb->y());
+    notescb->move(wordscb->x() - notescb->width(), notescb->y());
     recursecb->move(notescb->x() - recursecb->width(), recursecb->y());
     browsebtn->move(recursecb->x() - browsebtn->width() - 10, browsebtn->y());
     foldered->resize(qMax(40, browsebtn->x() - foldered->x() - 10), foldered->height());
@@ -635,6 +647,7 @@ void TForm1::FormDestroy()
     values.singleClick = singleclick;
     values.recurse = recursecb->isChecked();
     values.searchNotes = notescb->isChecked();
+    values.searchWords = wordscb->isChecked();
     values.searchLocation = ChosenLocation();
     values.sortByCreationTime = sortbycreationtime;
     values.enableData = enabledata;

@@ -63,6 +63,7 @@ public:
     QCheckBox *recursecb;
     // "Notes": notes and locations are searched too; "Location": only the items kept there.
     QCheckBox *notescb;
+    QCheckBox *wordscb; // "Words": the search text is a query (SearchQuery::words)
     QLabel *findlocationlabel;
     QComboBox *findlocationcb;
     QPushButton *helpbtn;

@@ -35,13 +35,13 @@ TFormSearch::~TFormSearch()
 
 void TFormSearch::setFilter(MarketplaceFilter filter)
 {
-    m_query.filter = filter;
+    m_search.query.filter = filter;
     m_runner->setFilter(filter);
 }
 
 void TFormSearch::setSortByCreationTime(bool byCreation)
 {
-    m_query.sortByCreationTime = byCreation;
+    m_search.query.sortByCreationTime = byCreation;
     m_runner->setSortByCreationTime(byCreation);
     m_grid->hitModel()->SetTimeColumnHeader(byCreation);
 }
@@ -54,54 +54,57 @@ void TFormSearch::setStatus(const QString &text)
 
 void TFormSearch::RunSearch(const SearchQuery &query)
 {
-    m_query = query;
-    const QString &folder = query.folder;
     // The grid is emptied at once; the event loop paints it while the walk runs.
     // The selected file is selected again when the new list shows it.
     m_grid->rememberSelection();
     m_grid->hitModel()->clear();
+    MadeSearchRequest made = MakeSearchRequest(query);
+    if (!made.error.isEmpty()) {
+        // Said where it is read while typing on: no walk, no message box.
+        m_search.query = query;
+        m_search.superseded = true;
+        m_search.listWhenStopped = false;
+        setStatus(QLatin1Char(' ') + made.error);
+        return;
+    }
+    const SearchRequest &request = made.request;
     // With subfolders, a Folder column tells same-named hits apart.
-    m_grid->hitModel()->setFolderRoot(query.recurse ? SearchFolderOf(JoinPath(folder, QStringLiteral("*.*")))
-                                                    : QString());
+    m_grid->hitModel()->setFolderRoot(query.recurse ? SearchFolderOf(request.patternPath) : QString());
     // Each hit's location while notes are read; the matching note line while they are searched.
     m_grid->hitModel()->setShowLocation(query.searchNotes || !query.location.isEmpty());
     m_grid->hitModel()->setShowNote(query.searchNotes);
 
-    m_searchtext = AsciiUpper(query.text);
-    SearchRequest request;
-    request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
-    request.searchtext = m_searchtext;
-    request.recurse = query.recurse;
-    request.developerMode = query.developerMode;
-    request.searchingEbayArchive = query.ebayArchive;
-    request.searchNotes = query.searchNotes;
-    request.location = query.location;
+    const QString searchFolder = SearchFolderOf(request.patternPath);
     // The subfolders watched stay until this search lists its own, unless the tree is another one.
-    if (m_folder != SearchFolderOf(request.patternPath) || !request.recurse)
+    if (m_search.folder != searchFolder || !request.recurse)
         m_watchFolders.clear();
-    m_folder = SearchFolderOf(request.patternPath);
+    Search search;
+    search.query = query;
+    search.searchtext = AsciiUpper(query.text);
+    search.boldTerms = made.boldTerms;
+    search.folder = searchFolder;
+    search.searching = true;
 
     if (!m_hourglass) {
         THourglass::instance().On();
         m_hourglass = true;
     }
-    m_searching = true;
-    m_escaped = false;
-    Q_EMIT started(request.patternPath, m_searchtext);
+    m_search = search;
+    Q_EMIT started(request.patternPath, m_search.searchtext);
     setStatus(QStringLiteral(" Searching . . ."));
-    m_superseded = false;
-    m_cancelledId = 0;
-    m_runner->start(request, query.filter, query.sortByCreationTime);
+    m_search.superseded = false;
+    m_search.listWhenStopped = false;
+    m_search.id = m_runner->start(request, query.filter, query.sortByCreationTime);
     m_progress->clear();
     m_progressTimer.start();
 }
 
 void TFormSearch::CancelSearch()
 {
-    m_escaped = true;
-    if (!m_searching)
+    m_search.escaped = true;
+    if (!m_search.searching)
         return;
-    m_cancelledId = m_runner->currentId();
+    m_search.listWhenStopped = true;
     m_runner->stop();
     setStatus(QStringLiteral(" Search cancelled"));
     endSearch();
@@ -109,9 +112,9 @@ void TFormSearch::CancelSearch()
 
 void TFormSearch::SupersedeSearch()
 {
-    m_superseded = true;
-    m_cancelledId = 0;
-    if (!m_searching)
+    m_search.superseded = true;
+    m_search.listWhenStopped = false;
+    if (!m_search.searching)
         return;
     m_runner->cancel();
     endSearch();
@@ -129,14 +132,14 @@ void TFormSearch::CloseSearch()
 {
     m_watcher->Stop();
     m_runner->cancel();
-    m_cancelledId = 0;
+    m_search.listWhenStopped = false;
     m_progressTimer.stop();
     if (m_hourglass) {
         THourglass::instance().Off();
         m_hourglass = false;
     }
-    const bool wasSearching = m_searching;
-    m_searching = false;
+    const bool wasSearching = m_search.searching;
+    m_search.searching = false;
     m_grid->hitModel()->clear();
     if (wasSearching)
         Q_EMIT stopped();
@@ -144,17 +147,17 @@ void TFormSearch::CloseSearch()
 
 void TFormSearch::searchFinished(quint64 id, const std::shared_ptr<SearchOutcome> &outcome)
 {
-    if (id != m_runner->currentId())
+    if (id != m_search.id || id != m_runner->currentId())
         return;
-    if (id == m_cancelledId) {
+    if (m_search.listWhenStopped) {
         // Stopped by Escape (or done just before it): the hits found stay listed.
-        m_cancelledId = 0;
+        m_search.listWhenStopped = false;
         listHits(outcome, true);
         return;
     }
-    if (outcome->cancelled || !m_searching)
+    if (outcome->cancelled || !m_search.searching)
         return;
-    const bool listed = !m_superseded && !m_escaped;
+    const bool listed = !m_search.superseded && !m_search.escaped;
     if (listed) {
         listHits(outcome, false);
         m_watchFolders = outcome->folders;
@@ -172,8 +175,10 @@ void TFormSearch::listHits(const std::shared_ptr<SearchOutcome> &outcome, bool c
     const int count = int(outcome->hits.size());
     if (outcome->archiveIndexRead)
         m_savedsearchresult = outcome->savedsearchresult;
-    const ArchiveNameContext archive{m_query.developerMode, m_query.ebayArchive, m_savedsearchresult};
-    m_grid->hitModel()->setHits(std::move(outcome->hits), m_searchtext, archive,
+    const ArchiveNameContext archive{m_search.query.developerMode, m_search.query.ebayArchive,
+                                     m_savedsearchresult};
+    m_grid->hitModel()->setBoldTerms(m_search.boldTerms);
+    m_grid->hitModel()->setHits(std::move(outcome->hits), m_search.searchtext, archive,
                                 std::move(outcome->newestFirst));
     m_grid->restoreSelection();
     Q_EMIT listed(count);
@@ -192,16 +197,16 @@ void TFormSearch::endSearch()
         m_hourglass = false;
     }
     m_watcher->Stop();
-    m_watcher->setDirectory(m_folder);
+    m_watcher->setDirectory(m_search.folder);
     m_watcher->setSubfolders(m_watchFolders);
     m_watcher->Start();
-    m_searching = false;
+    m_search.searching = false;
     Q_EMIT stopped();
 }
 
 void TFormSearch::showProgress()
 {
-    if (!m_searching)
+    if (!m_search.searching)
         return;
     const qint64 files = m_runner->filesExamined();
     const qint64 folders = m_runner->foldersExamined();

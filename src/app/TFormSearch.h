@@ -2,6 +2,7 @@
 
 #include "search/MarketplaceFilter.h"
 #include "search/SearchFolder.h"
+#include "search/SearchQuery.h"
 
 #include <QLabel>
 #include <QObject>
@@ -16,21 +17,6 @@ class TFolderWatcher;
 class TResultsGrid;
 class TSearchRunner;
 
-// One search as the window asks for it: the boxes' and options' values at the
-// moment of asking. A new search option is a field here, filled by the window
-// and carried into the walk's SearchRequest by TFormSearch::RunSearch.
-struct SearchQuery {
-    QString folder; // the folder box's text, trimmed; names an existing folder
-    QString text;   // the search box's text as typed
-    bool recurse = false;
-    bool developerMode = false;
-    bool ebayArchive = false;
-    bool sortByCreationTime = true;
-    MarketplaceFilter filter = MarketplaceFilter::All;
-    bool searchNotes = false; // notes and locations are searched too
-    QString location;         // only the items kept there ("None": without one); empty for any
-};
-
 // The main window's search: runs the walk of a query on a worker thread and
 // lists its hits in the results grid, cancels and supersedes walks, shows
 // progress, and watches the searched folder. It knows the grid and the
@@ -43,7 +29,8 @@ public:
     ~TFormSearch() override;
 
     // Empties the grid and starts the walk of the query; any walk still
-    // running must have been superseded first.
+    // running must have been superseded first. A query that does not parse
+    // runs no walk: the grid stays empty and the status says what is wrong.
     void RunSearch(const SearchQuery &query);
     // Escape: the running walk stops, the hits found until then are listed
     // and the status says the search was cancelled.
@@ -57,7 +44,7 @@ public:
     // Read for every file examined, so a change applies within a running walk.
     void setFilter(MarketplaceFilter filter);
     void setSortByCreationTime(bool byCreation);
-    bool isSearching() const { return m_searching; }
+    bool isSearching() const { return m_search.searching; }
 
     // The progress label, for the window's status bar; shown during a walk.
     QLabel *progressLabel() const { return m_progress; }
@@ -92,15 +79,21 @@ private:
     QPointer<QLabel> m_progress; // the window's status bar owns it once placed there
     QTimer m_progressTimer;
 
-    SearchQuery m_query;        // the running or last search
-    QString m_searchtext;       // its text, upper-cased
-    QString m_folder;           // its folder, with its separator
+    // The running or last search, as one value.
+    struct Search {
+        quint64 id = 0; // the runner's number for its walk; 0 before the first
+        SearchQuery query;
+        QString searchtext;    // its text, upper-cased
+        QStringList boldTerms; // what its hits' cells mark in bold
+        QString folder;        // its folder, with its separator
+        bool searching = false;
+        bool escaped = false;         // Escape was pressed
+        bool superseded = false;      // a newer request replaces it
+        bool listWhenStopped = false; // stopped by Escape: its hits are still to be listed
+    };
+    Search m_search;
     QStringList m_watchFolders; // the folders of the last listed walk with subfolders
     QString m_savedsearchresult;
     QString m_status;
-    bool m_searching = false;
-    bool m_escaped = false;
-    bool m_superseded = false;
     bool m_hourglass = false;
-    quint64 m_cancelledId = 0; // the walk stopped by Escape, whose hits are still to be listed
 };

@@ -7,6 +7,7 @@
 #include "search/HitOrder.h"
 #include "search/LocalTimeText.h"
 #include "search/SearchFolder.h"
+#include "search/SearchQuery.h"
 #include "search/WalkCache.h"
 #include "search/WalkCacheFile.h"
 
@@ -148,8 +149,16 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
                        "one; with an empty TEXT, every such item. Each record then carries the location as a "
                        "field after the data mark."),
         QStringLiteral("NAME"));
-    parser.addOptions(
-        {findOption, recurseOption, modifiedOption, nullOption, cachedOption, notesOption, locationOption});
+    const QCommandLineOption wordsOption(
+        QStringLiteral("words"),
+        QStringLiteral("Read TEXT as a query: terms separated by blanks, all of which a file must hold, in "
+                       "any order; \"...\" quotes a term; !TERM holds when TERM does not; A|B when A or B "
+                       "does; a term with * or ? is a pattern over the whole name; ext:pdf;odt, "
+                       "size:>10mb, size:1k..2m, date:2024-03, date:>=lastweek (on the time printed: "
+                       "creation, or modified with --modified), path:2024/inv, regex:PATTERN. A query that "
+                       "does not parse exits 2 with the reason."));
+    parser.addOptions({findOption, recurseOption, modifiedOption, nullOption, cachedOption, notesOption,
+                       locationOption, wordsOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to search."));
 
     // Arguments that are not valid UTF-8 pass the parser as escaped text and
@@ -171,10 +180,10 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     }
     if (!parser.isSet(findOption)) {
         if (parser.isSet(recurseOption) || parser.isSet(modifiedOption) || parser.isSet(nullOption) ||
-            parser.isSet(cachedOption) || parser.isSet(notesOption) || parser.isSet(locationOption)) {
-            writeText(err,
-                      QStringLiteral("--recurse, --modified, --null, --cached, --notes and --location go "
-                                     "with --find TEXT\n"));
+            parser.isSet(cachedOption) || parser.isSet(notesOption) || parser.isSet(locationOption) ||
+            parser.isSet(wordsOption)) {
+            writeText(err, QStringLiteral("--recurse, --modified, --null, --cached, --notes, --location and "
+                                          "--words go with --find TEXT\n"));
             return 2;
         }
         return std::nullopt;
@@ -190,23 +199,31 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
         return 2;
     }
 
-    SearchRequest request;
-    request.patternPath = JoinPath(absolutePath(folder), QStringLiteral("*.*"));
-    request.searchtext = AsciiUpper(parser.value(findOption));
-    request.recurse = parser.isSet(recurseOption);
-    request.searchNotes = parser.isSet(notesOption);
+    SearchQuery query;
+    query.folder = absolutePath(folder);
+    query.text = parser.value(findOption);
+    query.recurse = parser.isSet(recurseOption);
+    query.searchNotes = parser.isSet(notesOption);
+    query.sortByCreationTime = !parser.isSet(modifiedOption);
+    query.words = parser.isSet(wordsOption);
     if (parser.isSet(locationOption)) {
-        request.location = parser.value(locationOption).trimmed();
-        if (request.location.isEmpty()) {
+        query.location = parser.value(locationOption).trimmed();
+        if (query.location.isEmpty()) {
             writeText(err, QStringLiteral("--location needs the NAME of a location\n"));
             return 2;
         }
     }
+    MadeSearchRequest made = MakeSearchRequest(query);
+    if (!made.error.isEmpty()) {
+        writeText(err, made.error + QLatin1Char('\n'));
+        return 2;
+    }
+    SearchRequest &request = made.request;
     // The location field is there only when asked for, so that other records keep their shape.
     const bool locationField = request.searchNotes || !request.location.isEmpty();
     request.threads = int(qBound(1u, std::thread::hardware_concurrency(), 4u));
     SearchControl control;
-    control.sortbycreationtime = !parser.isSet(modifiedOption);
+    control.sortbycreationtime = query.sortByCreationTime;
     SearchOutcome outcome;
     // Only when asked: the kept cache is read, never written, and no folder is
     // watched for a search that ends at once.

@@ -3,6 +3,9 @@
 #include "base/FileSystemName.h"
 #include "itemdata/ItemDataFolderIndex.h"
 #include "search/FoldedSearch.h"
+#include "search/QueryFileStat.h"
+#include "search/SearchFolder.h"
+#include "search/WordsQuery.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,8 +48,13 @@ int FolderHandle::get()
 
 FolderMatcher::FolderMatcher(const SearchRequest &request, SearchControl &control, WalkCache *cache,
                              const std::atomic<bool> &failed)
-    : m_control(control), m_cache(cache), m_failed(failed), m_needle(FsEncode(request.searchtext)),
-      m_notes(m_needle, request.searchNotes, request.location)
+    : m_control(control), m_cache(cache), m_failed(failed), m_words(request.words),
+      m_searchNotes(request.searchNotes), m_rootLength(SearchFolderBytes(request.patternPath).size()),
+      // A query's longest plain term picks the names worth a closer look, as a plain text does;
+      // with notes searched, a term may hold by the note instead.
+      m_needle(m_words ? (m_searchNotes ? QByteArray() : m_words->nameNeedle())
+                       : FsEncode(request.searchtext)),
+      m_notes(m_words ? m_words->nameNeedle() : m_needle, request.searchNotes, request.location)
 {
 }
 
@@ -54,7 +62,8 @@ void FolderMatcher::match(FolderHits &hits, FolderListing &listing, FolderHandle
 {
     const bool cacheOwned = owner != nullptr;
     std::string upper;
-    if (m_needle.isEmpty())
+    // Every file is a hit of an empty text; a query keeps few of them.
+    if (m_needle.isEmpty() && !m_words)
         hits.reserveFor(listing.files.size());
     // Notes kept with a cached listing serve while its data folder's change time is the one they were
     // read at.
@@ -143,6 +152,10 @@ void FolderMatcher::addFound(FolderHits &hits, FolderListing &listing, const uns
 void FolderMatcher::consider(FolderHits &hits, FolderListing &listing, size_t index, const FolderNotes *notes,
                              FolderHandle &fd, bool cacheOwned, std::string &upper, bool nameFound)
 {
+    if (m_words) {
+        considerWords(hits, listing, index, notes, fd, cacheOwned, upper, nameFound);
+        return;
+    }
     WalkCacheEntry &entry = listing.files[index];
     const size_t len = entry.nameLength;
     if (len == 0)
@@ -170,9 +183,108 @@ void FolderMatcher::consider(FolderHits &hits, FolderListing &listing, size_t in
         m_notes.fillHit(byNote, *hit);
 }
 
+namespace
+{
+
+// One file of a listing as a query asks about it; its size and time are read once, when first asked.
+class ListedFile final : public WordsFile
+{
+public:
+    ListedFile(QByteArrayView name, QByteArrayView upper, QByteArrayView below, const WalkNote *note,
+               WalkCacheEntry &entry, FolderHandle &folder, bool byCreation, bool cacheOwned)
+        : m_name(name), m_upper(upper), m_below(below), m_note(note), m_entry(entry), m_folder(folder),
+          m_byCreation(byCreation), m_cacheOwned(cacheOwned)
+    {
+    }
+    QByteArrayView name() const override { return m_name; }
+    QByteArrayView upperName() const override { return m_upper; }
+    QByteArrayView folderBelow() const override { return m_below; }
+    bool noteHolds(const QByteArray &text) const override
+    {
+        if (!m_note || text.isEmpty())
+            return false;
+        const auto in = [&text](const QByteArray &haystack) { return haystack.contains(text); };
+        return (!text.contains('\n') && in(m_note->upperText)) || in(m_note->upperLocation);
+    }
+    std::optional<qint64> size() override
+    {
+        read();
+        return m_stat.size;
+    }
+    std::optional<qint64> msecs() override
+    {
+        if (m_byCreation && m_cacheOwned && m_entry.type == DT_REG &&
+            (m_entry.flags & WalkCacheEntry::BirthKnown))
+            return m_entry.birthMSecs;
+        read();
+        return m_byCreation && m_stat.birthMSecs ? m_stat.birthMSecs : m_stat.modifiedMSecs;
+    }
+    // What was read for the terms, for the hit's time; null when nothing was.
+    const QueryFileStat *known() const { return m_read && m_stat.read ? &m_stat : nullptr; }
+
+private:
+    void read()
+    {
+        if (m_read)
+            return;
+        m_read = true;
+        const int fd = m_folder.get();
+        if (fd >= 0)
+            m_stat = StatForQuery(fd, m_name);
+    }
+
+    QByteArrayView m_name;
+    QByteArrayView m_upper;
+    QByteArrayView m_below;
+    const WalkNote *m_note;
+    WalkCacheEntry &m_entry;
+    FolderHandle &m_folder;
+    bool m_byCreation;
+    bool m_cacheOwned;
+    bool m_read = false;
+    QueryFileStat m_stat;
+};
+
+} // namespace
+
+void FolderMatcher::considerWords(FolderHits &hits, FolderListing &listing, size_t index,
+                                  const FolderNotes *notes, FolderHandle &fd, bool cacheOwned,
+                                  std::string &upper, bool nameFound)
+{
+    WalkCacheEntry &entry = listing.files[index];
+    const size_t len = entry.nameLength;
+    if (len == 0)
+        return;
+    const char *name = listing.nameOf(entry);
+    UpperNameInto(name, len, upper);
+    if (!nameFound && !m_needle.isEmpty() &&
+        !memmem(upper.data(), len, m_needle.constData(), size_t(m_needle.size())))
+        return;
+    NoteMatcher::Result byNote;
+    if (m_notes.needsNotes()) {
+        byNote = m_notes.match(notes, index);
+        if (!byNote.passesLocation)
+            return;
+    }
+    const QByteArrayView upperView(upper.data(), qsizetype(len));
+    const auto filter = MarketplaceFilter(m_control.filter.load(std::memory_order_relaxed));
+    if (filter != MarketplaceFilter::All &&
+        !PassesMarketplaceFilter(filter, HasEbayTag(upperView), HasAliTag(upperView)))
+        return;
+    const QByteArrayView below = QByteArrayView(hits.path).sliced(std::min(m_rootLength, hits.path.size()));
+    ListedFile file(QByteArrayView(name, qsizetype(len)), upperView, below,
+                    m_searchNotes ? byNote.note : nullptr, entry, fd,
+                    m_control.sortbycreationtime.load(std::memory_order_relaxed), cacheOwned);
+    if (!m_words->holds(file))
+        return;
+    if (tfileinfotype *hit = addHit(hits, listing, fd, entry, name, cacheOwned, file.known()))
+        m_notes.fillHit(byNote, *hit);
+}
+
 // Null when the file turned out to be no hit (gone, or a link to no regular file).
 tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &listing, FolderHandle &folderFd,
-                                     WalkCacheEntry &entry, const char *name, bool cacheOwned)
+                                     WalkCacheEntry &entry, const char *name, bool cacheOwned,
+                                     const QueryFileStat *known)
 {
     if (m_control.onListed)
         m_control.onListed(hits.path, name);
@@ -185,6 +297,21 @@ tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &list
     bool timed = cachedBirth;
     if (cachedBirth) {
         msecs = entry.birthMSecs;
+    } else if (known) {
+        // Read a moment ago for the query: one look at the file serves both.
+        if (entry.type == DT_LNK && !known->regular)
+            return nullptr;
+        const std::optional<qint64> &t =
+            byCreation && known->birthMSecs ? known->birthMSecs : known->modifiedMSecs;
+        if (t) {
+            msecs = *t;
+            timed = true;
+        }
+        if (cacheOwned && byCreation && known->birthMSecs && entry.type == DT_REG) {
+            entry.birthMSecs = *known->birthMSecs;
+            entry.flags |= WalkCacheEntry::BirthKnown;
+            m_cache->setModified(true);
+        }
     } else {
         struct statx st;
         const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/QueryFileStat.h"
 #include "search/SearchRequest.h"
 #include "search/WalkCache.h"
 #include "search/WalkNotes.h"
@@ -116,12 +117,20 @@ private:
     void matchNames(FolderHits &hits, FolderListing &listing, FolderHandle &fd, bool cacheOwned);
     void consider(FolderHits &hits, FolderListing &listing, size_t index, const FolderNotes *notes,
                   FolderHandle &fd, bool cacheOwned, std::string &upper, bool nameFound = false);
+    // A file whose name holds the needle (or any file, without one) in a "Words" search.
+    void considerWords(FolderHits &hits, FolderListing &listing, size_t index, const FolderNotes *notes,
+                       FolderHandle &fd, bool cacheOwned, std::string &upper, bool nameFound);
+    // `known`: the file as a query's size: or date: term already read it.
     tfileinfotype *addHit(FolderHits &hits, const FolderListing &listing, FolderHandle &folderFd,
-                          WalkCacheEntry &entry, const char *name, bool cacheOwned);
+                          WalkCacheEntry &entry, const char *name, bool cacheOwned,
+                          const QueryFileStat *known = nullptr);
 
     SearchControl &m_control;
     WalkCache *const m_cache;
     const std::atomic<bool> &m_failed;
+    const std::shared_ptr<const WordsQuery> m_words;
+    const bool m_searchNotes;
+    const qsizetype m_rootLength; // of the search folder's path, ending with '/'
     const QByteArray m_needle;
     const NoteMatcher m_notes;
 };

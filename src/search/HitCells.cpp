@@ -67,7 +67,48 @@ QList<MarkupRun> withRawBytes(const QList<MarkupRun> &runs, const QString &fileN
     return result;
 }
 
+// The text in runs, every occurrence of each upper-cased term in bold
+// (where occurrences of two terms overlap, both are bold).
+QList<MarkupRun> termRuns(const QString &text, const QString &upper, const QStringList &terms)
+{
+    std::vector<bool> bold(size_t(text.size()), false);
+    for (const QString &term : terms) {
+        if (term.isEmpty())
+            continue;
+        for (qsizetype at = upper.indexOf(term); at >= 0; at = upper.indexOf(term, at + term.size()))
+            std::fill(bold.begin() + at, bold.begin() + at + term.size(), true);
+    }
+    QList<MarkupRun> runs;
+    qsizetype from = 0;
+    for (qsizetype i = 1; i <= text.size(); ++i)
+        if (i == text.size() || bold[size_t(i)] != bold[size_t(from)]) {
+            appendRun(runs, text.mid(from, i - from), bold[size_t(from)], false);
+            from = i;
+        }
+    return runs;
+}
+
 } // namespace
+
+QList<MarkupRun> NameCellRuns(const QString &fileName, const QStringList &terms,
+                              const ArchiveNameContext &archive)
+{
+    if (terms.size() <= 1)
+        return NameCellRuns(fileName, terms.value(0), archive);
+    const QString upper = AsciiUpper(fileName);
+    QList<MarkupRun> runs = withRawBytes(termRuns(DisplayNameOf(fileName), upper, terms), fileName);
+    if (archive.developerMode && archive.searchingEbayArchive && !archive.savedsearchresult.isEmpty() &&
+        upper.startsWith(AsciiUpper(ArchiveDocumentName())))
+        runs.append(archiveRuns(archive.savedsearchresult, terms.first()));
+    return runs;
+}
+
+QList<MarkupRun> NoteCellRuns(const QString &line, const QStringList &terms)
+{
+    if (terms.size() <= 1)
+        return NoteCellRuns(line, terms.value(0));
+    return termRuns(line, AsciiUpper(line), terms);
+}
 
 QString RawNameHint(const QString &fileName)
 {

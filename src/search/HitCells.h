@@ -6,6 +6,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 // What the Filename cell of a row is drawn from: pieces of text, some bold, some green.
 struct MarkupRun {
@@ -35,6 +36,10 @@ QList<MarkupRun> NameCellRuns(const QString &fileName, const QString &searchtext
 // The pieces of the Note cell: the note line with every occurrence of the
 // (upper-cased) search text in bold.
 QList<MarkupRun> NoteCellRuns(const QString &line, const QString &searchtext);
+// The same for several texts (a query's plain terms): each one's occurrences in bold.
+QList<MarkupRun> NameCellRuns(const QString &fileName, const QStringList &terms,
+                              const ArchiveNameContext &archive);
+QList<MarkupRun> NoteCellRuns(const QString &line, const QStringList &terms);
 // The Filename cell's stored text, e.g. "<html>B<b>a</b>n<b>a</b>n<b>a</b></html>";
 // the plain display name when the search text is empty. typeCell receives the Type cell.
 QString BuildNameCells(const QString &fileName, const QString &searchtext, const ArchiveNameContext &archive,

@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class WordsQuery;
 
 // What one search looks for; fixed when it starts.
 struct SearchRequest {
@@ -25,6 +28,9 @@ struct SearchRequest {
     // upper case, 'a' to 'z' only) are hits; "None": only items without one.
     QString location;
     int threads = 2; // folders are listed by this many threads at once
+    // Set for a "Words" search that asks more than one plain text: every hit holds it
+    // (searchtext is then empty).
+    std::shared_ptr<const WordsQuery> words;
 };
 
 // Shared by a running walk and the window. The filter and the time mode are

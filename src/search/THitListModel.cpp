@@ -275,6 +275,8 @@ QString THitListModel::cellText(const tfileinfotype &hit, int column) const
     case TypeColumn:
         return TypeCellOf(hit.filename());
     case FilenameColumn:
+        if (m_boldTerms.size() > 1)
+            return RunsToMarkup(NameCellRuns(HitFileName(hit), m_boldTerms, m_archive), true);
         return BuildNameCells(HitFileName(hit), m_searchtext, m_archive);
     case DateColumn:
         return FormatHitDateTime(hit.datetime());
@@ -286,6 +288,13 @@ QString THitListModel::cellText(const tfileinfotype &hit, int column) const
         return hit.noteline();
     }
     return QString();
+}
+
+QList<MarkupRun> THitListModel::nameRuns(const tfileinfotype &hit) const
+{
+    if (m_boldTerms.size() > 1)
+        return NameCellRuns(HitFileName(hit), m_boldTerms, m_archive);
+    return NameCellRuns(HitFileName(hit), m_searchtext, m_archive);
 }
 
 QVariant THitListModel::data(const QModelIndex &index, int role) const
@@ -300,13 +309,14 @@ QVariant THitListModel::data(const QModelIndex &index, int role) const
     case PlainTextRole:
     case Qt::AccessibleTextRole: // a screen reader reads the name, not its mark-up
         if (index.column() == FilenameColumn)
-            return RunsToPlainText(NameCellRuns(HitFileName(h), m_searchtext, m_archive));
+            return RunsToPlainText(nameRuns(h));
         return cellText(h, index.column());
     case NameRunsRole:
         if (index.column() == FilenameColumn)
-            return QVariant::fromValue(NameCellRuns(HitFileName(h), m_searchtext, m_archive));
+            return QVariant::fromValue(nameRuns(h));
         if (columnKind(index.column()) == NoteColumn)
-            return QVariant::fromValue(NoteCellRuns(h.noteline(), m_searchtext));
+            return QVariant::fromValue(m_boldTerms.size() > 1 ? NoteCellRuns(h.noteline(), m_boldTerms)
+                                                              : NoteCellRuns(h.noteline(), m_searchtext));
         return QVariant();
     case HitIndexRole:
         return hitIndex;

@@ -48,6 +48,9 @@ public:
     // when given, is that order for newest first (RowsByDate), made off the window's thread.
     void setHits(fileinfolist hits, const QString &searchtext, const ArchiveNameContext &archive,
                  std::vector<int> newestFirst = {});
+    // The texts the next lists mark in bold when there are several (a query's plain
+    // terms); with one or none, the search text of setHits is marked.
+    void setBoldTerms(const QStringList &terms) { m_boldTerms = terms; }
     void clear();
     const fileinfolist &hits() const { return m_hits; }
     const tfileinfotype *hit(int hitIndex) const;
@@ -124,12 +127,14 @@ private:
     void followSortColumn(int kindBefore);
     int columnOfKind(int kind) const;
     QString cellText(const tfileinfotype &hit, int column) const;
+    QList<MarkupRun> nameRuns(const tfileinfotype &hit) const;
 
     fileinfolist m_hits;
     std::vector<int> m_rows;                                 // row -> hit index
     std::vector<std::optional<QCollatorSortKey>> m_nameKeys; // by hit index; empty until a name sort
     std::vector<qint64> m_nameRanks;                         // by hit index; empty when out of date
     QString m_searchtext;
+    QStringList m_boldTerms;
     ArchiveNameContext m_archive;
     bool m_enableData = true;
     QString m_folderRoot;

@@ -1,4 +1,5 @@
 #include "TempTree.h"
+#include "WordsCases.h"
 
 #include "base/PathHelpers.h"
 #include "search/SearchFolder.h"
@@ -23,6 +24,9 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void findPrintsBytes();
+    void findWords_data();
+    void findWords();
+    void findWordsWithNotes();
     void cachedFindPassesOverAnUnsafeCacheFile_data();
     void cachedFindPassesOverAnUnsafeCacheFile();
 };
@@ -106,6 +110,74 @@ void TestCommandLine::findPrintsBytes()
     const QByteArray out = process.readAllStandardOutput();
     QVERIFY2(out.endsWith("\t\t" + path + '\0'), out.constData());
     QCOMPARE(out.count('\0'), 1);
+}
+
+void TestCommandLine::findWords_data()
+{
+    WordsCases::addRows();
+}
+
+void TestCommandLine::findWords()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, error);
+    TempTree tree;
+    WordsCases::makeTree(tree);
+    const Result result =
+        runProgram({QStringLiteral("--find"), query, QStringLiteral("--words"), QStringLiteral("--recurse"),
+                    QStringLiteral("--modified"), tree.path()});
+    if (!error.isEmpty()) {
+        QCOMPARE(result.code, 2);
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(result.err, error.toUtf8() + '\n');
+        return;
+    }
+    QCOMPARE(result.code, 0);
+    QHash<QString, QDateTime> modified;
+    for (const WordsCases::FixtureFile &f : WordsCases::files())
+        modified.insert(QString::fromUtf8(f.path).section(QLatin1Char('/'), -1), f.modified);
+    QStringList names;
+    for (const QByteArray &line : result.out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QString name = QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1));
+        names.append(name);
+        // The time printed is the one the date: terms asked, read once for both.
+        if (modified.value(name).isValid())
+            QCOMPARE(QString::fromUtf8(line.left(line.indexOf('\t'))),
+                     modified.value(name).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    }
+    QCOMPARE(WordsCases::asSet(names), WordsCases::asSet(expected));
+}
+
+void TestCommandLine::findWordsWithNotes()
+{
+    // With --notes a plain term holds by the note or the location as well as by the name.
+    TempTree tree;
+    tree.write(QStringLiteral("invoice.pdf"));
+    tree.write(QStringLiteral("___itemdata___/invoice.txt"), "paid in march\r\nLoc:Shelf\r\n");
+    tree.write(QStringLiteral("invoice march.odt"));
+    tree.write(QStringLiteral("old invoice.txt"));
+    const auto namesOf = [](const QByteArray &out) {
+        QStringList names;
+        for (const QByteArray &line : out.split('\n'))
+            if (!line.isEmpty())
+                names.append(QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1)));
+        names.sort();
+        return names;
+    };
+    Result result = runProgram({QStringLiteral("--find"), QStringLiteral("invoice march"),
+                                QStringLiteral("--words"), QStringLiteral("--notes"), tree.path()});
+    QCOMPARE(result.code, 0);
+    QCOMPARE(namesOf(result.out), (QStringList{"invoice march.odt", "invoice.pdf"}));
+    result = runProgram({QStringLiteral("--find"), QStringLiteral("shelf ext:pdf"), QStringLiteral("--words"),
+                         QStringLiteral("--notes"), tree.path()});
+    QCOMPARE(namesOf(result.out), QStringList{"invoice.pdf"});
+    // Without --notes the note plays no part.
+    result = runProgram(
+        {QStringLiteral("--find"), QStringLiteral("invoice march"), QStringLiteral("--words"), tree.path()});
+    QCOMPARE(namesOf(result.out), QStringList{"invoice march.odt"});
 }
 
 void TestCommandLine::cachedFindPassesOverAnUnsafeCacheFile_data()

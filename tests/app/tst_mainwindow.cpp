@@ -426,10 +426,11 @@ void TestMainWindow::resizeKeepsRowsFitted()
     form->show();
     form->resize(1000, 600);
     QTRY_COMPARE(form->centralWidget()->width(), 1000);
-    // Recurse, Notes and the Location box stand together left of Help.
+    // Recurse, Notes, Words and the Location box stand together left of Help.
     QCOMPARE(form->findlocationcb->x(), form->helpbtn->x() - form->findlocationcb->width() - 40);
     QCOMPARE(form->findlocationlabel->x(), form->findlocationcb->x() - form->findlocationlabel->width() - 4);
-    QCOMPARE(form->notescb->x(), form->findlocationlabel->x() - form->notescb->width() - 10);
+    QCOMPARE(form->wordscb->x(), form->findlocationlabel->x() - form->wordscb->width() - 6);
+    QCOMPARE(form->notescb->x(), form->wordscb->x() - form->notescb->width());
     QCOMPARE(form->recursecb->x(), form->notescb->x() - form->recursecb->width());
     QCOMPARE(form->browsebtn->x(), form->recursecb->x() - form->browsebtn->width() - 10);
     QCOMPARE(form->foldered->x() + form->foldered->width(), form->browsebtn->x() - 10);
@@ -556,16 +557,16 @@ void TestMainWindow::tabVisitsTheWindowInReadingOrder()
     form->finded->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), form->finded);
     QStringList visited;
-    for (int i = 0; i < 17; ++i) {
+    for (int i = 0; i < 18; ++i) {
         visited << QApplication::focusWidget()->objectName();
-        if (i < 16)
+        if (i < 17)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // The grid takes one stop; the order runs from top left to bottom right and round.
     QCOMPARE(visited,
              (QStringList{"finded", "clearsearchbtn", "previewbtn", "findbtn", "timebtn",
                           "updatelocationsbtn", "optionsbtn", "grid", "foldered", "browsebtn", "recursecb",
-                          "notescb", "findlocationcb", "helpbtn", "aboutbtn", "openbtn", "finded"}));
+                          "notescb", "wordscb", "findlocationcb", "helpbtn", "aboutbtn", "openbtn", "finded"}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->openbtn));
 }
