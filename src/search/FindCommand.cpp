@@ -148,8 +148,23 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
                        "one; with an empty TEXT, every such item. Each record then carries the location as a "
                        "field after the data mark."),
         QStringLiteral("NAME"));
-    parser.addOptions(
-        {findOption, recurseOption, modifiedOption, nullOption, cachedOption, notesOption, locationOption});
+    const QCommandLineOption hiddenOption(
+        QStringLiteral("hidden"),
+        QStringLiteral("Also search the subfolders whose names begin with a full stop (without it they are "
+                       "left out)."));
+    const QCommandLineOption excludeOption(
+        QStringLiteral("exclude"),
+        QStringLiteral("Leave out the subfolders named PATTERN (a name, or a pattern with * and ? such as "
+                       "*.bak), or with a / in it the folder at that path below FOLDER (Backups/old). May "
+                       "be given more than once."),
+        QStringLiteral("PATTERN"));
+    const QCommandLineOption oneFileSystemOption(
+        QStringList{QStringLiteral("x"), QStringLiteral("one-file-system")},
+        QStringLiteral("Stay on the file system of FOLDER, as find -xdev does: folders mounted from "
+                       "elsewhere are left out. Virtual file systems (/proc, /sys and their kind) are left "
+                       "out either way, unless FOLDER lies on one."));
+    parser.addOptions({findOption, recurseOption, modifiedOption, nullOption, cachedOption, notesOption,
+                       locationOption, hiddenOption, excludeOption, oneFileSystemOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to search."));
 
     // Arguments that are not valid UTF-8 pass the parser as escaped text and
@@ -177,6 +192,10 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
                                      "with --find TEXT\n"));
             return 2;
         }
+        if (parser.isSet(hiddenOption) || parser.isSet(excludeOption) || parser.isSet(oneFileSystemOption)) {
+            writeText(err, QStringLiteral("--hidden, --exclude and --one-file-system go with --find TEXT\n"));
+            return 2;
+        }
         return std::nullopt;
     }
     const QStringList positional = parser.positionalArguments();
@@ -194,6 +213,9 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     request.patternPath = JoinPath(absolutePath(folder), QStringLiteral("*.*"));
     request.searchtext = AsciiUpper(parser.value(findOption));
     request.recurse = parser.isSet(recurseOption);
+    request.hiddenFolders = parser.isSet(hiddenOption);
+    request.excludeFolders = parser.values(excludeOption);
+    request.oneFileSystem = parser.isSet(oneFileSystemOption);
     request.searchNotes = parser.isSet(notesOption);
     if (parser.isSet(locationOption)) {
         request.location = parser.value(locationOption).trimmed();
@@ -280,11 +302,19 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
         return 1;
     }
     int code = 0;
-    if (outcome.unreadableFolders > 0) {
-        const qint64 n = outcome.unreadableFolders;
-        writeText(err, FormatCount(0, double(n)) +
-                           (n == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders")) +
-                           QStringLiteral(" could not be read\n"));
+    if (!outcome.unreadablePaths.isEmpty()) {
+        // One line a folder, as find writes them, in the order of their paths.
+        QByteArrayList unread = outcome.unreadablePaths;
+        std::sort(unread.begin(), unread.end());
+        QByteArray lines;
+        for (QByteArray folderPath : unread) {
+            if (folderPath.size() > 1 && folderPath.endsWith('/'))
+                folderPath.chop(1);
+            lines += "Cannot read folder: ";
+            appendEscaped(folderPath, lines);
+            lines += '\n';
+        }
+        err.write(lines);
         code = 1;
     }
     if (!untimedFolders.isEmpty()) {

@@ -78,14 +78,16 @@ void WalkCache::setWatching(bool on)
     }
 }
 
-WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino)
+WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
+                                    const QByteArray &rules)
 {
     m_listed.store(0);
     m_reused.store(0);
     m_vouched.store(0);
     m_filesListed.store(0);
     m_pending.clear();
-    const bool sameTree = m_folder == folder && m_recurse == recurse && m_device == device && m_ino == ino;
+    const bool sameTree = m_folder == folder && m_recurse == recurse && m_rules == rules && m_device == device &&
+                          m_ino == ino;
     if (sameTree && m_tooBig)
         return nullptr;
     if (!m_root || !sameTree) {
@@ -94,6 +96,7 @@ WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quin
         m_root->ino = ino;
         m_folder = folder;
         m_recurse = recurse;
+        m_rules = rules;
         m_device = device;
         m_ino = ino;
         m_entries.fetch_add(1, std::memory_order_relaxed);
@@ -199,12 +202,13 @@ void WalkCache::forget(WalkCacheFolder &folder)
 }
 
 void WalkCache::adopt(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
-                      std::unique_ptr<WalkCacheFolder> root, qint64 entries)
+                      std::unique_ptr<WalkCacheFolder> root, qint64 entries, const QByteArray &rules)
 {
     clear();
     m_root = std::move(root);
     m_folder = folder;
     m_recurse = recurse;
+    m_rules = rules;
     m_device = device;
     m_ino = ino;
     m_entries.store(entries, std::memory_order_relaxed);

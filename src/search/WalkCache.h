@@ -112,9 +112,11 @@ public:
 
     // The cached root for a walk of this folder (its bytes, ending with '/'),
     // emptied first when the cache held another folder, another Recurse
-    // setting, or a folder that has since been replaced (device and inode).
+    // setting, other rules of what the walk enters (WalkRules::key), or a
+    // folder that has since been replaced (device and inode).
     // Null when this tree was found too big to keep: the walk then runs without the cache.
-    WalkCacheFolder *rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino);
+    WalkCacheFolder *rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
+                             const QByteArray &rules = QByteArray());
 
     // Puts a fresh listing in place of the folder's old one. Birth times and
     // subfolders carry over where name and inode number are unchanged.
@@ -161,12 +163,13 @@ public:
     const WalkCacheFolder *root() const { return m_root.get(); }
     const QByteArray &folder() const { return m_folder; }
     bool recurse() const { return m_recurse; }
+    const QByteArray &rules() const { return m_rules; }
     quint64 device() const { return m_device; }
     quint64 inode() const { return m_ino; }
     // A tree read back from disk in place of what is held; its folders are
     // checked by their change times before they are trusted.
     void adopt(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
-               std::unique_ptr<WalkCacheFolder> root, qint64 entries);
+               std::unique_ptr<WalkCacheFolder> root, qint64 entries, const QByteArray &rules = QByteArray());
     // Whether the tree changed since it was last written out or read in.
     bool modified() const { return m_modified.load(std::memory_order_relaxed); }
     void setModified(bool on) { m_modified.store(on, std::memory_order_relaxed); }
@@ -211,6 +214,7 @@ private:
     std::unique_ptr<WalkCacheFolder> m_root;
     QByteArray m_folder;
     bool m_recurse = false;
+    QByteArray m_rules;
     quint64 m_device = 0;
     quint64 m_ino = 0;
     bool m_tooBig = false; // the tree of this key passed the limit

@@ -19,7 +19,7 @@ namespace
 {
 
 constexpr char kMagic[8] = {'N', 'B', 'W', 'A', 'L', 'K', 'C', '\n'};
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2;
 constexpr qsizetype kChecksumSize = 16; // MD5 of everything before it
 static_assert(sizeof(WalkCacheEntry) == 24, "entries are written as they lie in memory");
 
@@ -184,6 +184,7 @@ QByteArray EncodeWalkCache(const WalkCache &cache)
     out.put(cache.inode());
     out.put(qint64(cache.entryCount()));
     out.putBytes(cache.folder());
+    out.putBytes(cache.rules());
     // Depth first, each folder before its subfolders, so no recursion limits the depth.
     std::vector<const WalkCacheFolder *> pending{root};
     while (!pending.empty()) {
@@ -214,10 +215,12 @@ bool DecodeWalkCache(const QByteArray &bytes, const QByteArray &folder, bool rec
     quint64 fileIno = 0;
     qint64 entries = 0;
     QByteArray fileFolder;
+    QByteArray rules;
     if (!in.get(version) || version != kVersion || !in.get(user) || user != currentUser() ||
         !in.get(recursive) || recursive != quint32(recurse) || !in.get(fileDevice) || fileDevice != device ||
         !in.get(fileIno) || fileIno != ino || !in.get(entries) || entries < 1 ||
-        entries > cache.entryLimit() || !in.getBytes(fileFolder) || fileFolder != folder)
+        entries > cache.entryLimit() || !in.getBytes(fileFolder) || fileFolder != folder ||
+        !in.getBytes(rules))
         return false;
 
     auto root = std::make_unique<WalkCacheFolder>();
@@ -257,7 +260,8 @@ bool DecodeWalkCache(const QByteArray &bytes, const QByteArray &folder, bool rec
         return false;
     if (!root->listing.dataFolderName.isEmpty())
         root->dataRecheck = true;
-    cache.adopt(folder, recurse, device, ino, std::move(root), entries);
+    // A tree kept under other rules of what the walk enters is dropped by the walk that finds it.
+    cache.adopt(folder, recurse, device, ino, std::move(root), entries, rules);
     return true;
 }
 
