@@ -34,6 +34,7 @@ private Q_SLOTS:
     void watchLimitLeavesTheRestCheckedByChangeTime();
     void cancelledWalkLeavesNothingStale();
     void otherFolderOrRecurseStartsAfresh();
+    void otherWalkRulesStartAfresh();
     void entryLimitDropsTheCache();
     void entriesStayUnderAHundredBytes();
 };
@@ -600,6 +601,37 @@ void TestWalkCache::otherFolderOrRecurseStartsAfresh()
     QCOMPARE(DescribeHits(RunCachedWalk(&cache, tree.file(QStringLiteral("a")), QString(), true, true)),
              DescribeHits(RunCachedWalk(nullptr, tree.file(QStringLiteral("a")), QString(), true, true)));
     QCOMPARE(cache.foldersReused(), 0);
+}
+
+// A tree gathered under one set of rules of what the walk enters never answers a
+// search under another: each gives what a fresh walk under its rules gives.
+void TestWalkCache::otherWalkRulesStartAfresh()
+{
+    TempTree tree;
+    writeTree(tree);
+    tree.write(QStringLiteral(".config/dot.txt"));
+    tree.write(QStringLiteral("a/.git/head.txt"));
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    const std::vector<std::function<void(SearchRequest &)>> rules{
+        [](SearchRequest &r) { r.hiddenFolders = true; },
+        [](SearchRequest &r) { r.excludeFolders = {QStringLiteral("b")}; },
+        [](SearchRequest &r) { r.excludeFolders = {QStringLiteral("a/b/c")}; },
+        [](SearchRequest &r) { r.excludeFolders = {QStringLiteral("a/b/c")}; r.hiddenFolders = true; },
+        [](SearchRequest &) {},
+        [](SearchRequest &r) { r.hiddenFolders = true; },
+    };
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < rules.size(); ++i) {
+            const QStringList cached =
+                DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true, false,
+                                           MarketplaceFilter::All, rules[i]));
+            const QStringList fresh = DescribeHits(
+                RunCachedWalk(nullptr, tree.path(), QString(), true, true, false, MarketplaceFilter::All, rules[i]));
+            QVERIFY2(cached == fresh, qPrintable(QStringLiteral("rules %1 round %2").arg(i).arg(round)));
+        }
+    QVERIFY(!cache.rules().isEmpty());
 }
 
 void TestWalkCache::entryLimitDropsTheCache()
