@@ -21,6 +21,10 @@ MainSettings ReadMainSettings(TIniSettings &settings, bool developerMode)
     v.folderColumnWidth = settings.readinteger(QStringLiteral("FolderColumnWidth"), v.folderColumnWidth);
     v.preview = settings.readbool(QStringLiteral("Preview"), v.preview);
     v.previewWidth = settings.readinteger(QStringLiteral("PreviewWidth"), v.previewWidth);
+    v.hiddenFolders = settings.readbool(QStringLiteral("HiddenFolders"), v.hiddenFolders);
+    v.oneFileSystem = settings.readbool(QStringLiteral("OneFileSystem"), v.oneFileSystem);
+    v.excludeFolders = settings.readstring(QStringLiteral("LeaveOutFolders"), QString())
+                           .split(QLatin1Char('|'), Qt::SkipEmptyParts);
     return v;
 }
 
@@ -42,4 +46,7 @@ void WriteMainSettings(TIniSettings &settings, const MainSettings &v, bool devel
     settings.writeinteger(QStringLiteral("FolderColumnWidth"), v.folderColumnWidth);
     settings.writebool(QStringLiteral("Preview"), v.preview);
     settings.writeinteger(QStringLiteral("PreviewWidth"), v.previewWidth);
+    settings.writebool(QStringLiteral("HiddenFolders"), v.hiddenFolders);
+    settings.writebool(QStringLiteral("OneFileSystem"), v.oneFileSystem);
+    settings.writestring(QStringLiteral("LeaveOutFolders"), v.excludeFolders.join(QLatin1Char('|')));
 }

@@ -8,6 +8,7 @@
 #include "app/THelpCommands.h"
 #include "app/TPreviewPane.h"
 #include "app/Toptionsform.h"
+#include "app/TUnreadFolders.h"
 #include "base/MessagePump.h"
 #include "base/NembrelError.h"
 #include "base/PathHelpers.h"
@@ -110,6 +111,9 @@ void TForm1::connectSearch()
     sb->addPermanentWidget(search->progressLabel());
     connect(this, &TForm1::searchRequested, search, [this] { search->RunSearch(CurrentQuery()); });
     connect(search, &TFormSearch::statusChanged, this, &TForm1::SetStatusText);
+    auto *unread = new TUnreadFolders(sbpanel, m_prompter, this);
+    connect(search, &TFormSearch::unreadFolders, unread, &TUnreadFolders::setFolders);
+    connect(search, &TFormSearch::started, unread, [unread] { unread->setFolders({}); });
     connect(search, &TFormSearch::started, this, [this](const QString &patternPath, const QString &text) {
         searching = true;
         escapesearch = false;
@@ -155,6 +159,9 @@ SearchQuery TForm1::CurrentQuery() const
     query.filter = CurrentFilter();
     query.searchNotes = notescb->isChecked();
     query.location = ChosenLocation();
+    query.hiddenFolders = hiddenfolders;
+    query.excludeFolders = excludefolders;
+    query.oneFileSystem = onefilesystem;
     return query;
 }
 
@@ -529,6 +536,9 @@ void TForm1::FormCreate(const QStringList &arguments)
     lastreadfolder = values.lastReadFolder;
     lastreadnumfiles = values.lastReadNumFiles;
     enabledata = values.enableData;
+    hiddenfolders = values.hiddenFolders;
+    onefilesystem = values.oneFileSystem;
+    excludefolders = values.excludeFolders;
     penwidth = values.penWidth;
     pencolor = values.penColor;
     grid->setFolderColumnWidth(values.folderColumnWidth);
@@ -638,6 +648,9 @@ void TForm1::FormDestroy()
     values.searchLocation = ChosenLocation();
     values.sortByCreationTime = sortbycreationtime;
     values.enableData = enabledata;
+    values.hiddenFolders = hiddenfolders;
+    values.oneFileSystem = onefilesystem;
+    values.excludeFolders = excludefolders;
     values.lastReadFolder = lastreadfolder;
     values.lastReadNumFiles = lastreadnumfiles;
     values.penWidth = penwidth;
@@ -705,9 +718,21 @@ void TForm1::optionsbtnClick()
     Toptionsform form(this);
     form.singleclickcb->setChecked(singleclick);
     form.datacb->setChecked(enabledata);
+    form.hiddencb->setChecked(hiddenfolders);
+    form.onefscb->setChecked(onefilesystem);
+    form.setLeftOutFolders(excludefolders);
     if (ExecModal(form) != QDialog::Accepted)
         return;
     singleclick = form.singleclickcb->isChecked();
+    // A change of what the walk enters is searched at once.
+    const bool walkChanged = hiddenfolders != form.hiddencb->isChecked() ||
+                             onefilesystem != form.onefscb->isChecked() ||
+                             excludefolders != form.leftOutFolders();
+    hiddenfolders = form.hiddencb->isChecked();
+    onefilesystem = form.onefscb->isChecked();
+    excludefolders = form.leftOutFolders();
+    if (walkChanged && isVisible())
+        findbtnClick();
     const bool wasEnabled = enabledata;
     enabledata = form.datacb->isChecked();
     if (enabledata && !wasEnabled) {

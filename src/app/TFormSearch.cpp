@@ -1,5 +1,6 @@
 #include "app/TFormSearch.h"
 
+#include "base/FileSystemName.h"
 #include "base/PathHelpers.h"
 #include "base/Prompter.h"
 #include "base/THourglass.h"
@@ -76,6 +77,9 @@ void TFormSearch::RunSearch(const SearchQuery &query)
     request.searchingEbayArchive = query.ebayArchive;
     request.searchNotes = query.searchNotes;
     request.location = query.location;
+    request.hiddenFolders = query.hiddenFolders;
+    request.excludeFolders = query.excludeFolders;
+    request.oneFileSystem = query.oneFileSystem;
     // The subfolders watched stay until this search lists its own, unless the tree is another one.
     if (m_folder != SearchFolderOf(request.patternPath) || !request.recurse)
         m_watchFolders.clear();
@@ -181,6 +185,16 @@ void TFormSearch::listHits(const std::shared_ptr<SearchOutcome> &outcome, bool c
     if (cancelled)
         status = QStringLiteral(" Search cancelled:") + status + QStringLiteral(" found so far");
     setStatus(status);
+    QStringList unread;
+    if (outcome->folderUnreadable)
+        unread.append(m_folder);
+    for (const QByteArray &path : outcome->unreadablePaths)
+        unread.append(FsDisplay(FsDecode(path)));
+    for (QString &folder : unread)
+        if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+    unread.sort();
+    Q_EMIT unreadFolders(unread);
 }
 
 void TFormSearch::endSearch()

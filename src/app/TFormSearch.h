@@ -29,6 +29,9 @@ struct SearchQuery {
     MarketplaceFilter filter = MarketplaceFilter::All;
     bool searchNotes = false; // notes and locations are searched too
     QString location;         // only the items kept there ("None": without one); empty for any
+    bool hiddenFolders = false;   // folders whose names begin with a full stop are searched too
+    QStringList excludeFolders;   // folders left out (names, patterns or paths below the folder)
+    bool oneFileSystem = false;   // nothing mounted from another device is entered
 };
 
 // The main window's search: runs the walk of a query on a worker thread and
@@ -73,6 +76,8 @@ Q_SIGNALS:
     void listed(int count);
     // The text for the window's status panel.
     void statusChanged(const QString &text);
+    // The folders the listed search could not read, sorted, as shown; empty when none.
+    void unreadFolders(const QStringList &folders);
     // The searched folder changed on disk; the window decides whether to search again.
     void folderChanged();
 
