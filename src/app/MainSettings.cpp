@@ -25,6 +25,10 @@ MainSettings ReadMainSettings(TIniSettings &settings, bool developerMode)
     v.oneFileSystem = settings.readbool(QStringLiteral("OneFileSystem"), v.oneFileSystem);
     v.excludeFolders = settings.readstring(QStringLiteral("LeaveOutFolders"), QString())
                            .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    v.sizeColumn = settings.readbool(QStringLiteral("SizeColumn"), v.sizeColumn);
+    v.folderColumnShown = settings.readbool(QStringLiteral("FolderColumnShown"), v.folderColumnShown);
+    v.locationColumnShown = settings.readbool(QStringLiteral("LocationColumnShown"), v.locationColumnShown);
+    v.noteColumnShown = settings.readbool(QStringLiteral("NoteColumnShown"), v.noteColumnShown);
     return v;
 }
 
@@ -49,4 +53,8 @@ void WriteMainSettings(TIniSettings &settings, const MainSettings &v, bool devel
     settings.writebool(QStringLiteral("HiddenFolders"), v.hiddenFolders);
     settings.writebool(QStringLiteral("OneFileSystem"), v.oneFileSystem);
     settings.writestring(QStringLiteral("LeaveOutFolders"), v.excludeFolders.join(QLatin1Char('|')));
+    settings.writebool(QStringLiteral("SizeColumn"), v.sizeColumn);
+    settings.writebool(QStringLiteral("FolderColumnShown"), v.folderColumnShown);
+    settings.writebool(QStringLiteral("LocationColumnShown"), v.locationColumnShown);
+    settings.writebool(QStringLiteral("NoteColumnShown"), v.noteColumnShown);
 }

@@ -25,6 +25,11 @@ struct MainSettings {
     bool hiddenFolders = false;  // dot folders are searched too
     bool oneFileSystem = false;  // nothing mounted from another device is entered
     QStringList excludeFolders;  // "Leave out folders", kept as one text with '|' between them
+    // The grid's optional columns as picked on its header's menu.
+    bool sizeColumn = false;
+    bool folderColumnShown = true;
+    bool locationColumnShown = true;
+    bool noteColumnShown = true;
 };
 
 // Reads every key in its order; the archive key only in developer mode.

@@ -114,6 +114,11 @@ void TForm1::connectSearch()
     auto *unread = new TUnreadFolders(sbpanel, m_prompter, this);
     connect(search, &TFormSearch::unreadFolders, unread, &TUnreadFolders::setFolders);
     connect(search, &TFormSearch::started, unread, [unread] { unread->setFolders({}); });
+    // The walk reads sizes only while the Size column shows: a search fills a column just shown.
+    connect(grid, &TResultsGrid::columnsChosen, this, [this] {
+        if (grid->hitModel()->showSize() && !search->readSizes())
+            findbtnClick();
+    });
     connect(search, &TFormSearch::started, this, [this](const QString &patternPath, const QString &text) {
         searching = true;
         escapesearch = false;
@@ -536,6 +541,10 @@ void TForm1::FormCreate(const QStringList &arguments)
     lastreadfolder = values.lastReadFolder;
     lastreadnumfiles = values.lastReadNumFiles;
     enabledata = values.enableData;
+    grid->chooseColumn(THitListModel::SizeColumn, values.sizeColumn);
+    grid->chooseColumn(THitListModel::FolderColumn, values.folderColumnShown);
+    grid->chooseColumn(THitListModel::LocationColumn, values.locationColumnShown);
+    grid->chooseColumn(THitListModel::NoteColumn, values.noteColumnShown);
     hiddenfolders = values.hiddenFolders;
     onefilesystem = values.oneFileSystem;
     excludefolders = values.excludeFolders;
@@ -648,6 +657,10 @@ void TForm1::FormDestroy()
     values.searchLocation = ChosenLocation();
     values.sortByCreationTime = sortbycreationtime;
     values.enableData = enabledata;
+    values.sizeColumn = grid->columnChosen(THitListModel::SizeColumn);
+    values.folderColumnShown = grid->columnChosen(THitListModel::FolderColumn);
+    values.locationColumnShown = grid->columnChosen(THitListModel::LocationColumn);
+    values.noteColumnShown = grid->columnChosen(THitListModel::NoteColumn);
     values.hiddenFolders = hiddenfolders;
     values.oneFileSystem = onefilesystem;
     values.excludeFolders = excludefolders;

@@ -80,6 +80,8 @@ void TFormSearch::RunSearch(const SearchQuery &query)
     request.hiddenFolders = query.hiddenFolders;
     request.excludeFolders = query.excludeFolders;
     request.oneFileSystem = query.oneFileSystem;
+    request.wantSizes = m_grid->hitModel()->showSize();
+    m_wantSizes = request.wantSizes;
     // The subfolders watched stay until this search lists its own, unless the tree is another one.
     if (m_folder != SearchFolderOf(request.patternPath) || !request.recurse)
         m_watchFolders.clear();

@@ -48,6 +48,8 @@ public:
     // Empties the grid and starts the walk of the query; any walk still
     // running must have been superseded first.
     void RunSearch(const SearchQuery &query);
+    // The last search read every hit's size (the Size column was shown when it started).
+    bool readSizes() const { return m_wantSizes; }
     // Escape: the running walk stops, the hits found until then are listed
     // and the status says the search was cancelled.
     void CancelSearch();
@@ -108,4 +110,5 @@ private:
     bool m_superseded = false;
     bool m_hourglass = false;
     quint64 m_cancelledId = 0; // the walk stopped by Escape, whose hits are still to be listed
+    bool m_wantSizes = false;
 };

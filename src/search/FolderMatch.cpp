@@ -45,7 +45,7 @@ int FolderHandle::get()
 
 FolderMatcher::FolderMatcher(const SearchRequest &request, SearchControl &control, WalkCache *cache,
                              const std::atomic<bool> &failed)
-    : m_control(control), m_cache(cache), m_failed(failed), m_needle(FsEncode(request.searchtext)),
+    : m_control(control), m_cache(cache), m_failed(failed), m_wantSizes(request.wantSizes), m_needle(FsEncode(request.searchtext)),
       m_notes(m_needle, request.searchNotes, request.location)
 {
 }
@@ -179,15 +179,17 @@ tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &list
     const bool byCreation = m_control.sortbycreationtime.load(std::memory_order_relaxed);
     // A birth time never changes while the file stays the same file; a
     // link's target may change without its folder noticing.
-    const bool cachedBirth =
-        cacheOwned && byCreation && entry.type == DT_REG && (entry.flags & WalkCacheEntry::BirthKnown);
+    // A file written in place keeps its folder's change time: a size to be shown is read afresh.
+    const bool cachedBirth = cacheOwned && byCreation && !m_wantSizes && entry.type() == DT_REG &&
+                             (entry.flags & WalkCacheEntry::BirthKnown);
+    qint64 size = -1;
     qint64 msecs = 0;
     bool timed = cachedBirth;
     if (cachedBirth) {
         msecs = entry.birthMSecs;
     } else {
         struct statx st;
-        const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);
+        const unsigned mask = STATX_TYPE | STATX_MTIME | STATX_SIZE | (byCreation ? STATX_BTIME : 0u);
         const int fd = folderFd.get();
         if (fd < 0)
             return nullptr; // the folder went away since it was checked
@@ -197,14 +199,20 @@ tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &list
             return nullptr;
         // A link is a file only when it leads to a regular file; links to
         // folders are never followed and dangling links are system entries.
-        if (entry.type == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
+        if (entry.type() == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
             return nullptr;
         if (statted) {
             const bool birth = byCreation && (st.stx_mask & STATX_BTIME);
             const statx_timestamp &t = birth ? st.stx_btime : st.stx_mtime;
             msecs = qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
             timed = true;
-            if (cacheOwned && birth && entry.type == DT_REG) {
+            if (st.stx_mask & STATX_SIZE)
+                size = qint64(st.stx_size);
+            if (cacheOwned && entry.size() != size) {
+                entry.setSize(size);
+                m_cache->setModified(true);
+            }
+            if (cacheOwned && birth && entry.type() == DT_REG) {
                 entry.birthMSecs = msecs;
                 entry.flags |= WalkCacheEntry::BirthKnown;
                 m_cache->setModified(true);
@@ -223,6 +231,7 @@ tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &list
     ++hits.uncounted;
     if (timed)
         hit.msecs = msecs;
+    hit.size = size;
     if (cacheOwned) {
         hit.hasdata = entry.flags & WalkCacheEntry::HasData;
         hit.hasimage = entry.flags & WalkCacheEntry::HasImage;

@@ -122,6 +122,7 @@ private:
     SearchControl &m_control;
     WalkCache *const m_cache;
     const std::atomic<bool> &m_failed;
+    const bool m_wantSizes;
     const QByteArray m_needle;
     const NoteMatcher m_notes;
 };

@@ -33,6 +33,8 @@ struct SearchRequest {
     QStringList excludeFolders;
     // Nothing mounted from another device is entered, as find -xdev.
     bool oneFileSystem = false;
+    // Every hit's size is read from the disk (the Size column is shown).
+    bool wantSizes = false;
 };
 
 // Shared by a running walk and the window. The filter and the time mode are

@@ -22,8 +22,9 @@ void FolderListing::addFile(const char *name, size_t length, quint64 ino, quint8
     WalkCacheEntry entry;
     entry.ino = ino;
     entry.nameOffset = quint32(names.size());
-    entry.nameLength = quint16(length);
-    entry.type = type;
+    entry.nameLength = quint8(length);
+    if (type == DT_LNK)
+        entry.flags |= WalkCacheEntry::IsLink;
     // Grown by hand: QByteArray's general insert costs more than the copy for names this short.
     const qsizetype at = names.size();
     if (names.capacity() < at + qsizetype(length) + 1)
@@ -135,6 +136,9 @@ qint64 WalkCache::subtreeEntries(const WalkCacheFolder &folder)
 void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const ChangeTime &changed,
                        bool recheck)
 {
+    // Kept for long: without the room left for growth (a quarter of the entries' memory on average).
+    fresh.files.shrink_to_fit();
+    fresh.names.squeeze();
     FolderListing &old = folder.listing;
     if (folder.listed && !old.files.empty()) {
         // A file keeps its birth time while it is the same file under the same name.

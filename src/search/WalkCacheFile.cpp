@@ -21,7 +21,7 @@ namespace
 constexpr char kMagic[8] = {'N', 'B', 'W', 'A', 'L', 'K', 'C', '\n'};
 constexpr quint32 kVersion = 2;
 constexpr qsizetype kChecksumSize = 16; // MD5 of everything before it
-static_assert(sizeof(WalkCacheEntry) == 24, "entries are written as they lie in memory");
+static_assert(sizeof(WalkCacheEntry) == 26, "entries are written as they lie in memory");
 
 enum FolderState : quint8 { Listed = 1, Recheck = 2 };
 
@@ -140,7 +140,7 @@ bool getFolder(Reader &in, WalkCacheFolder &folder, quint32 &children, qint64 &e
         nextName = end + 1;
         if (end >= namesSize || names[end] != '\0' ||
             !plainName(names + entry.nameOffset, entry.nameLength) ||
-            (entry.type != DT_REG && entry.type != DT_LNK))
+            (entry.flags & ~quint8(0x3F)))
             return false;
     }
     if (nextName != namesSize || !in.get(children) || in.left() < qsizetype(children) * 4)

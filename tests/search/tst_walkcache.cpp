@@ -36,7 +36,7 @@ private Q_SLOTS:
     void otherFolderOrRecurseStartsAfresh();
     void otherWalkRulesStartAfresh();
     void entryLimitDropsTheCache();
-    void entriesStayUnderAHundredBytes();
+    void entriesStayUnderFiftySixBytes();
 };
 
 namespace
@@ -660,7 +660,7 @@ void TestWalkCache::entryLimitDropsTheCache()
     QCOMPARE(cache.entryCount(), 9 + 8);
 }
 
-void TestWalkCache::entriesStayUnderAHundredBytes()
+void TestWalkCache::entriesStayUnderFiftySixBytes()
 {
     TempTree tree;
     for (int folder = 0; folder < 20; ++folder)
@@ -671,7 +671,9 @@ void TestWalkCache::entriesStayUnderAHundredBytes()
     RunCachedWalk(&cache, tree.path(), QString(), true, true);
     QCOMPARE(cache.entryCount(), 2000 + 20 + 1);
     const double perEntry = double(cache.bytesUsed()) / double(cache.entryCount());
-    QVERIFY2(perEntry < 100, qPrintable(QString::number(perEntry)));
+    qInfo("sizeof(WalkCacheEntry) %zu, sizeof(tfileinfotype) %zu, cache bytes per entry %.1f",
+          sizeof(WalkCacheEntry), sizeof(tfileinfotype), perEntry);
+    QVERIFY2(perEntry < 56, qPrintable(QString::number(perEntry)));
 }
 
 QTEST_GUILESS_MAIN(TestWalkCache)
