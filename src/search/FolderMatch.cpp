@@ -231,7 +231,8 @@ tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &list
     ++hits.uncounted;
     if (timed)
         hit.msecs = msecs;
-    hit.size = size;
+    // Only when asked for: a size the cache vouched for is no size at all.
+    hit.size = m_wantSizes ? size : -1;
     if (cacheOwned) {
         hit.hasdata = entry.flags & WalkCacheEntry::HasData;
         hit.hasimage = entry.flags & WalkCacheEntry::HasImage;

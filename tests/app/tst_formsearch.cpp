@@ -26,6 +26,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void unreadableFoldersInStatusText();
     void recurseAndFolderTriggers();
     void optionsChangeWhatTheWalkEnters();
+    void sizeColumnFromTheHeaderMenu();
     void timeButtonListsModifiedTimesNewestFirst();
     void escapeCancelsAndKeepsTheHitsFound();
     void keysThatChangeNoTextCancelNothing();
@@ -293,6 +296,41 @@ void TestFormSearch::optionsChangeWhatTheWalkEnters()
     QVERIFY(kept.hiddenFolders);
     QVERIFY(kept.oneFileSystem);
     QCOMPARE(kept.excludeFolders, (QStringList{QStringLiteral("node_modules"), QStringLiteral(".git")}));
+}
+
+// Picked on the header's menu, the Size column shows each file's size, as read by the
+// search it starts, and is kept in the settings.
+void TestFormSearch::sizeColumnFromTheHeaderMenu()
+{
+    tree->write(QStringLiteral("sized.bin"), QByteArray(3000, 'x'));
+    makeForm(tree->path());
+    TResultsGrid *grid = form->grid;
+    THitListModel *model = grid->hitModel();
+    QCOMPARE(model->sizeColumn(), -1);
+    QHeaderView *header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(THitListModel::FilenameColumn) + 20, header->height() / 2);
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, header->viewport()->mapTo(form.get(), at));
+    QMenu *menu = grid->headerMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QAction *size = menu->findChild<QAction *>(QStringLiteral("sizecolumnitem"));
+    QVERIFY(size && !size->isChecked());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(size).center());
+    waitForSearch();
+    QVERIFY(form->search->readSizes());
+    const int column = model->sizeColumn();
+    QVERIFY(column > 0);
+    const int row = model->rowOfPath(tree->file(QStringLiteral("sized.bin")));
+    QVERIFY(row >= 0);
+    QCOMPARE(model->index(row, column).data().toString(), QLocale().formattedDataSize(3000));
+    QCOMPARE(model->index(model->rowOfPath(tree->file(QStringLiteral("apple.txt"))), column).data().toString(),
+             QStringLiteral("0 bytes"));
+    form.reset();
+    TIniSettings reread;
+    reread.setProductName(QStringLiteral("Nembrel"));
+    QVERIFY(ReadMainSettings(reread, false).sizeColumn);
+    // The next window starts with it.
+    makeForm(tree->path());
+    QVERIFY(form->grid->hitModel()->sizeColumn() > 0);
 }
 
 void TestFormSearch::recurseAndFolderTriggers()

@@ -65,14 +65,15 @@ inline QStringList DescribeHits(const SearchOutcome &outcome)
 {
     QStringList lines;
     for (const tfileinfotype &hit : outcome.hits)
-        lines.append(QStringLiteral("%1|%2|%3|%4%5%6|%7|%8")
+        lines.append(QStringLiteral("%1|%2|%3|%4%5%6|%7|%8|%9")
                          .arg(hit.filepath(), hit.filename())
                          .arg(hit.hasTime() ? hit.msecs : -1)
                          .arg(int(hit.hasdata))
                          .arg(int(hit.hasimage))
                          .arg(int(hit.hastext))
                          .arg(QString::fromLatin1(hit.folder->pathBytes.toHex()),
-                              QString::fromLatin1(hit.nameBytes().toByteArray().toHex())));
+                              QString::fromLatin1(hit.nameBytes().toByteArray().toHex()))
+                         .arg(hit.size));
     lines.append(
         QStringLiteral("unreadable %1 %2").arg(outcome.unreadableFolders).arg(outcome.folderUnreadable));
     return lines;

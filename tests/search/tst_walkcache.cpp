@@ -35,6 +35,8 @@ private Q_SLOTS:
     void cancelledWalkLeavesNothingStale();
     void otherFolderOrRecurseStartsAfresh();
     void otherWalkRulesStartAfresh();
+    void sizesAreTheFreshWalksSizes_data();
+    void sizesAreTheFreshWalksSizes();
     void entryLimitDropsTheCache();
     void entriesStayUnderFiftySixBytes();
 };
@@ -632,6 +634,45 @@ void TestWalkCache::otherWalkRulesStartAfresh()
             QVERIFY2(cached == fresh, qPrintable(QStringLiteral("rules %1 round %2").arg(i).arg(round)));
         }
     QVERIFY(!cache.rules().isEmpty());
+}
+
+void TestWalkCache::sizesAreTheFreshWalksSizes_data()
+{
+    QTest::addColumn<bool>("watching");
+    QTest::newRow("by change times") << false;
+    QTest::newRow("by watches") << true;
+}
+
+// A file written in place leaves its folder's change time where it was: the sizes
+// the Size column shows are those of a fresh walk all the same.
+void TestWalkCache::sizesAreTheFreshWalksSizes()
+{
+    QFETCH(bool, watching);
+    TempTree tree;
+    writeTree(tree);
+    WalkCache cache;
+    cache.setWatching(watching);
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    const auto withSizes = [](SearchRequest &request) { request.wantSizes = true; };
+    const auto walk = [&](WalkCache *with) {
+        return DescribeHits(
+            RunCachedWalk(with, tree.path(), QString(), true, true, false, MarketplaceFilter::All, withSizes));
+    };
+    QCOMPARE(walk(&cache), walk(nullptr));
+    QFile file(tree.file(QStringLiteral("a/b/beta.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write("longer than it was"), 18);
+    file.close();
+    const QStringList fresh = walk(nullptr);
+    QVERIFY(std::any_of(fresh.begin(), fresh.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("beta.txt")) && line.endsWith(QStringLiteral("|18"));
+    }));
+    QCOMPARE(walk(&cache), fresh);
+    // Without the column, no hit carries a size, from the cache or not.
+    for (const QString &line : DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true)))
+        QVERIFY2(line.startsWith(QStringLiteral("unreadable")) || line.endsWith(QStringLiteral("|-1")),
+                 qPrintable(line));
 }
 
 void TestWalkCache::entryLimitDropsTheCache()
