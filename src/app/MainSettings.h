@@ -22,9 +22,9 @@ struct MainSettings {
     int folderColumnWidth = 200; // the Folder column shown for searches with subfolders
     bool preview = false;        // the preview pane beside the grid is shown
     int previewWidth = 320;
-    bool hiddenFolders = false;  // dot folders are searched too
-    bool oneFileSystem = false;  // nothing mounted from another device is entered
-    QStringList excludeFolders;  // "Leave out folders", kept as one text with '|' between them
+    bool hiddenFolders = false; // dot folders are searched too
+    bool oneFileSystem = false; // nothing mounted from another device is entered
+    QStringList excludeFolders; // "Leave out folders", kept as one text with '|' between them
     // The grid's optional columns as picked on its header's menu.
     bool sizeColumn = false;
     bool folderColumnShown = true;

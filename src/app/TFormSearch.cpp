@@ -62,8 +62,9 @@ void TFormSearch::RunSearch(const SearchQuery &query)
     m_grid->rememberSelection();
     m_grid->hitModel()->clear();
     // With subfolders, a Folder column tells same-named hits apart.
-    m_grid->hitModel()->setFolderRoot(query.recurse ? SearchFolderOf(JoinPath(folder, QStringLiteral("*.*")))
-                                                    : QString());
+    // As the hits spell it: without doubled separators or "." parts.
+    m_grid->hitModel()->setFolderRoot(
+        query.recurse ? FsDecode(SearchFolderBytes(JoinPath(folder, QStringLiteral("*.*")))) : QString());
     // Each hit's location while notes are read; the matching note line while they are searched.
     m_grid->hitModel()->setShowLocation(query.searchNotes || !query.location.isEmpty());
     m_grid->hitModel()->setShowNote(query.searchNotes);

@@ -29,9 +29,9 @@ struct SearchQuery {
     MarketplaceFilter filter = MarketplaceFilter::All;
     bool searchNotes = false; // notes and locations are searched too
     QString location;         // only the items kept there ("None": without one); empty for any
-    bool hiddenFolders = false;   // folders whose names begin with a full stop are searched too
-    QStringList excludeFolders;   // folders left out (names, patterns or paths below the folder)
-    bool oneFileSystem = false;   // nothing mounted from another device is entered
+    bool hiddenFolders = false; // folders whose names begin with a full stop are searched too
+    QStringList excludeFolders; // folders left out (names, patterns or paths below the folder)
+    bool oneFileSystem = false; // nothing mounted from another device is entered
 };
 
 // The main window's search: runs the walk of a query on a worker thread and

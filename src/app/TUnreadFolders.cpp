@@ -27,8 +27,9 @@ void TUnreadFolders::setFolders(const QStringList &folders)
         return;
     }
     m_panel->setToolTip(QStringLiteral("Could not be read: %1%2")
-                            .arg(m_folders.first(), m_folders.size() > 1 ? QStringLiteral(" and others; click for the list")
-                                                                         : QStringLiteral("; click for the list")));
+                            .arg(m_folders.first(), m_folders.size() > 1
+                                                        ? QStringLiteral(" and others; click for the list")
+                                                        : QStringLiteral("; click for the list")));
     m_panel->setCursor(Qt::PointingHandCursor);
 }
 

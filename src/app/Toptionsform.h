@@ -17,8 +17,8 @@ public:
 
     QCheckBox *singleclickcb;
     QCheckBox *datacb;
-    QCheckBox *hiddencb; // "Hidden folders"
-    QCheckBox *onefscb;  // "Stay on this file system"
+    QCheckBox *hiddencb;        // "Hidden folders"
+    QCheckBox *onefscb;         // "Stay on this file system"
     QPlainTextEdit *leaveouted; // "Leave out folders", one a line
 
     // The lines of the "Leave out folders" box, trimmed, without empty ones.

@@ -45,8 +45,8 @@ int FolderHandle::get()
 
 FolderMatcher::FolderMatcher(const SearchRequest &request, SearchControl &control, WalkCache *cache,
                              const std::atomic<bool> &failed)
-    : m_control(control), m_cache(cache), m_failed(failed), m_wantSizes(request.wantSizes), m_needle(FsEncode(request.searchtext)),
-      m_notes(m_needle, request.searchNotes, request.location)
+    : m_control(control), m_cache(cache), m_failed(failed), m_wantSizes(request.wantSizes),
+      m_needle(FsEncode(request.searchtext)), m_notes(m_needle, request.searchNotes, request.location)
 {
 }
 

@@ -8,12 +8,12 @@
 #include "search/TMarkupDelegate.h"
 
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QDrag>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>

@@ -87,8 +87,8 @@ WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quin
     m_vouched.store(0);
     m_filesListed.store(0);
     m_pending.clear();
-    const bool sameTree = m_folder == folder && m_recurse == recurse && m_rules == rules && m_device == device &&
-                          m_ino == ino;
+    const bool sameTree =
+        m_folder == folder && m_recurse == recurse && m_rules == rules && m_device == device && m_ino == ino;
     if (sameTree && m_tooBig)
         return nullptr;
     if (!m_root || !sameTree) {

@@ -139,8 +139,7 @@ bool getFolder(Reader &in, WalkCacheFolder &folder, quint32 &children, qint64 &e
             return false;
         nextName = end + 1;
         if (end >= namesSize || names[end] != '\0' ||
-            !plainName(names + entry.nameOffset, entry.nameLength) ||
-            (entry.flags & ~quint8(0x3F)))
+            !plainName(names + entry.nameOffset, entry.nameLength) || (entry.flags & ~quint8(0x3F)))
             return false;
     }
     if (nextName != namesSize || !in.get(children) || in.left() < qsizetype(children) * 4)

@@ -102,10 +102,10 @@ void WalkRules::setMountTable(MountTable table)
 
 bool WalkRules::isVirtualType(const QByteArray &type)
 {
-    static const QByteArrayList kVirtual{"proc",      "sysfs",      "devtmpfs", "devpts",      "cgroup",
-                                         "cgroup2",   "debugfs",    "tracefs",  "securityfs",  "pstore",
-                                         "bpf",       "configfs",   "fusectl",  "mqueue",      "hugetlbfs",
-                                         "autofs",    "binfmt_misc", "efivarfs"};
+    static const QByteArrayList kVirtual{"proc",    "sysfs",       "devtmpfs", "devpts",     "cgroup",
+                                         "cgroup2", "debugfs",     "tracefs",  "securityfs", "pstore",
+                                         "bpf",     "configfs",    "fusectl",  "mqueue",     "hugetlbfs",
+                                         "autofs",  "binfmt_misc", "efivarfs"};
     return kVirtual.contains(type);
 }
 
@@ -151,7 +151,8 @@ WalkRules::WalkRules(const SearchRequest &request, const QByteArray &rootPath, i
             continue;
         const QByteArray relative = mount.point.mid(prefix.size());
         const bool otherDevice = haveRoot && mount.device != quint64(rootStat.st_dev);
-        const bool leave = (!rootVirtual && isVirtualType(mount.type)) || (request.oneFileSystem && otherDevice);
+        const bool leave =
+            (!rootVirtual && isVirtualType(mount.type)) || (request.oneFileSystem && otherDevice);
         if (leave && m_mountsLeftOut.insert(relative.toStdString()).second)
             leftOut.append(relative);
     }

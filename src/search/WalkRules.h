@@ -6,8 +6,8 @@
 #include <QByteArrayList>
 
 #include <functional>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 
 // Which subfolders one walk enters besides the fixed rules (no ___itemdata___,
 // no links): dot folders only when asked, no left-out folder, no virtual file

@@ -144,11 +144,13 @@ void TestCommandLine::walkRules_data()
     QTest::newRow("dot folders left out") << QStringList() << plain;
     QTest::newRow("--hidden") << QStringList{QStringLiteral("--hidden")}
                               << QStringList{QStringLiteral(".hidden/x1.txt")} + plain;
-    QTest::newRow("--exclude twice")
-        << QStringList{QStringLiteral("--exclude"), QStringLiteral("node_modules"), QStringLiteral("--exclude"),
-                       QStringLiteral("Backups/old")}
-        << QStringList{QStringLiteral("a x.txt"), QStringLiteral("keep/Backups/old/x5.txt"),
-                       QStringLiteral("keep/x3.txt")};
+    QTest::newRow("--exclude twice") << QStringList{QStringLiteral("--exclude"),
+                                                    QStringLiteral("node_modules"),
+                                                    QStringLiteral("--exclude"),
+                                                    QStringLiteral("Backups/old")}
+                                     << QStringList{QStringLiteral("a x.txt"),
+                                                    QStringLiteral("keep/Backups/old/x5.txt"),
+                                                    QStringLiteral("keep/x3.txt")};
     QTest::newRow("--exclude=pattern with --hidden")
         << QStringList{QStringLiteral("--exclude=*e*"), QStringLiteral("--hidden")}
         << QStringList{QStringLiteral("Backups/old/x4.txt"), QStringLiteral("a x.txt")};
@@ -161,9 +163,10 @@ void TestCommandLine::walkRules()
     TempTree tree;
     writeRulesTree(tree);
     // A doubled separator and a "./" part in the folder given are not printed.
-    const Result result = runProgram(QStringList{QStringLiteral("--find"), QStringLiteral("x"),
-                                                 QStringLiteral("--recurse"), tree.path() + QStringLiteral("//./")} +
-                                     options);
+    const Result result =
+        runProgram(QStringList{QStringLiteral("--find"), QStringLiteral("x"), QStringLiteral("--recurse"),
+                               tree.path() + QStringLiteral("//./")} +
+                   options);
     QCOMPARE(result.code, 0);
     QCOMPARE(result.err, QByteArray());
     QVERIFY2(!result.out.contains("//") && !result.out.contains("/./"), result.out.constData());
@@ -180,21 +183,23 @@ void TestCommandLine::oneFileSystemLeavesOutAMount()
     tree.mkdir(QStringLiteral("mnt"));
     const auto run = [&](const QStringList &options) {
         QProcess process;
-        process.start(QStringLiteral("unshare"),
-                      QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                                  QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                                  QStringLiteral("mount -t tmpfs none \"$1/mnt\" || exit 99; : > \"$1/mnt/x6.txt\"; "
-                                                 "shift; exec \"$0\" \"$@\""),
-                                  QStringLiteral(NEMBREL_PROGRAM), tree.path(), QStringLiteral("--find"),
-                                  QStringLiteral("x"), QStringLiteral("--recurse")} +
-                          options + QStringList{tree.path()});
+        process.start(
+            QStringLiteral("unshare"),
+            QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                        QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                        QStringLiteral("mount -t tmpfs none \"$1/mnt\" || exit 99; : > \"$1/mnt/x6.txt\"; "
+                                       "shift; exec \"$0\" \"$@\""),
+                        QStringLiteral(NEMBREL_PROGRAM), tree.path(), QStringLiteral("--find"),
+                        QStringLiteral("x"), QStringLiteral("--recurse")} +
+                options + QStringList{tree.path()});
         process.waitForFinished(120000);
         return std::make_pair(process.exitCode(), process.readAllStandardOutput());
     };
     const auto [plainCode, plainOut] = run({});
     if (plainCode != 0)
         QSKIP("no mount namespace of its own can be made here");
-    QVERIFY2(printedBelow(plainOut, tree.path()).contains(QStringLiteral("mnt/x6.txt")), plainOut.constData());
+    QVERIFY2(printedBelow(plainOut, tree.path()).contains(QStringLiteral("mnt/x6.txt")),
+             plainOut.constData());
     for (const QString &option : {QStringLiteral("-x"), QStringLiteral("--one-file-system")}) {
         const auto [code, out] = run({option});
         QCOMPARE(code, 0);
@@ -217,7 +222,8 @@ void TestCommandLine::unreadFoldersAreNamed()
     QVERIFY(QFile::setPermissions(shut, {}));
     const auto reopen = qScopeGuard([&] {
         for (const QString &folder : {closed, shut})
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     });
     QProcess process;
     process.start(QStringLiteral("setpriv"),

@@ -3,9 +3,9 @@
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
 
+#include "app/MainSettings.h"
 #include "app/TForm1.h"
 #include "app/TFormSearch.h"
-#include "app/MainSettings.h"
 #include "app/Toptionsform.h"
 #include "base/SpecialFolders.h"
 #include "base/TIniSettings.h"
@@ -30,8 +30,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -219,10 +219,10 @@ void TestFormSearch::unreadableFoldersInStatusText()
     QTest::mouseClick(form->sbpanel, Qt::LeftButton);
     QCOMPARE(prompter.calls.size(), 1);
     QCOMPARE(prompter.last().kind, QStringLiteral("info"));
-    QCOMPARE(prompter.last().detail, QStringList({tree->file(QStringLiteral("closed 1")),
-                                                  tree->file(QStringLiteral("closed 2")),
-                                                  tree->file(QStringLiteral("sub/closed 3"))})
-                                         .join(QLatin1Char('\n')));
+    QCOMPARE(prompter.last().detail,
+             QStringList({tree->file(QStringLiteral("closed 1")), tree->file(QStringLiteral("closed 2")),
+                          tree->file(QStringLiteral("sub/closed 3"))})
+                 .join(QLatin1Char('\n')));
     prompter.clear();
     QTest::mouseClick(form->recursecb, Qt::LeftButton);
     waitForSearch();
@@ -245,9 +245,10 @@ void TestFormSearch::optionsChangeWhatTheWalkEnters()
     const auto restore = qScopeGuard([] { WalkRules::setMountTable({}); });
     QFile system(QStringLiteral("/proc/self/mountinfo"));
     QVERIFY(system.open(QIODevice::ReadOnly));
-    const QByteArray table = system.readAll() + "9000 1 0:999 / " +
-                             QFile::encodeName(QFileInfo(tree->file(QStringLiteral("mnt"))).canonicalFilePath()) +
-                             " rw - ext4 /dev/other rw\n";
+    const QByteArray table =
+        system.readAll() + "9000 1 0:999 / " +
+        QFile::encodeName(QFileInfo(tree->file(QStringLiteral("mnt"))).canonicalFilePath()) +
+        " rw - ext4 /dev/other rw\n";
     WalkRules::setMountTable([table] { return table; });
     makeForm(tree->path());
     QTest::mouseClick(form->recursecb, Qt::LeftButton);
@@ -308,7 +309,8 @@ void TestFormSearch::sizeColumnFromTheHeaderMenu()
     THitListModel *model = grid->hitModel();
     QCOMPARE(model->sizeColumn(), -1);
     QHeaderView *header = grid->horizontalHeader();
-    const QPoint at(header->sectionViewportPosition(THitListModel::FilenameColumn) + 20, header->height() / 2);
+    const QPoint at(header->sectionViewportPosition(THitListModel::FilenameColumn) + 20,
+                    header->height() / 2);
     QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, header->viewport()->mapTo(form.get(), at));
     QMenu *menu = grid->headerMenu();
     QTRY_VERIFY(menu->isVisible());
@@ -322,8 +324,9 @@ void TestFormSearch::sizeColumnFromTheHeaderMenu()
     const int row = model->rowOfPath(tree->file(QStringLiteral("sized.bin")));
     QVERIFY(row >= 0);
     QCOMPARE(model->index(row, column).data().toString(), QLocale().formattedDataSize(3000));
-    QCOMPARE(model->index(model->rowOfPath(tree->file(QStringLiteral("apple.txt"))), column).data().toString(),
-             QStringLiteral("0 bytes"));
+    QCOMPARE(
+        model->index(model->rowOfPath(tree->file(QStringLiteral("apple.txt"))), column).data().toString(),
+        QStringLiteral("0 bytes"));
     form.reset();
     TIniSettings reread;
     reread.setProductName(QStringLiteral("Nembrel"));

@@ -378,7 +378,8 @@ void TestResultsGrid::headerMenuPicksColumns()
     QCOMPARE(model.headerData(size, Qt::Horizontal).toString(), QStringLiteral("Size"));
     QCOMPARE(model.index(0, size).data().toString(), QLocale().formattedDataSize(1536));
     QCOMPARE(model.index(0, size).data().toString(), QStringLiteral("1.50 KiB"));
-    QCOMPARE(model.index(0, size).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    QCOMPARE(model.index(0, size).data(Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
     QVERIFY(!grid.isColumnHidden(size));
 
     // The Folder column, there for a search with subfolders, turned off: hidden while it is there.

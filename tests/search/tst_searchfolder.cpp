@@ -22,9 +22,9 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TestSearchFolder : public QObject
@@ -287,12 +287,16 @@ void TestSearchFolder::enteredFolders_data()
     QTest::addColumn<bool>("hidden");
     QTest::addColumn<QStringList>("exclude");
     QTest::addColumn<QStringList>("expected");
-    const QStringList everything{
-        QStringLiteral(".config/y.txt"),        QStringLiteral(".git/x.txt"),
-        QStringLiteral("Backups/new/d.txt"),    QStringLiteral("Backups/old/c.txt"),
-        QStringLiteral("a.txt"),                QStringLiteral("node_modules/z.txt"),
-        QStringLiteral("old.bak/b.txt"),        QStringLiteral("src/Backups/old/e.txt"),
-        QStringLiteral("src/node_modules/w.txt"), QStringLiteral("src/s.txt")};
+    const QStringList everything{QStringLiteral(".config/y.txt"),
+                                 QStringLiteral(".git/x.txt"),
+                                 QStringLiteral("Backups/new/d.txt"),
+                                 QStringLiteral("Backups/old/c.txt"),
+                                 QStringLiteral("a.txt"),
+                                 QStringLiteral("node_modules/z.txt"),
+                                 QStringLiteral("old.bak/b.txt"),
+                                 QStringLiteral("src/Backups/old/e.txt"),
+                                 QStringLiteral("src/node_modules/w.txt"),
+                                 QStringLiteral("src/s.txt")};
     auto without = [&](const QStringList &gone) {
         QStringList kept;
         for (const QString &path : everything)
@@ -327,11 +331,11 @@ void TestSearchFolder::enteredFolders()
     QFETCH(QStringList, exclude);
     QFETCH(QStringList, expected);
     TempTree tree;
-    for (const QString &path :
-         {QStringLiteral("a.txt"), QStringLiteral(".git/x.txt"), QStringLiteral(".config/y.txt"),
-          QStringLiteral("node_modules/z.txt"), QStringLiteral("src/s.txt"), QStringLiteral("src/node_modules/w.txt"),
-          QStringLiteral("old.bak/b.txt"), QStringLiteral("Backups/old/c.txt"), QStringLiteral("Backups/new/d.txt"),
-          QStringLiteral("src/Backups/old/e.txt")})
+    for (const QString &path : {QStringLiteral("a.txt"), QStringLiteral(".git/x.txt"),
+                                QStringLiteral(".config/y.txt"), QStringLiteral("node_modules/z.txt"),
+                                QStringLiteral("src/s.txt"), QStringLiteral("src/node_modules/w.txt"),
+                                QStringLiteral("old.bak/b.txt"), QStringLiteral("Backups/old/c.txt"),
+                                QStringLiteral("Backups/new/d.txt"), QStringLiteral("src/Backups/old/e.txt")})
         tree.write(path);
     const SearchOutcome outcome = walkWith(tree.path(), [&](SearchRequest &request) {
         request.hiddenFolders = hidden;
@@ -350,9 +354,9 @@ void TestSearchFolder::virtualFileSystemsAreLeftOut_data()
 {
     QTest::addColumn<QByteArray>("type");
     QTest::addColumn<bool>("entered");
-    for (const char *type : {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "debugfs", "tracefs",
-                             "securityfs", "pstore", "bpf", "configfs", "fusectl", "mqueue", "hugetlbfs",
-                             "autofs", "binfmt_misc", "efivarfs"})
+    for (const char *type :
+         {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "debugfs", "tracefs", "securityfs",
+          "pstore", "bpf", "configfs", "fusectl", "mqueue", "hugetlbfs", "autofs", "binfmt_misc", "efivarfs"})
         QTest::newRow(type) << QByteArray(type) << false;
     QTest::newRow("tmpfs") << QByteArray("tmpfs") << true;
     QTest::newRow("ext4") << QByteArray("ext4") << true;
@@ -381,7 +385,8 @@ void TestSearchFolder::virtualFileSystemsAreLeftOut()
              (QStringList{QStringLiteral("inside.txt"), QStringLiteral("sub/deeper.txt")}));
     // ... and so is a folder below one.
     const QString sub = tree.file(QStringLiteral("mounted here/sub"));
-    QCOMPARE(RelativeHits(walkWith(sub, [](SearchRequest &) {}), sub), QStringList{QStringLiteral("deeper.txt")});
+    QCOMPARE(RelativeHits(walkWith(sub, [](SearchRequest &) {}), sub),
+             QStringList{QStringLiteral("deeper.txt")});
 }
 
 // A tmpfs mounted in a mount namespace of a child's own: the child walks and tells
@@ -406,14 +411,20 @@ void TestSearchFolder::oneFileSystemLeavesOutMounts()
         if (!file.open(QIODevice::WriteOnly))
             _exit(12);
         file.close();
-        const QStringList all{QStringLiteral("a.txt"), QStringLiteral("mnt/c.txt"), QStringLiteral("plain/b.txt")};
+        const QStringList all{QStringLiteral("a.txt"), QStringLiteral("mnt/c.txt"),
+                              QStringLiteral("plain/b.txt")};
         const QStringList same{QStringLiteral("a.txt"), QStringLiteral("plain/b.txt")};
-        if (RelativeHits(walkWith(folder, [](SearchRequest &) {}, 1), folder) != all)
+        if (RelativeHits(walkWith(
+                             folder, [](SearchRequest &) {}, 1),
+                         folder) != all)
             _exit(20);
-        if (RelativeHits(walkWith(folder, [](SearchRequest &r) { r.oneFileSystem = true; }, 1), folder) != same)
+        if (RelativeHits(walkWith(
+                             folder, [](SearchRequest &r) { r.oneFileSystem = true; }, 1),
+                         folder) != same)
             _exit(21);
         // From inside the mount, its own file system is the one stayed on.
-        if (RelativeHits(walkWith(mountPoint, [](SearchRequest &r) { r.oneFileSystem = true; }, 1),
+        if (RelativeHits(walkWith(
+                             mountPoint, [](SearchRequest &r) { r.oneFileSystem = true; }, 1),
                          mountPoint) != QStringList{QStringLiteral("c.txt")})
             _exit(22);
         _exit(0);

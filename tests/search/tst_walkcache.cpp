@@ -620,17 +620,19 @@ void TestWalkCache::otherWalkRulesStartAfresh()
         [](SearchRequest &r) { r.hiddenFolders = true; },
         [](SearchRequest &r) { r.excludeFolders = {QStringLiteral("b")}; },
         [](SearchRequest &r) { r.excludeFolders = {QStringLiteral("a/b/c")}; },
-        [](SearchRequest &r) { r.excludeFolders = {QStringLiteral("a/b/c")}; r.hiddenFolders = true; },
+        [](SearchRequest &r) {
+            r.excludeFolders = {QStringLiteral("a/b/c")};
+            r.hiddenFolders = true;
+        },
         [](SearchRequest &) {},
         [](SearchRequest &r) { r.hiddenFolders = true; },
     };
     for (int round = 0; round < 2; ++round)
         for (size_t i = 0; i < rules.size(); ++i) {
-            const QStringList cached =
-                DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true, false,
-                                           MarketplaceFilter::All, rules[i]));
-            const QStringList fresh = DescribeHits(
-                RunCachedWalk(nullptr, tree.path(), QString(), true, true, false, MarketplaceFilter::All, rules[i]));
+            const QStringList cached = DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true,
+                                                                  false, MarketplaceFilter::All, rules[i]));
+            const QStringList fresh = DescribeHits(RunCachedWalk(nullptr, tree.path(), QString(), true, true,
+                                                                 false, MarketplaceFilter::All, rules[i]));
             QVERIFY2(cached == fresh, qPrintable(QStringLiteral("rules %1 round %2").arg(i).arg(round)));
         }
     QVERIFY(!cache.rules().isEmpty());
@@ -656,8 +658,8 @@ void TestWalkCache::sizesAreTheFreshWalksSizes()
     QTRY_VERIFY(settle(cache, tree.path(), true));
     const auto withSizes = [](SearchRequest &request) { request.wantSizes = true; };
     const auto walk = [&](WalkCache *with) {
-        return DescribeHits(
-            RunCachedWalk(with, tree.path(), QString(), true, true, false, MarketplaceFilter::All, withSizes));
+        return DescribeHits(RunCachedWalk(with, tree.path(), QString(), true, true, false,
+                                          MarketplaceFilter::All, withSizes));
     };
     QCOMPARE(walk(&cache), walk(nullptr));
     QFile file(tree.file(QStringLiteral("a/b/beta.txt")));
