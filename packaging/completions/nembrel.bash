@@ -8,7 +8,7 @@ _nembrel()
     prev=${COMP_WORDS[COMP_CWORD - 1]}
 
     case $prev in
-        --find | --location)
+        --find | --location | --exclude)
             # The search text and the location are free; nothing to offer.
             return 0
             ;;
@@ -18,7 +18,7 @@ _nembrel()
     esac
 
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--find --recurse --modified --notes --location --words -0 --null --cached -h --help --help-all -v --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '--find --recurse --modified --notes --location --words --hidden --exclude -x --one-file-system -0 --null --cached -h --help --help-all -v --version' -- "$cur")
         return 0
     fi
 

@@ -22,6 +22,14 @@ MainSettings ReadMainSettings(TIniSettings &settings, bool developerMode)
     v.folderColumnWidth = settings.readinteger(QStringLiteral("FolderColumnWidth"), v.folderColumnWidth);
     v.preview = settings.readbool(QStringLiteral("Preview"), v.preview);
     v.previewWidth = settings.readinteger(QStringLiteral("PreviewWidth"), v.previewWidth);
+    v.hiddenFolders = settings.readbool(QStringLiteral("HiddenFolders"), v.hiddenFolders);
+    v.oneFileSystem = settings.readbool(QStringLiteral("OneFileSystem"), v.oneFileSystem);
+    v.excludeFolders = settings.readstring(QStringLiteral("LeaveOutFolders"), QString())
+                           .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    v.sizeColumn = settings.readbool(QStringLiteral("SizeColumn"), v.sizeColumn);
+    v.folderColumnShown = settings.readbool(QStringLiteral("FolderColumnShown"), v.folderColumnShown);
+    v.locationColumnShown = settings.readbool(QStringLiteral("LocationColumnShown"), v.locationColumnShown);
+    v.noteColumnShown = settings.readbool(QStringLiteral("NoteColumnShown"), v.noteColumnShown);
     return v;
 }
 
@@ -44,4 +52,11 @@ void WriteMainSettings(TIniSettings &settings, const MainSettings &v, bool devel
     settings.writeinteger(QStringLiteral("FolderColumnWidth"), v.folderColumnWidth);
     settings.writebool(QStringLiteral("Preview"), v.preview);
     settings.writeinteger(QStringLiteral("PreviewWidth"), v.previewWidth);
+    settings.writebool(QStringLiteral("HiddenFolders"), v.hiddenFolders);
+    settings.writebool(QStringLiteral("OneFileSystem"), v.oneFileSystem);
+    settings.writestring(QStringLiteral("LeaveOutFolders"), v.excludeFolders.join(QLatin1Char('|')));
+    settings.writebool(QStringLiteral("SizeColumn"), v.sizeColumn);
+    settings.writebool(QStringLiteral("FolderColumnShown"), v.folderColumnShown);
+    settings.writebool(QStringLiteral("LocationColumnShown"), v.locationColumnShown);
+    settings.writebool(QStringLiteral("NoteColumnShown"), v.noteColumnShown);
 }

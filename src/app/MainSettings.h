@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TIniSettings;
 
@@ -22,6 +23,14 @@ struct MainSettings {
     int folderColumnWidth = 200; // the Folder column shown for searches with subfolders
     bool preview = false;        // the preview pane beside the grid is shown
     int previewWidth = 320;
+    bool hiddenFolders = false; // dot folders are searched too
+    bool oneFileSystem = false; // nothing mounted from another device is entered
+    QStringList excludeFolders; // "Leave out folders", kept as one text with '|' between them
+    // The grid's optional columns as picked on its header's menu.
+    bool sizeColumn = false;
+    bool folderColumnShown = true;
+    bool locationColumnShown = true;
+    bool noteColumnShown = true;
 };
 
 // Reads every key in its order; the archive key only in developer mode.

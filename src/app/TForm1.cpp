@@ -7,6 +7,7 @@
 #include "app/TFormSearch.h"
 #include "app/THelpCommands.h"
 #include "app/TPreviewPane.h"
+#include "app/TUnreadFolders.h"
 #include "app/Toptionsform.h"
 #include "base/MessagePump.h"
 #include "base/NembrelError.h"
@@ -110,6 +111,14 @@ void TForm1::connectSearch()
     sb->addPermanentWidget(search->progressLabel());
     connect(this, &TForm1::searchRequested, search, [this] { search->RunSearch(CurrentQuery()); });
     connect(search, &TFormSearch::statusChanged, this, &TForm1::SetStatusText);
+    auto *unread = new TUnreadFolders(sbpanel, m_prompter, this);
+    connect(search, &TFormSearch::unreadFolders, unread, &TUnreadFolders::setFolders);
+    connect(search, &TFormSearch::started, unread, [unread] { unread->setFolders({}); });
+    // The walk reads sizes only while the Size column shows: a search fills a column just shown.
+    connect(grid, &TResultsGrid::columnsChosen, this, [this] {
+        if (grid->hitModel()->showSize() && !search->readSizes())
+            findbtnClick();
+    });
     connect(search, &TFormSearch::started, this, [this](const QString &patternPath, const QString &text) {
         searching = true;
         escapesearch = false;
@@ -156,6 +165,9 @@ SearchQuery TForm1::CurrentQuery() const
     query.searchNotes = notescb->isChecked();
     query.words = wordscb->isChecked();
     query.location = ChosenLocation();
+    query.hiddenFolders = hiddenfolders;
+    query.excludeFolders = excludefolders;
+    query.oneFileSystem = onefilesystem;
     return query;
 }
 
@@ -540,6 +552,13 @@ void TForm1::FormCreate(const QStringList &arguments)
     lastreadfolder = values.lastReadFolder;
     lastreadnumfiles = values.lastReadNumFiles;
     enabledata = values.enableData;
+    grid->chooseColumn(THitListModel::SizeColumn, values.sizeColumn);
+    grid->chooseColumn(THitListModel::FolderColumn, values.folderColumnShown);
+    grid->chooseColumn(THitListModel::LocationColumn, values.locationColumnShown);
+    grid->chooseColumn(THitListModel::NoteColumn, values.noteColumnShown);
+    hiddenfolders = values.hiddenFolders;
+    onefilesystem = values.oneFileSystem;
+    excludefolders = values.excludeFolders;
     penwidth = values.penWidth;
     pencolor = values.penColor;
     grid->setFolderColumnWidth(values.folderColumnWidth);
@@ -651,6 +670,13 @@ void TForm1::FormDestroy()
     values.searchLocation = ChosenLocation();
     values.sortByCreationTime = sortbycreationtime;
     values.enableData = enabledata;
+    values.sizeColumn = grid->columnChosen(THitListModel::SizeColumn);
+    values.folderColumnShown = grid->columnChosen(THitListModel::FolderColumn);
+    values.locationColumnShown = grid->columnChosen(THitListModel::LocationColumn);
+    values.noteColumnShown = grid->columnChosen(THitListModel::NoteColumn);
+    values.hiddenFolders = hiddenfolders;
+    values.oneFileSystem = onefilesystem;
+    values.excludeFolders = excludefolders;
     values.lastReadFolder = lastreadfolder;
     values.lastReadNumFiles = lastreadnumfiles;
     values.penWidth = penwidth;
@@ -718,9 +744,21 @@ void TForm1::optionsbtnClick()
     Toptionsform form(this);
     form.singleclickcb->setChecked(singleclick);
     form.datacb->setChecked(enabledata);
+    form.hiddencb->setChecked(hiddenfolders);
+    form.onefscb->setChecked(onefilesystem);
+    form.setLeftOutFolders(excludefolders);
     if (ExecModal(form) != QDialog::Accepted)
         return;
     singleclick = form.singleclickcb->isChecked();
+    // A change of what the walk enters is searched at once.
+    const bool walkChanged = hiddenfolders != form.hiddencb->isChecked() ||
+                             onefilesystem != form.onefscb->isChecked() ||
+                             excludefolders != form.leftOutFolders();
+    hiddenfolders = form.hiddencb->isChecked();
+    onefilesystem = form.onefscb->isChecked();
+    excludefolders = form.leftOutFolders();
+    if (walkChanged && isVisible())
+        findbtnClick();
     const bool wasEnabled = enabledata;
     enabledata = form.datacb->isChecked();
     if (enabledata && !wasEnabled) {

@@ -101,6 +101,10 @@ public:
     int penwidth = 8;
     int pencolor = 255;
     bool singleclick = true;
+    // What the walk enters (the options dialog).
+    bool hiddenfolders = false;
+    bool onefilesystem = false;
+    QStringList excludefolders;
     bool sortbycreationtime = true;
     // Kept from the search's signals: what it runs and last listed.
     bool searching = false;

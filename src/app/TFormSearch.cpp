@@ -1,5 +1,6 @@
 #include "app/TFormSearch.h"
 
+#include "base/FileSystemName.h"
 #include "base/PathHelpers.h"
 #include "base/Prompter.h"
 #include "base/THourglass.h"
@@ -67,9 +68,12 @@ void TFormSearch::RunSearch(const SearchQuery &query)
         setStatus(QLatin1Char(' ') + made.error);
         return;
     }
-    const SearchRequest &request = made.request;
+    SearchRequest &request = made.request;
+    request.wantSizes = m_grid->hitModel()->showSize();
+    m_wantSizes = request.wantSizes;
     // With subfolders, a Folder column tells same-named hits apart.
-    m_grid->hitModel()->setFolderRoot(query.recurse ? SearchFolderOf(request.patternPath) : QString());
+    // As the hits spell it: without doubled separators or "." parts.
+    m_grid->hitModel()->setFolderRoot(query.recurse ? FsDecode(SearchFolderBytes(request.patternPath)) : QString());
     // Each hit's location while notes are read; the matching note line while they are searched.
     m_grid->hitModel()->setShowLocation(query.searchNotes || !query.location.isEmpty());
     m_grid->hitModel()->setShowNote(query.searchNotes);
@@ -186,6 +190,16 @@ void TFormSearch::listHits(const std::shared_ptr<SearchOutcome> &outcome, bool c
     if (cancelled)
         status = QStringLiteral(" Search cancelled:") + status + QStringLiteral(" found so far");
     setStatus(status);
+    QStringList unread;
+    if (outcome->folderUnreadable)
+        unread.append(m_search.folder);
+    for (const QByteArray &path : outcome->unreadablePaths)
+        unread.append(FsDisplay(FsDecode(path)));
+    for (QString &folder : unread)
+        if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+    unread.sort();
+    Q_EMIT unreadFolders(unread);
 }
 
 void TFormSearch::endSearch()

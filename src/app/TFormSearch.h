@@ -32,6 +32,8 @@ public:
     // running must have been superseded first. A query that does not parse
     // runs no walk: the grid stays empty and the status says what is wrong.
     void RunSearch(const SearchQuery &query);
+    // The last search read every hit's size (the Size column was shown when it started).
+    bool readSizes() const { return m_wantSizes; }
     // Escape: the running walk stops, the hits found until then are listed
     // and the status says the search was cancelled.
     void CancelSearch();
@@ -60,6 +62,8 @@ Q_SIGNALS:
     void listed(int count);
     // The text for the window's status panel.
     void statusChanged(const QString &text);
+    // The folders the listed search could not read, sorted, as shown; empty when none.
+    void unreadFolders(const QStringList &folders);
     // The searched folder changed on disk; the window decides whether to search again.
     void folderChanged();
 
@@ -96,4 +100,5 @@ private:
     QString m_savedsearchresult;
     QString m_status;
     bool m_hourglass = false;
+    bool m_wantSizes = false;
 };

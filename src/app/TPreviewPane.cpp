@@ -41,8 +41,8 @@ QString SizeText(qint64 bytes)
 {
     const QLocale locale;
     if (bytes < 1024)
-        return QStringLiteral("%1 bytes").arg(locale.toString(bytes));
-    return QStringLiteral("%1 (%2 bytes)").arg(locale.formattedDataSize(bytes), locale.toString(bytes));
+        return ReadableFileSize(bytes, locale);
+    return QStringLiteral("%1 (%2 bytes)").arg(ReadableFileSize(bytes, locale), locale.toString(bytes));
 }
 
 QString TimeText(const QString &path, bool creation)

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +20,20 @@ Toptionsform::Toptionsform(QWidget *parent) : QDialog(parent)
     singleclickcb->setObjectName(QStringLiteral("singleclickcb"));
     datacb = new QCheckBox(QStringLiteral("Enable associated data"), this);
     datacb->setObjectName(QStringLiteral("datacb"));
+    hiddencb = new QCheckBox(QStringLiteral("&Hidden folders"), this);
+    hiddencb->setObjectName(QStringLiteral("hiddencb"));
+    hiddencb->setToolTip(QStringLiteral("Also search the folders whose names begin with a full stop"));
+    onefscb = new QCheckBox(QStringLiteral("&Stay on this file system"), this);
+    onefscb->setObjectName(QStringLiteral("onefscb"));
+    onefscb->setToolTip(QStringLiteral("Do not enter folders mounted from another disk or device"));
+    auto *leaveOutLabel = new QLabel(QStringLiteral("&Leave out folders (one a line: node_modules, *.bak, "
+                                                    "Backups/old):"),
+                                     this);
+    leaveouted = new QPlainTextEdit(this);
+    leaveouted->setObjectName(QStringLiteral("leaveouted"));
+    leaveouted->setTabChangesFocus(true);
+    leaveouted->setFixedHeight(leaveouted->fontMetrics().lineSpacing() * 5 + 10);
+    leaveOutLabel->setBuddy(leaveouted);
     okbtn = new QPushButton(QStringLiteral("&Ok"), this);
     okbtn->setObjectName(QStringLiteral("okbtn"));
     okbtn->setDefault(true);
@@ -33,9 +49,30 @@ Toptionsform::Toptionsform(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(singleclickcb);
     layout->addWidget(datacb);
+    layout->addWidget(hiddencb);
+    layout->addWidget(onefscb);
+    layout->addWidget(leaveOutLabel);
+    layout->addWidget(leaveouted);
     layout->addSpacing(12);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     CentreOnScreen(this);
+}
+
+QStringList Toptionsform::leftOutFolders() const
+{
+    QStringList folders;
+    for (const QString &line : leaveouted->toPlainText().split(QLatin1Char('\n'))) {
+        // '|' separates them in the settings file.
+        const QString folder = line.trimmed().remove(QLatin1Char('|'));
+        if (!folder.isEmpty())
+            folders.append(folder);
+    }
+    return folders;
+}
+
+void Toptionsform::setLeftOutFolders(const QStringList &folders)
+{
+    leaveouted->setPlainText(folders.join(QLatin1Char('\n')));
 }

@@ -2,7 +2,10 @@
 
 #include <QDialog>
 
+#include <QStringList>
+
 class QCheckBox;
+class QPlainTextEdit;
 class QPushButton;
 
 // The options dialog of the main window.
@@ -14,6 +17,13 @@ public:
 
     QCheckBox *singleclickcb;
     QCheckBox *datacb;
+    QCheckBox *hiddencb;        // "Hidden folders"
+    QCheckBox *onefscb;         // "Stay on this file system"
+    QPlainTextEdit *leaveouted; // "Leave out folders", one a line
+
+    // The lines of the "Leave out folders" box, trimmed, without empty ones.
+    QStringList leftOutFolders() const;
+    void setLeftOutFolders(const QStringList &folders);
     QPushButton *okbtn;
     QPushButton *cancelbtn;
 };

@@ -157,8 +157,23 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
                        "size:>10mb, size:1k..2m, date:2024-03, date:>=lastweek (on the time printed: "
                        "creation, or modified with --modified), path:2024/inv, regex:PATTERN. A query that "
                        "does not parse exits 2 with the reason."));
+    const QCommandLineOption hiddenOption(
+        QStringLiteral("hidden"),
+        QStringLiteral("Also search the subfolders whose names begin with a full stop (without it they are "
+                       "left out)."));
+    const QCommandLineOption excludeOption(
+        QStringLiteral("exclude"),
+        QStringLiteral("Leave out the subfolders named PATTERN (a name, or a pattern with * and ? such as "
+                       "*.bak), or with a / in it the folder at that path below FOLDER (Backups/old). May "
+                       "be given more than once."),
+        QStringLiteral("PATTERN"));
+    const QCommandLineOption oneFileSystemOption(
+        QStringList{QStringLiteral("x"), QStringLiteral("one-file-system")},
+        QStringLiteral("Stay on the file system of FOLDER, as find -xdev does: folders mounted from "
+                       "elsewhere are left out. Virtual file systems (/proc, /sys and their kind) are left "
+                       "out either way, unless FOLDER lies on one."));
     parser.addOptions({findOption, recurseOption, modifiedOption, nullOption, cachedOption, notesOption,
-                       locationOption, wordsOption});
+                       locationOption, wordsOption, hiddenOption, excludeOption, oneFileSystemOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to search."));
 
     // Arguments that are not valid UTF-8 pass the parser as escaped text and
@@ -186,6 +201,10 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
                                           "--words go with --find TEXT\n"));
             return 2;
         }
+        if (parser.isSet(hiddenOption) || parser.isSet(excludeOption) || parser.isSet(oneFileSystemOption)) {
+            writeText(err, QStringLiteral("--hidden, --exclude and --one-file-system go with --find TEXT\n"));
+            return 2;
+        }
         return std::nullopt;
     }
     const QStringList positional = parser.positionalArguments();
@@ -206,6 +225,9 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
     query.searchNotes = parser.isSet(notesOption);
     query.sortByCreationTime = !parser.isSet(modifiedOption);
     query.words = parser.isSet(wordsOption);
+    query.hiddenFolders = parser.isSet(hiddenOption);
+    query.excludeFolders = parser.values(excludeOption);
+    query.oneFileSystem = parser.isSet(oneFileSystemOption);
     if (parser.isSet(locationOption)) {
         query.location = parser.value(locationOption).trimmed();
         if (query.location.isEmpty()) {
@@ -297,11 +319,19 @@ std::optional<int> RunFindCommand(const QList<QByteArray> &arguments, QIODevice 
         return 1;
     }
     int code = 0;
-    if (outcome.unreadableFolders > 0) {
-        const qint64 n = outcome.unreadableFolders;
-        writeText(err, FormatCount(0, double(n)) +
-                           (n == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders")) +
-                           QStringLiteral(" could not be read\n"));
+    if (!outcome.unreadablePaths.isEmpty()) {
+        // One line a folder, as find writes them, in the order of their paths.
+        QByteArrayList unread = outcome.unreadablePaths;
+        std::sort(unread.begin(), unread.end());
+        QByteArray lines;
+        for (QByteArray folderPath : unread) {
+            if (folderPath.size() > 1 && folderPath.endsWith('/'))
+                folderPath.chop(1);
+            lines += "Cannot read folder: ";
+            appendEscaped(folderPath, lines);
+            lines += '\n';
+        }
+        err.write(lines);
         code = 1;
     }
     if (!untimedFolders.isEmpty()) {

@@ -50,6 +50,7 @@ FolderMatcher::FolderMatcher(const SearchRequest &request, SearchControl &contro
                              const std::atomic<bool> &failed)
     : m_control(control), m_cache(cache), m_failed(failed), m_words(request.words),
       m_searchNotes(request.searchNotes), m_rootLength(SearchFolderBytes(request.patternPath).size()),
+      m_wantSizes(request.wantSizes),
       // A query's longest plain term picks the names worth a closer look, as a plain text does;
       // with notes searched, a term may hold by the note instead.
       m_needle(m_words ? (m_searchNotes ? QByteArray() : m_words->nameNeedle())
@@ -213,7 +214,7 @@ public:
     }
     std::optional<qint64> msecs() override
     {
-        if (m_byCreation && m_cacheOwned && m_entry.type == DT_REG &&
+        if (m_byCreation && m_cacheOwned && m_entry.type() == DT_REG &&
             (m_entry.flags & WalkCacheEntry::BirthKnown))
             return m_entry.birthMSecs;
         read();
@@ -291,30 +292,38 @@ tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &list
     const bool byCreation = m_control.sortbycreationtime.load(std::memory_order_relaxed);
     // A birth time never changes while the file stays the same file; a
     // link's target may change without its folder noticing.
-    const bool cachedBirth =
-        cacheOwned && byCreation && entry.type == DT_REG && (entry.flags & WalkCacheEntry::BirthKnown);
+    // A file written in place keeps its folder's change time: a size to be shown is read afresh.
+    const bool cachedBirth = cacheOwned && byCreation && !m_wantSizes && entry.type() == DT_REG &&
+                             (entry.flags & WalkCacheEntry::BirthKnown);
+    qint64 size = -1;
     qint64 msecs = 0;
     bool timed = cachedBirth;
     if (cachedBirth) {
         msecs = entry.birthMSecs;
     } else if (known) {
         // Read a moment ago for the query: one look at the file serves both.
-        if (entry.type == DT_LNK && !known->regular)
+        if (entry.type() == DT_LNK && !known->regular)
             return nullptr;
+        if (known->size)
+            size = *known->size;
+        if (cacheOwned && entry.size() != size) {
+            entry.setSize(size);
+            m_cache->setModified(true);
+        }
         const std::optional<qint64> &t =
             byCreation && known->birthMSecs ? known->birthMSecs : known->modifiedMSecs;
         if (t) {
             msecs = *t;
             timed = true;
         }
-        if (cacheOwned && byCreation && known->birthMSecs && entry.type == DT_REG) {
+        if (cacheOwned && byCreation && known->birthMSecs && entry.type() == DT_REG) {
             entry.birthMSecs = *known->birthMSecs;
             entry.flags |= WalkCacheEntry::BirthKnown;
             m_cache->setModified(true);
         }
     } else {
         struct statx st;
-        const unsigned mask = STATX_TYPE | STATX_MTIME | (byCreation ? STATX_BTIME : 0u);
+        const unsigned mask = STATX_TYPE | STATX_MTIME | STATX_SIZE | (byCreation ? STATX_BTIME : 0u);
         const int fd = folderFd.get();
         if (fd < 0)
             return nullptr; // the folder went away since it was checked
@@ -324,14 +333,20 @@ tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &list
             return nullptr;
         // A link is a file only when it leads to a regular file; links to
         // folders are never followed and dangling links are system entries.
-        if (entry.type == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
+        if (entry.type() == DT_LNK && (!statted || !S_ISREG(st.stx_mode)))
             return nullptr;
         if (statted) {
             const bool birth = byCreation && (st.stx_mask & STATX_BTIME);
             const statx_timestamp &t = birth ? st.stx_btime : st.stx_mtime;
             msecs = qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
             timed = true;
-            if (cacheOwned && birth && entry.type == DT_REG) {
+            if (st.stx_mask & STATX_SIZE)
+                size = qint64(st.stx_size);
+            if (cacheOwned && entry.size() != size) {
+                entry.setSize(size);
+                m_cache->setModified(true);
+            }
+            if (cacheOwned && birth && entry.type() == DT_REG) {
                 entry.birthMSecs = msecs;
                 entry.flags |= WalkCacheEntry::BirthKnown;
                 m_cache->setModified(true);
@@ -350,6 +365,8 @@ tfileinfotype *FolderMatcher::addHit(FolderHits &hits, const FolderListing &list
     ++hits.uncounted;
     if (timed)
         hit.msecs = msecs;
+    // Only when asked for: a size the cache vouched for is no size at all.
+    hit.size = m_wantSizes ? size : -1;
     if (cacheOwned) {
         hit.hasdata = entry.flags & WalkCacheEntry::HasData;
         hit.hasimage = entry.flags & WalkCacheEntry::HasImage;

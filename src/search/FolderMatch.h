@@ -131,6 +131,7 @@ private:
     const std::shared_ptr<const WordsQuery> m_words;
     const bool m_searchNotes;
     const qsizetype m_rootLength; // of the search folder's path, ending with '/'
+    const bool m_wantSizes;
     const QByteArray m_needle;
     const NoteMatcher m_notes;
 };

@@ -204,6 +204,13 @@ QString BuildNameCells(const QString &fileName, const QString &searchtext, const
     return RunsToMarkup(NameCellRuns(fileName, searchtext, archive), !searchtext.isEmpty());
 }
 
+QString ReadableFileSize(qint64 bytes, const QLocale &locale)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 bytes").arg(locale.toString(bytes));
+    return locale.formattedDataSize(bytes);
+}
+
 QString TypeCellOf(const QString &fileName)
 {
     const QString upper = AsciiUpper(fileName);

@@ -50,6 +50,8 @@ QString RunsToMarkup(const QList<MarkupRun> &runs, bool wrapInHtml);
 QString RunsToPlainText(const QList<MarkupRun> &runs);
 // "-Info-", "Ebay", "Ali", "Amazon" or empty, by the first rule that applies.
 QString TypeCellOf(const QString &fileName);
+// A size as a person reads it: "512 bytes", "1.5 KiB", "3.02 MiB" (the locale's digits).
+QString ReadableFileSize(qint64 bytes, const QLocale &locale = QLocale());
 // The locale's short date, a blank and its long time (left out at exactly midnight).
 QString FormatHitDateTime(const QDateTime &dateTime, const QLocale &locale = QLocale());
 // For a name that holds bytes that are not text: the whole name as shown and

@@ -10,6 +10,7 @@
 #include "search/SearchArchiveIndex.h"
 #include "search/VouchedTreeMatch.h"
 #include "search/WalkCache.h"
+#include "search/WalkRules.h"
 
 #include <QFile>
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <cerrno>
@@ -103,11 +105,12 @@ public:
         }
         m_rootFd = root->fd;
         m_rootLength = rootPath.size();
+        m_rules.emplace(m_request, rootPath, root->fd);
         if (m_cache) {
             struct stat st;
             if (fstat(root->fd, &st) == 0)
-                root->cached =
-                    m_cache->rootFor(rootPath, m_request.recurse, quint64(st.st_dev), quint64(st.st_ino));
+                root->cached = m_cache->rootFor(rootPath, m_request.recurse, quint64(st.st_dev),
+                                                quint64(st.st_ino), m_rules->key());
             else
                 m_cache->clear();
             m_watching = root->cached && m_cache->watching();
@@ -152,6 +155,10 @@ private:
         outcome.cancelled = m_control.escapesearch.load();
         outcome.folderUnreadable = m_rootUnreadable;
         outcome.unreadableFolders = m_unreadable.load();
+        {
+            std::lock_guard lock(m_unreadableMutex);
+            outcome.unreadablePaths = m_unreadablePaths;
+        }
         outcome.watchLimitReached = m_watching && m_cache->watches().limitReached();
     }
 
@@ -293,6 +300,8 @@ private:
             m_rootUnreadable = true;
         else
             m_unreadable.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard lock(m_unreadableMutex);
+        m_unreadablePaths.append(node.path);
     }
 
     void scan(FolderNode &node)
@@ -528,6 +537,8 @@ private:
     bool list(DIR *dir, FolderListing &listing, FolderNode &node)
     {
         const int fd = dirfd(dir);
+        const QByteArray relative =
+            m_rules->needsPath() && !node.isRoot ? node.path.mid(m_rootLength) : QByteArray();
         for (;;) {
             errno = 0;
             const dirent *entry = readdir(dir);
@@ -550,13 +561,11 @@ private:
                 type = IFTODT(st.st_mode);
             }
             if (type == DT_DIR) {
-                if (name[0] == '.')
-                    continue;
                 if (isItemDataName(name, len)) {
                     listing.dataFolderName = QByteArray(name, qsizetype(len));
                     continue;
                 }
-                if (m_request.recurse)
+                if (m_request.recurse && m_rules->enters(relative, name, len))
                     listing.folders.push_back({QByteArray(name, qsizetype(len)), quint64(entry->d_ino)});
                 continue;
             }
@@ -682,6 +691,9 @@ private:
     int m_kept = 0;
     bool m_rootUnreadable = false;
     std::atomic<qint64> m_unreadable{0};
+    std::mutex m_unreadableMutex;
+    QByteArrayList m_unreadablePaths;
+    std::optional<WalkRules> m_rules; // made once the search folder is open
 };
 
 } // namespace
@@ -693,7 +705,7 @@ QString SearchFolderOf(const QString &patternPath)
 
 QByteArray SearchFolderBytes(const QString &patternPath)
 {
-    QByteArray bytes = FsEncode(SearchFolderOf(patternPath));
+    QByteArray bytes = TidyFolderPath(FsEncode(SearchFolderOf(patternPath)));
     if (!bytes.endsWith('/'))
         bytes.append('/');
     return bytes;

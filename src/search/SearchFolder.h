@@ -10,8 +10,9 @@ class WalkCache;
 // Walks the folder of the pattern path (and its subfolders when recurse is
 // set) on the calling thread and helper threads; returns when done, cancelled
 // or failed. Reads only directory entries, plus times and associated-data
-// presence for hits. Never walks ___itemdata___ folders, folders whose names
-// begin with a full stop, or symbolic links to folders.
+// presence for hits. Never walks ___itemdata___ folders or symbolic links to
+// folders; which other folders it enters is the request's (search/WalkRules.h):
+// dot folders only when asked, no left-out folder, no virtual file system.
 //
 // With a walk cache the walk lists again only the folders that changed since
 // the cache's last walk, and reads no birth time it already knows; what it

@@ -14,6 +14,9 @@ MadeSearchRequest MakeSearchRequest(const SearchQuery &query, const QDateTime &n
     request.searchingEbayArchive = query.ebayArchive;
     request.searchNotes = query.searchNotes;
     request.location = query.location;
+    request.hiddenFolders = query.hiddenFolders;
+    request.excludeFolders = query.excludeFolders;
+    request.oneFileSystem = query.oneFileSystem;
     if (!query.words) {
         request.searchtext = AsciiUpper(query.text);
         made.boldTerms = QStringList{request.searchtext};

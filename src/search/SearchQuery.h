@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // One search as the user asks for it: the window's boxes and options, or the
 // command line's arguments, at the moment of asking. A new search option is a
@@ -20,6 +21,9 @@ struct SearchQuery {
     bool searchNotes = false; // notes and locations are searched too
     QString location;         // only the items kept there ("None": without one); empty for any
     bool words = false;       // the text is a query of words, patterns and keywords (WordsQuery)
+    bool hiddenFolders = false; // folders whose names begin with a full stop are searched too
+    QStringList excludeFolders; // folders left out (names, patterns or paths below the folder)
+    bool oneFileSystem = false; // nothing mounted from another device is entered
 };
 
 // The walk's request for a query, or why there can be none (a query that does not parse).

@@ -3,6 +3,7 @@
 #include "search/MarketplaceFilter.h"
 #include "search/tfileinfotype.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,15 @@ struct SearchRequest {
     // Set for a "Words" search that asks more than one plain text: every hit holds it
     // (searchtext is then empty).
     std::shared_ptr<const WordsQuery> words;
+    // Folders whose names begin with a full stop are walked too.
+    bool hiddenFolders = false;
+    // Folders left out: a name or pattern ("node_modules", "*.bak"), or with a
+    // '/' a path below the search folder ("Backups/old").
+    QStringList excludeFolders;
+    // Nothing mounted from another device is entered, as find -xdev.
+    bool oneFileSystem = false;
+    // Every hit's size is read from the disk (the Size column is shown).
+    bool wantSizes = false;
 };
 
 // Shared by a running walk and the window. The filter and the time mode are
@@ -61,6 +71,8 @@ struct SearchOutcome {
     bool cancelled = false;        // escapesearch was set: the hits must not be listed
     bool folderUnreadable = false; // the search folder itself could not be opened or listed
     qint64 unreadableFolders = 0;  // subfolders that could not be opened or listed
+    // Their paths as the file system's bytes, each ending with '/', in no set order.
+    QByteArrayList unreadablePaths;
     // The walk cache could not watch every folder (the system's limit): those it
     // could not are looked at on every search.
     bool watchLimitReached = false;

@@ -91,7 +91,33 @@ int THitListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0
                             : (m_enableData ? 4 : 3) + (m_folderRoot.isEmpty() ? 0 : 1) +
-                                  (m_showLocation ? 1 : 0) + (m_showNote ? 1 : 0);
+                                  (m_showLocation ? 1 : 0) + (m_showNote ? 1 : 0) + (m_showSize ? 1 : 0);
+}
+
+int THitListModel::sizeColumn() const
+{
+    return m_showSize ? columnCount() - 1 : -1;
+}
+
+void THitListModel::setShowSize(bool on)
+{
+    if (on == m_showSize)
+        return;
+    if (on) {
+        const int column = columnCount();
+        beginInsertColumns(QModelIndex(), column, column);
+        m_showSize = true;
+        endInsertColumns();
+    } else {
+        if (m_sortColumn >= 0 && m_sortColumn == sizeColumn()) {
+            sort(-1, m_direction);
+            Q_EMIT sortIndicatorChanged(m_sortColumn, m_direction);
+        }
+        const int column = sizeColumn();
+        beginRemoveColumns(QModelIndex(), column, column);
+        m_showSize = false;
+        endRemoveColumns();
+    }
 }
 
 int THitListModel::locationColumn() const
@@ -120,6 +146,8 @@ int THitListModel::columnOfKind(int kind) const
         return locationColumn();
     case NoteColumn:
         return noteColumn();
+    case SizeColumn:
+        return sizeColumn();
     }
     return -1;
 }
@@ -162,8 +190,9 @@ void THitListModel::setShowNote(bool on)
 {
     if (on == m_showNote)
         return;
+    const int kindBefore = m_sortColumn >= 0 ? int(columnKind(m_sortColumn)) : -1;
     if (on) {
-        const int column = columnCount();
+        const int column = columnCount() - (m_showSize ? 1 : 0);
         beginInsertColumns(QModelIndex(), column, column);
         m_showNote = true;
         endInsertColumns();
@@ -177,6 +206,8 @@ void THitListModel::setShowNote(bool on)
         m_showNote = false;
         endRemoveColumns();
     }
+    if (kindBefore == SizeColumn)
+        followSortColumn(kindBefore);
 }
 
 int THitListModel::folderColumn() const
@@ -192,6 +223,8 @@ THitListModel::Column THitListModel::columnKind(int column) const
         return LocationColumn;
     if (column == noteColumn())
         return NoteColumn;
+    if (column == sizeColumn())
+        return SizeColumn;
     return Column(column);
 }
 
@@ -230,7 +263,7 @@ void THitListModel::setFolderRoot(const QString &root)
         if (rowCount() > 0)
             Q_EMIT dataChanged(index(0, folderColumn()), index(rowCount() - 1, folderColumn()));
     }
-    if (kindBefore == LocationColumn || kindBefore == NoteColumn)
+    if (kindBefore == LocationColumn || kindBefore == NoteColumn || kindBefore == SizeColumn)
         followSortColumn(kindBefore);
 }
 
@@ -286,6 +319,8 @@ QString THitListModel::cellText(const tfileinfotype &hit, int column) const
         return hit.location();
     case NoteColumn:
         return hit.noteline();
+    case SizeColumn:
+        return hit.size >= 0 ? ReadableFileSize(hit.size) : QString();
     }
     return QString();
 }
@@ -327,6 +362,8 @@ QVariant THitListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         if (columnKind(index.column()) == DataColumn)
             return int(Qt::AlignCenter);
+        if (columnKind(index.column()) == SizeColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
     return QVariant();
@@ -353,6 +390,8 @@ QVariant THitListModel::headerData(int section, Qt::Orientation orientation, int
             return QStringLiteral("Location");
         case NoteColumn:
             return QStringLiteral("Note");
+        case SizeColumn:
+            return QStringLiteral("Size");
         }
     }
     if (role == Qt::FontRole && (kind == TypeColumn || kind == FilenameColumn)) {
@@ -362,6 +401,8 @@ QVariant THitListModel::headerData(int section, Qt::Orientation orientation, int
     }
     if (role == Qt::TextAlignmentRole && kind == DataColumn)
         return int(Qt::AlignCenter);
+    if (role == Qt::TextAlignmentRole && kind == SizeColumn)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant();
 }
 
@@ -435,6 +476,10 @@ void THitListModel::sortRows(int column, Qt::SortOrder order)
         break;
     case NoteColumn:
         sortByText([this](int hit) -> const QString & { return m_hits[size_t(hit)].noteline(); }, descending);
+        break;
+    case SizeColumn:
+        SortRowsByKey(
+            m_rows, [this](int hit) { return m_hits[size_t(hit)].size; }, descending);
         break;
     }
 }
@@ -652,7 +697,7 @@ void THitListModel::setEnableData(bool on)
         m_enableData = false;
         endRemoveColumns();
     }
-    if (kindBefore == LocationColumn || kindBefore == NoteColumn)
+    if (kindBefore == LocationColumn || kindBefore == NoteColumn || kindBefore == SizeColumn)
         followSortColumn(kindBefore);
 }
 

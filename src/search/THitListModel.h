@@ -28,6 +28,7 @@ public:
         FolderColumn = 4,
         LocationColumn = 5,
         NoteColumn = 6,
+        SizeColumn = 7, // shown when the user asks for it, always last
     };
     enum Role {
         HitIndexRole = Qt::UserRole + 1, // int: the row's index in fileinfolist
@@ -92,6 +93,10 @@ public:
     // Their indexes, -1 when not shown.
     int locationColumn() const;
     int noteColumn() const;
+    // The Size column (each hit's size, as the walk read it).
+    void setShowSize(bool on);
+    bool showSize() const { return m_showSize; }
+    int sizeColumn() const;
 
     void setEnableData(bool on);
     bool enableData() const { return m_enableData; }
@@ -140,6 +145,7 @@ private:
     QString m_folderRoot;
     bool m_showLocation = false;
     bool m_showNote = false;
+    bool m_showSize = false;
     bool m_byCreationTime = true;
     int m_sortColumn = -1;
     Qt::SortOrder m_direction = Qt::DescendingOrder;

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -74,6 +75,29 @@ TResultsGrid::TResultsGrid(QWidget *parent)
             m_folderWidth = width;
     });
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &TResultsGrid::applyColumnWidths);
+
+    m_headerMenu = new QMenu(this);
+    m_headerMenu->setObjectName(QStringLiteral("headermenu"));
+    const std::pair<int, const char *> optional[] = {{THitListModel::SizeColumn, "Size"},
+                                                     {THitListModel::FolderColumn, "Folder"},
+                                                     {THitListModel::LocationColumn, "Location"},
+                                                     {THitListModel::NoteColumn, "Note"}};
+    for (const auto &[kind, caption] : optional) {
+        QAction *action = m_headerMenu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(caption).toLower() + QStringLiteral("columnitem"));
+        action->setCheckable(true);
+        action->setData(kind);
+        connect(action, &QAction::triggered, this, [this, kind = kind](bool on) {
+            chooseColumn(kind, on);
+            Q_EMIT columnsChosen();
+        });
+    }
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint &pos) {
+        for (QAction *action : m_headerMenu->actions())
+            action->setChecked(columnChosen(action->data().toInt()));
+        m_headerMenu->popup(horizontalHeader()->mapToGlobal(pos));
+    });
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { Q_EMIT gridClickCell(index.row(), index.column()); });
     connect(this, &QAbstractItemView::doubleClicked, this,
@@ -104,6 +128,34 @@ void TResultsGrid::applyColumnWidths()
         setItemDelegateForColumn(column, column == m_model->noteColumn() ? m_delegate : nullptr);
     if (m_model->noteColumn() >= 0)
         setColumnWidth(m_model->noteColumn(), 260);
+    if (m_model->sizeColumn() >= 0)
+        setColumnWidth(m_model->sizeColumn(), 90);
+    // Columns keep their rules for when they are there; the ones turned off are hidden.
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        setColumnHidden(column, m_turnedOff.contains(int(m_model->columnKind(column))));
+}
+
+bool TResultsGrid::columnChosen(int kind) const
+{
+    if (kind == THitListModel::SizeColumn)
+        return m_model->showSize();
+    return !m_turnedOff.contains(kind);
+}
+
+void TResultsGrid::chooseColumn(int kind, bool on)
+{
+    if (kind == THitListModel::SizeColumn) {
+        m_model->setShowSize(on);
+        return;
+    }
+    if (kind != THitListModel::FolderColumn && kind != THitListModel::LocationColumn &&
+        kind != THitListModel::NoteColumn)
+        return;
+    if (on)
+        m_turnedOff.remove(kind);
+    else
+        m_turnedOff.insert(kind);
+    applyColumnWidths();
 }
 
 void TResultsGrid::setFolderColumnWidth(int width)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSet>
 #include <QTableView>
 
+class QMenu;
 class QMimeData;
 class THitListModel;
 class TMarkupDelegate;
@@ -35,6 +37,14 @@ public:
     // The Folder column's width, kept while the column comes and goes.
     int folderColumnWidth() const { return m_folderWidth; }
     void setFolderColumnWidth(int width);
+    // The optional columns the user picks on the header's menu: Size (off until
+    // asked for), and Folder, Location and Note, which show by their own rules
+    // unless turned off here. Takes THitListModel::Column values of these four.
+    bool columnChosen(int kind) const;
+    void chooseColumn(int kind, bool on);
+    // The header's menu of the optional columns, shown by a right click on the header.
+    QMenu *headerMenu() const { return m_headerMenu; }
+
     // What a drag of the selected row carries: its file, as Copy puts it on
     // the clipboard; null when there is no row or the file is gone.
     QMimeData *dragData() const;
@@ -48,6 +58,8 @@ Q_SIGNALS:
     void gridEnter(int row);
     // The context menu is asked for over a row (-1: over no row), at a global position.
     void gridContextMenu(const QPoint &globalPos, int row);
+    // The user picked or dropped an optional column on the header's menu.
+    void columnsChosen();
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -64,6 +76,8 @@ private:
     THitListModel *m_model;
     TMarkupDelegate *m_delegate;
     int m_folderWidth = 200;
+    QMenu *m_headerMenu;
+    QSet<int> m_turnedOff; // of Folder, Location and Note
     QString m_keptPath;
     int m_keptTop = -1;
     // The selected row while rows are removed; -1 when it is not among them.

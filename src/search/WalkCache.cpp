@@ -22,8 +22,9 @@ void FolderListing::addFile(const char *name, size_t length, quint64 ino, quint8
     WalkCacheEntry entry;
     entry.ino = ino;
     entry.nameOffset = quint32(names.size());
-    entry.nameLength = quint16(length);
-    entry.type = type;
+    entry.nameLength = quint8(length);
+    if (type == DT_LNK)
+        entry.flags |= WalkCacheEntry::IsLink;
     // Grown by hand: QByteArray's general insert costs more than the copy for names this short.
     const qsizetype at = names.size();
     if (names.capacity() < at + qsizetype(length) + 1)
@@ -78,14 +79,16 @@ void WalkCache::setWatching(bool on)
     }
 }
 
-WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino)
+WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
+                                    const QByteArray &rules)
 {
     m_listed.store(0);
     m_reused.store(0);
     m_vouched.store(0);
     m_filesListed.store(0);
     m_pending.clear();
-    const bool sameTree = m_folder == folder && m_recurse == recurse && m_device == device && m_ino == ino;
+    const bool sameTree =
+        m_folder == folder && m_recurse == recurse && m_rules == rules && m_device == device && m_ino == ino;
     if (sameTree && m_tooBig)
         return nullptr;
     if (!m_root || !sameTree) {
@@ -94,6 +97,7 @@ WalkCacheFolder *WalkCache::rootFor(const QByteArray &folder, bool recurse, quin
         m_root->ino = ino;
         m_folder = folder;
         m_recurse = recurse;
+        m_rules = rules;
         m_device = device;
         m_ino = ino;
         m_entries.fetch_add(1, std::memory_order_relaxed);
@@ -132,6 +136,9 @@ qint64 WalkCache::subtreeEntries(const WalkCacheFolder &folder)
 void WalkCache::commit(WalkCacheFolder &folder, FolderListing &&fresh, const ChangeTime &changed,
                        bool recheck)
 {
+    // Kept for long: without the room left for growth (a quarter of the entries' memory on average).
+    fresh.files.shrink_to_fit();
+    fresh.names.squeeze();
     FolderListing &old = folder.listing;
     if (folder.listed && !old.files.empty()) {
         // A file keeps its birth time while it is the same file under the same name.
@@ -199,12 +206,13 @@ void WalkCache::forget(WalkCacheFolder &folder)
 }
 
 void WalkCache::adopt(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
-                      std::unique_ptr<WalkCacheFolder> root, qint64 entries)
+                      std::unique_ptr<WalkCacheFolder> root, qint64 entries, const QByteArray &rules)
 {
     clear();
     m_root = std::move(root);
     m_folder = folder;
     m_recurse = recurse;
+    m_rules = rules;
     m_device = device;
     m_ino = ino;
     m_entries.store(entries, std::memory_order_relaxed);

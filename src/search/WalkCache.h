@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <dirent.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,21 +16,43 @@
 struct FolderNotes;
 
 // One file (or link) of a folder listing. Kept small: a cached tree of two
-// million entries must stay within a couple of hundred megabytes.
+// million entries must stay within a couple of hundred megabytes. Packed to
+// two bytes, as eight would add six bytes of padding to every entry.
+#pragma pack(push, 2)
 struct WalkCacheEntry {
     enum Flag : quint8 {
         HasData = 1,    // the folder's data folder holds data of this item
         HasImage = 2,   // ... and its picture
         BirthKnown = 4, // birthMSecs holds the birth time
         NoBirth = 8,    // the file system keeps no birth time: the creation time is the modified time
+        SizeKnown = 16, // `size` holds the size the file had when it was last looked at
+        IsLink = 32,    // a symbolic link (else a regular file)
     };
+    static constexpr qint64 kSizeLimit = qint64(1) << 32; // sizes from here on are not kept
+
     quint64 ino = 0;
     qint64 birthMSecs = 0;
     quint32 nameOffset = 0; // into FolderListing::names, NUL-terminated
-    quint16 nameLength = 0;
-    quint8 type = 0; // DT_REG or DT_LNK
+    quint32 sizeBytes = 0;
+    quint8 nameLength = 0; // a file name has at most 255 bytes
     quint8 flags = 0;
+
+    // DT_REG or DT_LNK.
+    quint8 type() const { return (flags & IsLink) ? DT_LNK : DT_REG; }
+    // -1 when not known.
+    qint64 size() const { return (flags & SizeKnown) ? qint64(sizeBytes) : -1; }
+    void setSize(qint64 bytes)
+    {
+        if (bytes < 0 || bytes >= kSizeLimit) {
+            flags &= ~SizeKnown;
+            return;
+        }
+        sizeBytes = quint32(bytes);
+        flags |= SizeKnown;
+    }
 };
+#pragma pack(pop)
+static_assert(sizeof(WalkCacheEntry) == 26);
 
 // What one folder's directory listing gave, in the order it gave it.
 struct FolderListing {
@@ -100,7 +123,7 @@ class WalkCache
 {
 public:
     // Memory an entry takes, as measured on large trees, rounded up.
-    static constexpr qint64 kBytesPerEntry = 50;
+    static constexpr qint64 kBytesPerEntry = 56;
     static constexpr qint64 kMaxEntryLimit = 20'000'000;
     // As many entries as fit in a tenth of the machine's memory, at most kMaxEntryLimit.
     static qint64 defaultEntryLimit();
@@ -112,9 +135,11 @@ public:
 
     // The cached root for a walk of this folder (its bytes, ending with '/'),
     // emptied first when the cache held another folder, another Recurse
-    // setting, or a folder that has since been replaced (device and inode).
+    // setting, other rules of what the walk enters (WalkRules::key), or a
+    // folder that has since been replaced (device and inode).
     // Null when this tree was found too big to keep: the walk then runs without the cache.
-    WalkCacheFolder *rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino);
+    WalkCacheFolder *rootFor(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
+                             const QByteArray &rules = QByteArray());
 
     // Puts a fresh listing in place of the folder's old one. Birth times and
     // subfolders carry over where name and inode number are unchanged.
@@ -161,12 +186,13 @@ public:
     const WalkCacheFolder *root() const { return m_root.get(); }
     const QByteArray &folder() const { return m_folder; }
     bool recurse() const { return m_recurse; }
+    const QByteArray &rules() const { return m_rules; }
     quint64 device() const { return m_device; }
     quint64 inode() const { return m_ino; }
     // A tree read back from disk in place of what is held; its folders are
     // checked by their change times before they are trusted.
     void adopt(const QByteArray &folder, bool recurse, quint64 device, quint64 ino,
-               std::unique_ptr<WalkCacheFolder> root, qint64 entries);
+               std::unique_ptr<WalkCacheFolder> root, qint64 entries, const QByteArray &rules = QByteArray());
     // Whether the tree changed since it was last written out or read in.
     bool modified() const { return m_modified.load(std::memory_order_relaxed); }
     void setModified(bool on) { m_modified.store(on, std::memory_order_relaxed); }
@@ -211,6 +237,7 @@ private:
     std::unique_ptr<WalkCacheFolder> m_root;
     QByteArray m_folder;
     bool m_recurse = false;
+    QByteArray m_rules;
     quint64 m_device = 0;
     quint64 m_ino = 0;
     bool m_tooBig = false; // the tree of this key passed the limit

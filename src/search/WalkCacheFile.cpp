@@ -19,9 +19,9 @@ namespace
 {
 
 constexpr char kMagic[8] = {'N', 'B', 'W', 'A', 'L', 'K', 'C', '\n'};
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2;
 constexpr qsizetype kChecksumSize = 16; // MD5 of everything before it
-static_assert(sizeof(WalkCacheEntry) == 24, "entries are written as they lie in memory");
+static_assert(sizeof(WalkCacheEntry) == 26, "entries are written as they lie in memory");
 
 enum FolderState : quint8 { Listed = 1, Recheck = 2 };
 
@@ -139,8 +139,7 @@ bool getFolder(Reader &in, WalkCacheFolder &folder, quint32 &children, qint64 &e
             return false;
         nextName = end + 1;
         if (end >= namesSize || names[end] != '\0' ||
-            !plainName(names + entry.nameOffset, entry.nameLength) ||
-            (entry.type != DT_REG && entry.type != DT_LNK))
+            !plainName(names + entry.nameOffset, entry.nameLength) || (entry.flags & ~quint8(0x3F)))
             return false;
     }
     if (nextName != namesSize || !in.get(children) || in.left() < qsizetype(children) * 4)
@@ -184,6 +183,7 @@ QByteArray EncodeWalkCache(const WalkCache &cache)
     out.put(cache.inode());
     out.put(qint64(cache.entryCount()));
     out.putBytes(cache.folder());
+    out.putBytes(cache.rules());
     // Depth first, each folder before its subfolders, so no recursion limits the depth.
     std::vector<const WalkCacheFolder *> pending{root};
     while (!pending.empty()) {
@@ -214,10 +214,12 @@ bool DecodeWalkCache(const QByteArray &bytes, const QByteArray &folder, bool rec
     quint64 fileIno = 0;
     qint64 entries = 0;
     QByteArray fileFolder;
+    QByteArray rules;
     if (!in.get(version) || version != kVersion || !in.get(user) || user != currentUser() ||
         !in.get(recursive) || recursive != quint32(recurse) || !in.get(fileDevice) || fileDevice != device ||
         !in.get(fileIno) || fileIno != ino || !in.get(entries) || entries < 1 ||
-        entries > cache.entryLimit() || !in.getBytes(fileFolder) || fileFolder != folder)
+        entries > cache.entryLimit() || !in.getBytes(fileFolder) || fileFolder != folder ||
+        !in.getBytes(rules))
         return false;
 
     auto root = std::make_unique<WalkCacheFolder>();
@@ -257,7 +259,8 @@ bool DecodeWalkCache(const QByteArray &bytes, const QByteArray &folder, bool rec
         return false;
     if (!root->listing.dataFolderName.isEmpty())
         root->dataRecheck = true;
-    cache.adopt(folder, recurse, device, ino, std::move(root), entries);
+    // A tree kept under other rules of what the walk enters is dropped by the walk that finds it.
+    cache.adopt(folder, recurse, device, ino, std::move(root), entries, rules);
     return true;
 }
 

@@ -108,7 +108,7 @@ struct HitNote : QSharedData {
 struct tfileinfotype {
     static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
 
-    // Thirty-two bytes in all: a search may list a million hits, and each is written,
+    // Forty bytes in all: a search may list a million hits, and each is written,
     // moved, sorted by and let go of at every keystroke.
     HitFolderRef folder;
     // The creation or last-modified time in milliseconds since the epoch (UTC),
@@ -118,6 +118,8 @@ struct tfileinfotype {
     // Taken from the item's note when the search read notes; null otherwise, which
     // keeps the record small for the usual search by name.
     QExplicitlySharedDataPointer<const HitNote> note;
+    // In bytes, -1 when not read (the walk reads it for every hit while the Size column is shown).
+    qint64 size = -1;
     quint32 nameOffset = 0; // into folder->names
     quint16 nameLength = 0; // a file name has at most 255 bytes
     bool hasdata : 1 = false;
@@ -148,7 +150,7 @@ struct tfileinfotype {
 private:
     static const QString &noText();
 };
-static_assert(sizeof(tfileinfotype) == 32);
+static_assert(sizeof(tfileinfotype) == 40);
 
 // A hit for a file in a folder, both given as paths that may hold escaped bytes.
 tfileinfotype MakeHit(const QString &folder, const QString &name, const QDateTime &when = QDateTime());

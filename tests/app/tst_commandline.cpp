@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <fcntl.h>
@@ -29,6 +30,10 @@ private Q_SLOTS:
     void findWordsWithNotes();
     void cachedFindPassesOverAnUnsafeCacheFile_data();
     void cachedFindPassesOverAnUnsafeCacheFile();
+    void walkRules_data();
+    void walkRules();
+    void oneFileSystemLeavesOutAMount();
+    void unreadFoldersAreNamed();
 };
 
 namespace
@@ -59,6 +64,27 @@ Result runProgram(const QStringList &arguments, const QString &cacheHome = QStri
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+// The printed paths of the output's records, below the folder, sorted.
+QStringList printedBelow(const QByteArray &out, const QString &folder)
+{
+    QStringList paths;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QString path = QString::fromUtf8(line.mid(line.lastIndexOf('\t') + 1));
+        paths.append(path.startsWith(folder + QLatin1Char('/')) ? path.mid(folder.size() + 1) : path);
+    }
+    paths.sort();
+    return paths;
+}
+
+void writeRulesTree(TempTree &tree)
+{
+    for (const char *name : {"a x.txt", ".hidden/x1.txt", "node_modules/x2.txt", "keep/x3.txt",
+                             "Backups/old/x4.txt", "keep/Backups/old/x5.txt"})
+        tree.write(QString::fromLatin1(name));
 }
 
 } // namespace
@@ -178,6 +204,113 @@ void TestCommandLine::findWordsWithNotes()
     result = runProgram(
         {QStringLiteral("--find"), QStringLiteral("invoice march"), QStringLiteral("--words"), tree.path()});
     QCOMPARE(namesOf(result.out), QStringList{"invoice march.odt"});
+}
+
+void TestCommandLine::walkRules_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList plain{QStringLiteral("Backups/old/x4.txt"), QStringLiteral("a x.txt"),
+                            QStringLiteral("keep/Backups/old/x5.txt"), QStringLiteral("keep/x3.txt"),
+                            QStringLiteral("node_modules/x2.txt")};
+    QTest::newRow("dot folders left out") << QStringList() << plain;
+    QTest::newRow("--hidden") << QStringList{QStringLiteral("--hidden")}
+                              << QStringList{QStringLiteral(".hidden/x1.txt")} + plain;
+    QTest::newRow("--exclude twice") << QStringList{QStringLiteral("--exclude"),
+                                                    QStringLiteral("node_modules"),
+                                                    QStringLiteral("--exclude"),
+                                                    QStringLiteral("Backups/old")}
+                                     << QStringList{QStringLiteral("a x.txt"),
+                                                    QStringLiteral("keep/Backups/old/x5.txt"),
+                                                    QStringLiteral("keep/x3.txt")};
+    QTest::newRow("--exclude=pattern with --hidden")
+        << QStringList{QStringLiteral("--exclude=*e*"), QStringLiteral("--hidden")}
+        << QStringList{QStringLiteral("Backups/old/x4.txt"), QStringLiteral("a x.txt")};
+}
+
+void TestCommandLine::walkRules()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    TempTree tree;
+    writeRulesTree(tree);
+    // A doubled separator and a "./" part in the folder given are not printed.
+    const Result result =
+        runProgram(QStringList{QStringLiteral("--find"), QStringLiteral("x"), QStringLiteral("--recurse"),
+                               tree.path() + QStringLiteral("//./")} +
+                   options);
+    QCOMPARE(result.code, 0);
+    QCOMPARE(result.err, QByteArray());
+    QVERIFY2(!result.out.contains("//") && !result.out.contains("/./"), result.out.constData());
+    QCOMPARE(printedBelow(result.out, tree.path()), expected);
+}
+
+// A tmpfs mounted in a mount namespace of the program's own (the unshare command).
+void TestCommandLine::oneFileSystemLeavesOutAMount()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a file system needs root");
+    TempTree tree;
+    writeRulesTree(tree);
+    tree.mkdir(QStringLiteral("mnt"));
+    const auto run = [&](const QStringList &options) {
+        QProcess process;
+        process.start(
+            QStringLiteral("unshare"),
+            QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                        QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                        QStringLiteral("mount -t tmpfs none \"$1/mnt\" || exit 99; : > \"$1/mnt/x6.txt\"; "
+                                       "shift; exec \"$0\" \"$@\""),
+                        QStringLiteral(NEMBREL_PROGRAM), tree.path(), QStringLiteral("--find"),
+                        QStringLiteral("x"), QStringLiteral("--recurse")} +
+                options + QStringList{tree.path()});
+        process.waitForFinished(120000);
+        return std::make_pair(process.exitCode(), process.readAllStandardOutput());
+    };
+    const auto [plainCode, plainOut] = run({});
+    if (plainCode != 0)
+        QSKIP("no mount namespace of its own can be made here");
+    QVERIFY2(printedBelow(plainOut, tree.path()).contains(QStringLiteral("mnt/x6.txt")),
+             plainOut.constData());
+    for (const QString &option : {QStringLiteral("-x"), QStringLiteral("--one-file-system")}) {
+        const auto [code, out] = run({option});
+        QCOMPARE(code, 0);
+        QVERIFY2(!printedBelow(out, tree.path()).contains(QStringLiteral("mnt/x6.txt")), out.constData());
+        QCOMPARE(printedBelow(out, tree.path()).size(), printedBelow(plainOut, tree.path()).size() - 1);
+    }
+}
+
+// The rights that override file permissions are taken from the program (setpriv), so that
+// the folders closed to it stay closed also when the tests run as root.
+void TestCommandLine::unreadFoldersAreNamed()
+{
+    TempTree tree;
+    writeRulesTree(tree);
+    tree.write(QStringLiteral("closed/x7.txt"));
+    tree.write(QStringLiteral("keep/shut\nin/x8.txt"));
+    const QString closed = tree.file(QStringLiteral("closed"));
+    const QString shut = tree.file(QStringLiteral("keep/shut\nin"));
+    QVERIFY(QFile::setPermissions(closed, {}));
+    QVERIFY(QFile::setPermissions(shut, {}));
+    const auto reopen = qScopeGuard([&] {
+        for (const QString &folder : {closed, shut})
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    QProcess process;
+    process.start(QStringLiteral("setpriv"),
+                  {QStringLiteral("--bounding-set=-dac_override,-dac_read_search,-fowner"),
+                   QStringLiteral(NEMBREL_PROGRAM), QStringLiteral("--find"), QStringLiteral("x"),
+                   QStringLiteral("--recurse"), tree.path()});
+    QVERIFY(process.waitForFinished(120000));
+    const QByteArray err = process.readAllStandardError();
+    if (process.exitCode() == 0 && err.isEmpty())
+        QSKIP("the folders can still be read: these rights cannot be dropped here");
+    QCOMPARE(process.exitCode(), 1);
+    // One line a folder, its path escaped as the records' paths are; the rest is printed.
+    QCOMPARE(err, QFile::encodeName(QStringLiteral("Cannot read folder: %1\nCannot read folder: %2\n")
+                                        .arg(closed, tree.file(QStringLiteral("keep/shut\\nin")))));
+    QCOMPARE(printedBelow(process.readAllStandardOutput(), tree.path()).size(), 5);
 }
 
 void TestCommandLine::cachedFindPassesOverAnUnsafeCacheFile_data()

@@ -3,14 +3,17 @@
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
 
+#include "app/MainSettings.h"
 #include "app/TForm1.h"
 #include "app/TFormSearch.h"
+#include "app/Toptionsform.h"
 #include "base/SpecialFolders.h"
 #include "base/TIniSettings.h"
 #include "search/TFolderWatcher.h"
 #include "search/THitListModel.h"
 #include "search/TResultsGrid.h"
 #include "search/TSearchRunner.h"
+#include "search/WalkRules.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -23,7 +26,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -45,6 +53,8 @@ private Q_SLOTS:
     void statusTexts();
     void unreadableFoldersInStatusText();
     void recurseAndFolderTriggers();
+    void optionsChangeWhatTheWalkEnters();
+    void sizeColumnFromTheHeaderMenu();
     void timeButtonListsModifiedTimesNewestFirst();
     void escapeCancelsAndKeepsTheHitsFound();
     void keysThatChangeNoTextCancelNothing();
@@ -203,6 +213,17 @@ void TestFormSearch::unreadableFoldersInStatusText()
     QVERIFY(form->recursecb->isChecked());
     waitForSearch();
     QCOMPARE(form->sbpanel->text(), QStringLiteral("  4 items; 3 folders could not be read"));
+    // The count names the first folder and lists them all on a click.
+    QVERIFY2(form->sbpanel->toolTip().contains(tree->file(QStringLiteral("closed 1"))),
+             qPrintable(form->sbpanel->toolTip()));
+    QTest::mouseClick(form->sbpanel, Qt::LeftButton);
+    QCOMPARE(prompter.calls.size(), 1);
+    QCOMPARE(prompter.last().kind, QStringLiteral("info"));
+    QCOMPARE(prompter.last().detail,
+             QStringList({tree->file(QStringLiteral("closed 1")), tree->file(QStringLiteral("closed 2")),
+                          tree->file(QStringLiteral("sub/closed 3"))})
+                 .join(QLatin1Char('\n')));
+    prompter.clear();
     QTest::mouseClick(form->recursecb, Qt::LeftButton);
     waitForSearch();
     QCOMPARE(form->sbpanel->text(), QStringLiteral("  3 items"));
@@ -211,6 +232,108 @@ void TestFormSearch::unreadableFoldersInStatusText()
     QTRY_COMPARE(form->sbpanel->text(), QStringLiteral("  0 items; the folder could not be read"));
     QCOMPARE(form->grid->hitModel()->rowCount(), 0);
     QVERIFY(prompter.calls.isEmpty());
+}
+
+// Hidden folders, Leave out folders and Stay on this file system, ticked and typed in the
+// options dialog: each searches again at once and is kept in the settings. The mount
+// below the folder is one of the test's mount table, from another device.
+void TestFormSearch::optionsChangeWhatTheWalkEnters()
+{
+    tree->write(QStringLiteral("sub/.git/config.txt"));
+    tree->write(QStringLiteral("node_modules/left.txt"));
+    tree->write(QStringLiteral("mnt/mounted.txt"));
+    const auto restore = qScopeGuard([] { WalkRules::setMountTable({}); });
+    QFile system(QStringLiteral("/proc/self/mountinfo"));
+    QVERIFY(system.open(QIODevice::ReadOnly));
+    const QByteArray table =
+        system.readAll() + "9000 1 0:999 / " +
+        QFile::encodeName(QFileInfo(tree->file(QStringLiteral("mnt"))).canonicalFilePath()) +
+        " rw - ext4 /dev/other rw\n";
+    WalkRules::setMountTable([table] { return table; });
+    makeForm(tree->path());
+    QTest::mouseClick(form->recursecb, Qt::LeftButton);
+    waitForSearch();
+    QCOMPARE(gridNames().size(), 6);
+    const auto options = [&](const std::function<void(Toptionsform &)> &change) {
+        form->ExecModal = [&](QDialog &dialog) {
+            auto &options = static_cast<Toptionsform &>(dialog);
+            dialog.show();
+            if (QTest::qWaitForWindowExposed(&dialog))
+                change(options);
+            QTest::mouseClick(options.okbtn, Qt::LeftButton);
+            return dialog.result();
+        };
+        QTest::mouseClick(form->optionsbtn, Qt::LeftButton);
+        waitForSearch();
+    };
+    // A box wider than its caption takes clicks on the caption and its mark only.
+    const auto tick = [](QCheckBox *box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    };
+    options([&](Toptionsform &dialog) { tick(dialog.hiddencb); });
+    QVERIFY(gridNames().contains(QStringLiteral("Config.txt")));
+    QCOMPARE(gridNames().size(), 7);
+    options([](Toptionsform &dialog) {
+        dialog.leaveouted->setFocus();
+        QTest::keyClicks(dialog.leaveouted, QStringLiteral("node_modules"));
+        QTest::keyClick(dialog.leaveouted, Qt::Key_Return);
+        QTest::keyClicks(dialog.leaveouted, QStringLiteral(" .git "));
+    });
+    QCOMPARE(gridNames().size(), 5);
+    QVERIFY(!gridNames().contains(QStringLiteral("Left.txt")));
+    QVERIFY(!gridNames().contains(QStringLiteral("Config.txt")));
+    options([&](Toptionsform &dialog) { tick(dialog.onefscb); });
+    QCOMPARE(gridNames().size(), 4);
+    QVERIFY(!gridNames().contains(QStringLiteral("Mounted.txt")));
+    // Left-out folders are not watched either.
+    for (const QString &folder : form->search->notify1()->subfolders())
+        QVERIFY2(!folder.contains(QStringLiteral("node_modules")) && !folder.contains(QStringLiteral("mnt")),
+                 qPrintable(folder));
+    QVERIFY(prompter.calls.isEmpty());
+    form.reset();
+    TIniSettings reread;
+    reread.setProductName(QStringLiteral("Nembrel"));
+    const MainSettings kept = ReadMainSettings(reread, false);
+    QVERIFY(kept.hiddenFolders);
+    QVERIFY(kept.oneFileSystem);
+    QCOMPARE(kept.excludeFolders, (QStringList{QStringLiteral("node_modules"), QStringLiteral(".git")}));
+}
+
+// Picked on the header's menu, the Size column shows each file's size, as read by the
+// search it starts, and is kept in the settings.
+void TestFormSearch::sizeColumnFromTheHeaderMenu()
+{
+    tree->write(QStringLiteral("sized.bin"), QByteArray(3000, 'x'));
+    makeForm(tree->path());
+    TResultsGrid *grid = form->grid;
+    THitListModel *model = grid->hitModel();
+    QCOMPARE(model->sizeColumn(), -1);
+    QHeaderView *header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(THitListModel::FilenameColumn) + 20,
+                    header->height() / 2);
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, header->viewport()->mapTo(form.get(), at));
+    QMenu *menu = grid->headerMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QAction *size = menu->findChild<QAction *>(QStringLiteral("sizecolumnitem"));
+    QVERIFY(size && !size->isChecked());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(size).center());
+    waitForSearch();
+    QVERIFY(form->search->readSizes());
+    const int column = model->sizeColumn();
+    QVERIFY(column > 0);
+    const int row = model->rowOfPath(tree->file(QStringLiteral("sized.bin")));
+    QVERIFY(row >= 0);
+    QCOMPARE(model->index(row, column).data().toString(), QLocale().formattedDataSize(3000));
+    QCOMPARE(
+        model->index(model->rowOfPath(tree->file(QStringLiteral("apple.txt"))), column).data().toString(),
+        QStringLiteral("0 bytes"));
+    form.reset();
+    TIniSettings reread;
+    reread.setProductName(QStringLiteral("Nembrel"));
+    QVERIFY(ReadMainSettings(reread, false).sizeColumn);
+    // The next window starts with it.
+    makeForm(tree->path());
+    QVERIFY(form->grid->hitModel()->sizeColumn() > 0);
 }
 
 void TestFormSearch::recurseAndFolderTriggers()

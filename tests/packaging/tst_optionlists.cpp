@@ -95,12 +95,12 @@ Options fishOptions(const QString &script)
     return options;
 }
 
-// The quoted specs of _arguments: '--name[...]' and '{-x,--name}'.
+// The quoted specs of _arguments: '--name[...]', '{-x,--name}' and '*--name=[...]' (repeatable).
 Options zshOptions(const QString &script)
 {
     Options options;
     static const QRegularExpression optionEntry(
-        QStringLiteral("^\\s*'(?:\\([^)]*\\))?'?\\{?((?:--?[\\w-]+,?)+)\\}?'?(?:=|\\[)"),
+        QStringLiteral("^\\s*'(?:\\([^)]*\\))?\\*?'?\\{?((?:--?[\\w-]+,?)+)\\}?'?(?:=|\\[)"),
         QRegularExpression::MultilineOption);
     for (const auto &m : optionEntry.globalMatch(script))
         for (const QString &name : m.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -120,7 +120,8 @@ void TestOptionLists::helpNamesTheOptions()
 {
     const Options help = helpOptions();
     for (const char *option :
-         {"--find", "--recurse", "--modified", "-0", "--null", "--cached", "-h", "--help", "-v", "--version"})
+         {"--find", "--recurse", "--modified", "-0", "--null", "--cached", "--hidden", "--exclude", "-x",
+          "--one-file-system", "-h", "--help", "-v", "--version"})
         QVERIFY2(help.contains(QLatin1String(option)), qPrintable(describe(help)));
 }
 

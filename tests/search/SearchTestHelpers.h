@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 // Runs one walk to its end on the calling thread.
 inline SearchOutcome RunWalk(const QString &folder, const QString &text, bool recurse,
@@ -41,13 +42,16 @@ inline QStringList RelativeHits(const SearchOutcome &outcome, const QString &fol
 // One walk through the cache (none: a fresh walk), on the calling thread.
 inline SearchOutcome RunCachedWalk(WalkCache *cache, const QString &folder, const QString &text, bool recurse,
                                    bool byCreationTime = true, bool notes = false,
-                                   MarketplaceFilter filter = MarketplaceFilter::All)
+                                   MarketplaceFilter filter = MarketplaceFilter::All,
+                                   const std::function<void(SearchRequest &)> &rules = {})
 {
     SearchRequest request;
     request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
     request.searchtext = AsciiUpper(text);
     request.recurse = recurse;
     request.searchNotes = notes;
+    if (rules)
+        rules(request);
     SearchControl control;
     control.sortbycreationtime = byCreationTime;
     control.filter = int(filter);
@@ -61,14 +65,15 @@ inline QStringList DescribeHits(const SearchOutcome &outcome)
 {
     QStringList lines;
     for (const tfileinfotype &hit : outcome.hits)
-        lines.append(QStringLiteral("%1|%2|%3|%4%5%6|%7|%8")
+        lines.append(QStringLiteral("%1|%2|%3|%4%5%6|%7|%8|%9")
                          .arg(hit.filepath(), hit.filename())
                          .arg(hit.hasTime() ? hit.msecs : -1)
                          .arg(int(hit.hasdata))
                          .arg(int(hit.hasimage))
                          .arg(int(hit.hastext))
                          .arg(QString::fromLatin1(hit.folder->pathBytes.toHex()),
-                              QString::fromLatin1(hit.nameBytes().toByteArray().toHex())));
+                              QString::fromLatin1(hit.nameBytes().toByteArray().toHex()))
+                         .arg(hit.size));
     lines.append(
         QStringLiteral("unreadable %1 %2").arg(outcome.unreadableFolders).arg(outcome.folderUnreadable));
     return lines;

@@ -298,7 +298,7 @@ void TestFindCommand::unreadableSubfoldersAreReported()
     QCOMPARE(result.code.value_or(-1), 1);
     QCOMPARE(pathsOf(result.bytes, '\n'),
              QList<QByteArray>{QFile::encodeName(tree.file(QStringLiteral("seen.txt")))});
-    QCOMPARE(result.err, QStringLiteral("1 folder could not be read\n"));
+    QCOMPARE(result.err, QStringLiteral("Cannot read folder: %1\n").arg(tree.file(QStringLiteral("closed"))));
 }
 
 void TestFindCommand::untimedFilesHaveAnEmptyDate_data()

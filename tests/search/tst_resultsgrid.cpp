@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void removedRowPassesTheSelectionOn();
     void noteCellDrawsMatchesInBold();
     void locationHeaderSorts();
+    void headerMenuPicksColumns();
+    void sizeHeaderSortsByBytes();
 };
 
 namespace
@@ -314,6 +318,126 @@ void TestResultsGrid::locationHeaderSorts()
     clickHeader();
     QVERIFY(!header->isSortIndicatorShown());
     QCOMPARE(locations(), (QStringList{"Garage", "", "attic"}));
+}
+
+namespace
+{
+
+tfileinfotype sized(const QString &name, int day, qint64 bytes)
+{
+    tfileinfotype hit = hitIn(QStringLiteral("/x/sub"), name, day);
+    hit.size = bytes;
+    return hit;
+}
+
+// A right click on the header through the window, so that it becomes a context-menu request.
+void rightClickHeader(TResultsGrid &grid, int section)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(grid.window()->windowHandle(), Qt::RightButton, {},
+                      header->viewport()->mapTo(grid.window(), at));
+}
+
+void pick(QMenu *menu, const QString &name)
+{
+    QAction *action = menu->findChild<QAction *>(name);
+    QVERIFY2(action, qPrintable(name));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+} // namespace
+
+// Size, Folder, Location and Note as check items of the header's menu: Size comes
+// when picked; the others keep their rules for when they are there, unless turned off.
+void TestResultsGrid::headerMenuPicksColumns()
+{
+    TResultsGrid grid;
+    showGrid(grid);
+    THitListModel &model = *grid.hitModel();
+    model.setHits({sized(QStringLiteral("a.txt"), 1, 1536)}, QString(), ArchiveNameContext());
+    const int columns = model.columnCount();
+    QCOMPARE(model.sizeColumn(), -1);
+    QSignalSpy chosen(&grid, &TResultsGrid::columnsChosen);
+    QMenu *menu = grid.headerMenu();
+    const auto checks = [&] {
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items.append(action->text() + (action->isChecked() ? QStringLiteral("+") : QStringLiteral("-")));
+        return items;
+    };
+    rightClickHeader(grid, THitListModel::FilenameColumn);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(checks(), (QStringList{"Size-", "Folder+", "Location+", "Note+"}));
+    pick(menu, QStringLiteral("sizecolumnitem"));
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(model.columnCount(), columns + 1);
+    const int size = model.sizeColumn();
+    QCOMPARE(model.headerData(size, Qt::Horizontal).toString(), QStringLiteral("Size"));
+    QCOMPARE(model.index(0, size).data().toString(), QLocale().formattedDataSize(1536));
+    QCOMPARE(model.index(0, size).data().toString(), QStringLiteral("1.50 KiB"));
+    QCOMPARE(model.index(0, size).data(Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
+    QVERIFY(!grid.isColumnHidden(size));
+
+    // The Folder column, there for a search with subfolders, turned off: hidden while it is there.
+    model.setFolderRoot(QStringLiteral("/x"));
+    QVERIFY(!grid.isColumnHidden(model.folderColumn()));
+    rightClickHeader(grid, THitListModel::FilenameColumn);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(checks(), (QStringList{"Size+", "Folder+", "Location+", "Note+"}));
+    pick(menu, QStringLiteral("foldercolumnitem"));
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(grid.isColumnHidden(model.folderColumn()));
+    model.setFolderRoot(QString());
+    model.setFolderRoot(QStringLiteral("/x"));
+    QVERIFY(grid.isColumnHidden(model.folderColumn()));
+    QVERIFY(!grid.isColumnHidden(model.sizeColumn()));
+    // The Note column, when its rule brings it, is there unless turned off.
+    model.setShowNote(true);
+    QVERIFY(!grid.isColumnHidden(model.noteColumn()));
+    QCOMPARE(model.columnKind(model.columnCount() - 1), THitListModel::SizeColumn);
+    rightClickHeader(grid, THitListModel::FilenameColumn);
+    QTRY_VERIFY(menu->isVisible());
+    pick(menu, QStringLiteral("notecolumnitem"));
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(grid.isColumnHidden(model.noteColumn()));
+    QCOMPARE(chosen.count(), 3);
+    QCOMPARE(checks(), (QStringList{"Size+", "Folder-", "Location+", "Note-"}));
+}
+
+// By bytes, not by the text shown ("900 bytes" would come before "2.00 KiB").
+void TestResultsGrid::sizeHeaderSortsByBytes()
+{
+    TResultsGrid grid;
+    showGrid(grid);
+    THitListModel &model = *grid.hitModel();
+    grid.chooseColumn(THitListModel::SizeColumn, true);
+    model.setHits({sized(QStringLiteral("small"), 3, 900), sized(QStringLiteral("big"), 1, 10 * 1024),
+                   sized(QStringLiteral("middle"), 2, 2048), sized(QStringLiteral("unread"), 4, -1)},
+                  QString(), ArchiveNameContext());
+    QHeaderView *header = grid.horizontalHeader();
+    const int section = model.sizeColumn();
+    auto clickHeader = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                 header->height() / 2));
+    };
+    auto names = [&] {
+        QStringList cells;
+        for (int row = 0; row < model.rowCount(); ++row)
+            cells.append(model.index(row, THitListModel::FilenameColumn).data().toString());
+        return cells;
+    };
+    QCOMPARE(names(), (QStringList{"Unread", "Small", "Middle", "Big"})); // newest first
+    clickHeader();
+    QCOMPARE(header->sortIndicatorSection(), section);
+    QCOMPARE(names(), (QStringList{"Big", "Middle", "Small", "Unread"}));
+    clickHeader();
+    QCOMPARE(names(), (QStringList{"Unread", "Small", "Middle", "Big"}));
+    QCOMPARE(model.index(0, section).data().toString(), QString()); // a size not read shows nothing
 }
 
 QTEST_MAIN(TestResultsGrid)

@@ -6,6 +6,7 @@
 #include "base/NembrelError.h"
 #include "search/FileTimes.h"
 #include "search/TSearchRunner.h"
+#include "search/WalkRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TestSearchFolder : public QObject
@@ -35,6 +39,12 @@ private Q_SLOTS:
     void walkRules_data();
     void walkRules();
     void itemDataFolderAsSearchFolder();
+    void enteredFolders_data();
+    void enteredFolders();
+    void virtualFileSystemsAreLeftOut_data();
+    void virtualFileSystemsAreLeftOut();
+    void oneFileSystemLeavesOutMounts();
+    void searchFolderPathIsTidied();
     void agreesWithAReferenceWalk_data();
     void agreesWithAReferenceWalk();
     void walkOrderIsFolderThenSubfolders();
@@ -237,6 +247,210 @@ void TestSearchFolder::walkRules()
     QVERIFY(QFile::link(tree.file(QStringLiteral("missing")), tree.file(QStringLiteral("dangling.txt"))));
     QCOMPARE(mkfifo(QFile::encodeName(tree.file(QStringLiteral("pipe.txt"))).constData(), 0600), 0);
     QCOMPARE(RelativeHits(RunWalk(tree.path(), QString(), recurse), tree.path()), expected);
+}
+
+namespace
+{
+
+SearchOutcome walkWith(const QString &folder, const std::function<void(SearchRequest &)> &rules,
+                       int threads = 2)
+{
+    SearchRequest request;
+    request.patternPath = JoinPath(folder, QStringLiteral("*.*"));
+    request.recurse = true;
+    request.threads = threads;
+    rules(request);
+    SearchControl control;
+    SearchOutcome outcome;
+    SearchFolder(request, control, outcome);
+    return outcome;
+}
+
+// A mount table of the system's with some folders of the test's added, of the given types.
+QByteArray mountTableWith(const QList<QPair<QString, QByteArray>> &mounts)
+{
+    QFile system(QStringLiteral("/proc/self/mountinfo"));
+    QByteArray table = system.open(QIODevice::ReadOnly) ? system.readAll() : QByteArray();
+    int id = 9000;
+    for (const auto &[path, type] : mounts) {
+        QByteArray point = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+        point.replace(" ", "\\040");
+        table += QByteArray::number(id++) + " 1 0:999 / " + point + " rw - " + type + " none rw\n";
+    }
+    return table;
+}
+
+} // namespace
+
+void TestSearchFolder::enteredFolders_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QStringList>("exclude");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList everything{QStringLiteral(".config/y.txt"),
+                                 QStringLiteral(".git/x.txt"),
+                                 QStringLiteral("Backups/new/d.txt"),
+                                 QStringLiteral("Backups/old/c.txt"),
+                                 QStringLiteral("a.txt"),
+                                 QStringLiteral("node_modules/z.txt"),
+                                 QStringLiteral("old.bak/b.txt"),
+                                 QStringLiteral("src/Backups/old/e.txt"),
+                                 QStringLiteral("src/node_modules/w.txt"),
+                                 QStringLiteral("src/s.txt")};
+    auto without = [&](const QStringList &gone) {
+        QStringList kept;
+        for (const QString &path : everything)
+            if (!std::any_of(gone.begin(), gone.end(), [&](const QString &g) { return path.startsWith(g); }))
+                kept.append(path);
+        return kept;
+    };
+    QTest::newRow("dot folders left out") << false << QStringList() << without({QStringLiteral(".")});
+    QTest::newRow("hidden folders") << true << QStringList() << everything;
+    QTest::newRow("a name, at any depth")
+        << false << QStringList{QStringLiteral("node_modules")}
+        << without({QStringLiteral("."), QStringLiteral("node_modules"), QStringLiteral("src/node_modules")});
+    QTest::newRow("a dot name with hidden folders")
+        << true << QStringList{QStringLiteral(".git")} << without({QStringLiteral(".git")});
+    QTest::newRow("a pattern") << false << QStringList{QStringLiteral("*.bak")}
+                               << without({QStringLiteral("."), QStringLiteral("old.bak")});
+    QTest::newRow("a path below the search folder")
+        << false << QStringList{QStringLiteral("Backups/old")}
+        << without({QStringLiteral("."), QStringLiteral("Backups/old")});
+    QTest::newRow("a path with a closing slash and a pattern")
+        << false << QStringList{QStringLiteral("/src/*/")}
+        << without({QStringLiteral("."), QStringLiteral("src/Backups"), QStringLiteral("src/node_modules")});
+    QTest::newRow("several, blanks ignored")
+        << false << QStringList{QStringLiteral(" old.bak "), QString(), QStringLiteral("src")}
+        << without({QStringLiteral("."), QStringLiteral("old.bak"), QStringLiteral("src")});
+}
+
+// The folders a walk enters, by its rules; the left-out ones are not listed (so not watched) either.
+void TestSearchFolder::enteredFolders()
+{
+    QFETCH(bool, hidden);
+    QFETCH(QStringList, exclude);
+    QFETCH(QStringList, expected);
+    TempTree tree;
+    for (const QString &path : {QStringLiteral("a.txt"), QStringLiteral(".git/x.txt"),
+                                QStringLiteral(".config/y.txt"), QStringLiteral("node_modules/z.txt"),
+                                QStringLiteral("src/s.txt"), QStringLiteral("src/node_modules/w.txt"),
+                                QStringLiteral("old.bak/b.txt"), QStringLiteral("Backups/old/c.txt"),
+                                QStringLiteral("Backups/new/d.txt"), QStringLiteral("src/Backups/old/e.txt")})
+        tree.write(path);
+    const SearchOutcome outcome = walkWith(tree.path(), [&](SearchRequest &request) {
+        request.hiddenFolders = hidden;
+        request.excludeFolders = exclude;
+    });
+    QCOMPARE(RelativeHits(outcome, tree.path()), expected);
+    for (const QString &folder : outcome.folders) {
+        const QString relative = folder.mid(AddTrailingSeparator(tree.path()).size());
+        QVERIFY2(std::any_of(expected.begin(), expected.end(),
+                             [&](const QString &hit) { return hit.startsWith(relative); }),
+                 qPrintable(folder));
+    }
+}
+
+void TestSearchFolder::virtualFileSystemsAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("entered");
+    for (const char *type :
+         {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "debugfs", "tracefs", "securityfs",
+          "pstore", "bpf", "configfs", "fusectl", "mqueue", "hugetlbfs", "autofs", "binfmt_misc", "efivarfs"})
+        QTest::newRow(type) << QByteArray(type) << false;
+    QTest::newRow("tmpfs") << QByteArray("tmpfs") << true;
+    QTest::newRow("ext4") << QByteArray("ext4") << true;
+}
+
+// Mount points are taken from the mount table, which the test replaces: a folder of
+// the tree is listed there as mounted with the file system type of the row.
+void TestSearchFolder::virtualFileSystemsAreLeftOut()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(bool, entered);
+    TempTree tree;
+    tree.write(QStringLiteral("a.txt"));
+    tree.write(QStringLiteral("mounted here/inside.txt"));
+    tree.write(QStringLiteral("mounted here/sub/deeper.txt"));
+    const auto restore = qScopeGuard([] { WalkRules::setMountTable({}); });
+    const QByteArray table = mountTableWith({{tree.file(QStringLiteral("mounted here")), type}});
+    WalkRules::setMountTable([table] { return table; });
+    const QStringList all{QStringLiteral("a.txt"), QStringLiteral("mounted here/inside.txt"),
+                          QStringLiteral("mounted here/sub/deeper.txt")};
+    QCOMPARE(RelativeHits(walkWith(tree.path(), [](SearchRequest &) {}), tree.path()),
+             entered ? all : QStringList{QStringLiteral("a.txt")});
+    // A search folder on such a file system is searched, below it as well.
+    const QString inside = tree.file(QStringLiteral("mounted here"));
+    QCOMPARE(RelativeHits(walkWith(inside, [](SearchRequest &) {}), inside),
+             (QStringList{QStringLiteral("inside.txt"), QStringLiteral("sub/deeper.txt")}));
+    // ... and so is a folder below one.
+    const QString sub = tree.file(QStringLiteral("mounted here/sub"));
+    QCOMPARE(RelativeHits(walkWith(sub, [](SearchRequest &) {}), sub),
+             QStringList{QStringLiteral("deeper.txt")});
+}
+
+// A tmpfs mounted in a mount namespace of a child's own: the child walks and tells
+// by its exit status what it found.
+void TestSearchFolder::oneFileSystemLeavesOutMounts()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a file system needs root");
+    TempTree tree;
+    tree.write(QStringLiteral("a.txt"));
+    tree.write(QStringLiteral("plain/b.txt"));
+    const QString mountPoint = tree.mkdir(QStringLiteral("mnt"));
+    const QString folder = tree.path();
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(10);
+        if (mount("none", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, nullptr) != 0)
+            _exit(11);
+        QFile file(mountPoint + QStringLiteral("/c.txt"));
+        if (!file.open(QIODevice::WriteOnly))
+            _exit(12);
+        file.close();
+        const QStringList all{QStringLiteral("a.txt"), QStringLiteral("mnt/c.txt"),
+                              QStringLiteral("plain/b.txt")};
+        const QStringList same{QStringLiteral("a.txt"), QStringLiteral("plain/b.txt")};
+        if (RelativeHits(walkWith(
+                             folder, [](SearchRequest &) {}, 1),
+                         folder) != all)
+            _exit(20);
+        if (RelativeHits(walkWith(
+                             folder, [](SearchRequest &r) { r.oneFileSystem = true; }, 1),
+                         folder) != same)
+            _exit(21);
+        // From inside the mount, its own file system is the one stayed on.
+        if (RelativeHits(walkWith(
+                             mountPoint, [](SearchRequest &r) { r.oneFileSystem = true; }, 1),
+                         mountPoint) != QStringList{QStringLiteral("c.txt")})
+            _exit(22);
+        _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    if (code == 10 || code == 11)
+        QSKIP("no mount namespace of its own can be made here");
+    QCOMPARE(code, 0);
+}
+
+// Doubled separators and "." parts are not part of the paths the hits carry; links stay as they are.
+void TestSearchFolder::searchFolderPathIsTidied()
+{
+    TempTree tree;
+    tree.write(QStringLiteral("sub/x.txt"));
+    QVERIFY(QFile::link(tree.file(QStringLiteral("sub")), tree.file(QStringLiteral("link"))));
+    const QString messy = tree.path() + QStringLiteral("//./link/.//");
+    const SearchOutcome outcome = walkWith(messy, [](SearchRequest &) {});
+    QCOMPARE(outcome.hits.size(), size_t(1));
+    QCOMPARE(HitPath(outcome.hits.front()), tree.path() + QStringLiteral("/link/x.txt"));
+    QCOMPARE(TidyFolderPath("a//b/./c/../d/"), QByteArray("a/b/c/../d/"));
+    QCOMPARE(TidyFolderPath("./"), QByteArray("."));
+    QCOMPARE(TidyFolderPath("//"), QByteArray("/"));
 }
 
 void TestSearchFolder::itemDataFolderAsSearchFolder()
@@ -485,6 +699,10 @@ void TestSearchFolder::unreadableFolderIsSkipped()
     QCOMPARE(RelativeHits(outcome, tree.path()), QStringList{QStringLiteral("open/seen.txt")});
     QVERIFY(outcome.error.isEmpty());
     QCOMPARE(outcome.unreadableFolders, qint64(2));
+    QByteArrayList named = outcome.unreadablePaths;
+    std::sort(named.begin(), named.end());
+    QCOMPARE(named, (QByteArrayList{QFile::encodeName(tree.file(QStringLiteral("closed/"))),
+                                    QFile::encodeName(tree.file(QStringLiteral("open/closed too/")))}));
     QVERIFY(!outcome.folderUnreadable);
 }
 

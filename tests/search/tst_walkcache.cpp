@@ -34,8 +34,11 @@ private Q_SLOTS:
     void watchLimitLeavesTheRestCheckedByChangeTime();
     void cancelledWalkLeavesNothingStale();
     void otherFolderOrRecurseStartsAfresh();
+    void otherWalkRulesStartAfresh();
+    void sizesAreTheFreshWalksSizes_data();
+    void sizesAreTheFreshWalksSizes();
     void entryLimitDropsTheCache();
-    void entriesStayUnderAHundredBytes();
+    void entriesStayUnderFiftySixBytes();
 };
 
 namespace
@@ -602,6 +605,78 @@ void TestWalkCache::otherFolderOrRecurseStartsAfresh()
     QCOMPARE(cache.foldersReused(), 0);
 }
 
+// A tree gathered under one set of rules of what the walk enters never answers a
+// search under another: each gives what a fresh walk under its rules gives.
+void TestWalkCache::otherWalkRulesStartAfresh()
+{
+    TempTree tree;
+    writeTree(tree);
+    tree.write(QStringLiteral(".config/dot.txt"));
+    tree.write(QStringLiteral("a/.git/head.txt"));
+    WalkCache cache;
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    const std::vector<std::function<void(SearchRequest &)>> rules{
+        [](SearchRequest &r) { r.hiddenFolders = true; },
+        [](SearchRequest &r) { r.excludeFolders = {QStringLiteral("b")}; },
+        [](SearchRequest &r) { r.excludeFolders = {QStringLiteral("a/b/c")}; },
+        [](SearchRequest &r) {
+            r.excludeFolders = {QStringLiteral("a/b/c")};
+            r.hiddenFolders = true;
+        },
+        [](SearchRequest &) {},
+        [](SearchRequest &r) { r.hiddenFolders = true; },
+    };
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < rules.size(); ++i) {
+            const QStringList cached = DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true,
+                                                                  false, MarketplaceFilter::All, rules[i]));
+            const QStringList fresh = DescribeHits(RunCachedWalk(nullptr, tree.path(), QString(), true, true,
+                                                                 false, MarketplaceFilter::All, rules[i]));
+            QVERIFY2(cached == fresh, qPrintable(QStringLiteral("rules %1 round %2").arg(i).arg(round)));
+        }
+    QVERIFY(!cache.rules().isEmpty());
+}
+
+void TestWalkCache::sizesAreTheFreshWalksSizes_data()
+{
+    QTest::addColumn<bool>("watching");
+    QTest::newRow("by change times") << false;
+    QTest::newRow("by watches") << true;
+}
+
+// A file written in place leaves its folder's change time where it was: the sizes
+// the Size column shows are those of a fresh walk all the same.
+void TestWalkCache::sizesAreTheFreshWalksSizes()
+{
+    QFETCH(bool, watching);
+    TempTree tree;
+    writeTree(tree);
+    WalkCache cache;
+    cache.setWatching(watching);
+    cache.setChangeTimeSlack(kTestSlack);
+    QTRY_VERIFY(settle(cache, tree.path(), true));
+    const auto withSizes = [](SearchRequest &request) { request.wantSizes = true; };
+    const auto walk = [&](WalkCache *with) {
+        return DescribeHits(RunCachedWalk(with, tree.path(), QString(), true, true, false,
+                                          MarketplaceFilter::All, withSizes));
+    };
+    QCOMPARE(walk(&cache), walk(nullptr));
+    QFile file(tree.file(QStringLiteral("a/b/beta.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write("longer than it was"), 18);
+    file.close();
+    const QStringList fresh = walk(nullptr);
+    QVERIFY(std::any_of(fresh.begin(), fresh.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("beta.txt")) && line.endsWith(QStringLiteral("|18"));
+    }));
+    QCOMPARE(walk(&cache), fresh);
+    // Without the column, no hit carries a size, from the cache or not.
+    for (const QString &line : DescribeHits(RunCachedWalk(&cache, tree.path(), QString(), true, true)))
+        QVERIFY2(line.startsWith(QStringLiteral("unreadable")) || line.endsWith(QStringLiteral("|-1")),
+                 qPrintable(line));
+}
+
 void TestWalkCache::entryLimitDropsTheCache()
 {
     TempTree tree;
@@ -628,7 +703,7 @@ void TestWalkCache::entryLimitDropsTheCache()
     QCOMPARE(cache.entryCount(), 9 + 8);
 }
 
-void TestWalkCache::entriesStayUnderAHundredBytes()
+void TestWalkCache::entriesStayUnderFiftySixBytes()
 {
     TempTree tree;
     for (int folder = 0; folder < 20; ++folder)
@@ -639,7 +714,9 @@ void TestWalkCache::entriesStayUnderAHundredBytes()
     RunCachedWalk(&cache, tree.path(), QString(), true, true);
     QCOMPARE(cache.entryCount(), 2000 + 20 + 1);
     const double perEntry = double(cache.bytesUsed()) / double(cache.entryCount());
-    QVERIFY2(perEntry < 100, qPrintable(QString::number(perEntry)));
+    qInfo("sizeof(WalkCacheEntry) %zu, sizeof(tfileinfotype) %zu, cache bytes per entry %.1f",
+          sizeof(WalkCacheEntry), sizeof(tfileinfotype), perEntry);
+    QVERIFY2(perEntry < 56, qPrintable(QString::number(perEntry)));
 }
 
 QTEST_GUILESS_MAIN(TestWalkCache)
