@@ -632,10 +632,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("topics");
         QTest::newRow("program")
             << "nembrel help.html"
-            << QStringList{"Introduction",       "Searching",       "Notes and locations", "The list of files",
-                           "Preview",            "Recent searches", "Commands",            "Keyboard shortcuts",
-                           "Associated data",    "Options",         "Updating locations",  "Image editor",
-                           "Using this help"};
+            << QStringList{"Introduction",       "Searching",       "Words",           "Notes and locations",
+                           "The list of files",  "Preview",         "Recent searches", "Commands",
+                           "Keyboard shortcuts", "Associated data", "Options",         "Updating locations",
+                           "Image editor",       "Using this help"};
         QTest::newRow("image editor")
             << "ImageEditorHelp.html" << QStringList{"Overview",   "Zoom", "Tools", "Filters", "Corrections",
                                                      "Transforms", "Undo", "Keys",  "Files"};
