@@ -653,8 +653,10 @@ private Q_SLOTS:
             labels << e.label;
         QCOMPARE(labels, topics);
         const QString text = page->text();
-        // Every tag and reference was understood: nothing of the mark-up shows.
-        QVERIFY2(!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('>')), qPrintable(text));
+        // Every tag and reference was understood: nothing of the mark-up shows (a "<" or ">" of the
+        // text itself, as in "size:>10mb", is no tag).
+        static const QRegularExpression tag(QStringLiteral("<[/!]?[A-Za-z]"));
+        QVERIFY2(!text.contains(tag), qPrintable(text));
         QVERIFY2(!text.contains(QLatin1Char('&')), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("[IMAGE")));
         // Every jump inside the page has a target.
