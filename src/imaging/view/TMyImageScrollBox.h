@@ -168,6 +168,11 @@ public:
 
     // Undo history
     void backupimage(const QImage *b = nullptr);
+    // An undo step for a change of one part of the picture whose extent is known only at its
+    // end (a pen stroke): begun like backupimage before the change, it keeps, once ended, only
+    // the pixels of the changed rectangle (image coordinates).
+    void BeginPartialStep();
+    void EndPartialStep(const QRect &changed);
     void Undo();
     void Redo();
     bool CanUndo() const { return FundoRedo->CanUndo(); }
@@ -244,6 +249,7 @@ private:
     bool TakePicture(TUndoEntry &e, QImage &picture);
     static QByteArray WithHeader(const QByteArray &stream, const TSaveImageRec &rec);
     void StepHistory(bool undo);
+    void StepPartial(bool undo);
     // Starts a copy of the picture on a worker once it has rested, so that the next change
     // after an undo snapshot finds a copy of its own ready instead of making one here.
     void PrepareSpareCopy();
@@ -317,6 +323,7 @@ private:
     qint64 m_shownKey = 0;
     RewriteSystemCalls m_rewriteCalls = RewriteSystemCalls::System();
     bool m_decodeCancelled = false;
+    quint64 m_partialId = 0; // the entry begun by BeginPartialStep and not yet ended
     std::shared_ptr<PictureBufferPool> m_buffers = PictureBufferPool::Create();
     std::unique_ptr<QThreadPool> m_spareWorker;
     class QTimer *m_spareTimer = nullptr;
