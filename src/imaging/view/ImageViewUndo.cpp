@@ -278,7 +278,7 @@ void TMyImageScrollBox::RestoreView(const TUndoEntry &e)
 
 void TMyImageScrollBox::Undo()
 {
-    if (!Fmodified || !FundoRedo->CanUndo())
+    if (!Modified() || !FundoRedo->CanUndo())
         return;
     StepHistory(true);
 }
