@@ -1,9 +1,9 @@
 // Undo steps that keep only the part of the picture a change touched: a pen stroke of a few
 // thousand pixels then costs the history that much, not a compressed copy of the whole picture.
+// A change over a large part of the picture keeps a whole-picture step.
 #include "imaging/view/TMyImageScrollBox.h"
 
 #include "base/BackgroundWork.h"
-#include "base/Prompter.h"
 #include "base/THourglass.h"
 
 #include <cstring>
@@ -51,6 +51,13 @@ void TMyImageScrollBox::EndPartialStep(const QRect &changed)
         return;
     }
     const QRect area = changed & e->picture.rect();
+    // Putting back a large part costs the window more than swapping whole pictures decoded
+    // ahead on the worker: such a change keeps its whole-picture step.
+    constexpr qint64 kLargestPatch = 512 * 1024;
+    if (qint64(area.width()) * area.height() > kLargestPatch) {
+        StartEncoding(*e);
+        return;
+    }
     e->partial = true;
     e->patchRect = area;
     e->patch = area.isEmpty() ? QImage() : e->picture.copy(area);

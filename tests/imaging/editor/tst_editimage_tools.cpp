@@ -27,6 +27,7 @@ private Q_SLOTS:
     void penStrokeChangesPixelsAndOneUndoRestores();
     void strokesUndoAndRedoExactly();
     void strokesAroundAWholePictureCommand();
+    void aStrokeOverMuchOfThePictureKeepsAWholeStep();
     void arrowChangesPixelsAndOneUndoRestores();
     void shortArrowDrawsNothing();
     void highlightOnRelease();
@@ -249,6 +250,24 @@ void TestEditImageTools::strokesAroundAWholePictureCommand()
         QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY2(SamePixels(f.editor->Picture(), states[i]), qPrintable(QString::number(i)));
     }
+}
+
+void TestEditImageTools::aStrokeOverMuchOfThePictureKeepsAWholeStep()
+{
+    EditorFixture f(NoisePicture(1200, 900));
+    const QImage before = f.editor->Picture().copy();
+    f.clickTool(f.editor->drawbtn);
+    f.editor->setPenwidth(20);
+    f.drag(QPoint(50, 50), QPoint(1150, 850));
+    const QImage after = f.editor->Picture().copy();
+    f.editor->image->FlushBackups();
+    // The encoded picture and the picture itself, not a patch smaller than the picture.
+    QVERIFY2(f.editor->image->UndoRedoLists().Bytes() > before.sizeInBytes(),
+             qPrintable(QString::number(f.editor->image->UndoRedoLists().Bytes())));
+    QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(SamePixels(f.editor->Picture(), before));
+    QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(SamePixels(f.editor->Picture(), after));
 }
 
 void TestEditImageTools::arrowChangesPixelsAndOneUndoRestores()
