@@ -100,18 +100,20 @@ void TPictureDocument::RecoverUnfinishedSave(const QString &name)
         Info(SaveRecoveryText(recovery), SaveRecoveryDetail(recovery));
 }
 
-bool TPictureDocument::ReadFile(const QString &name, QImage &picture, PictureMetadata &metadata,
-                                QString &error, bool &cancelled) const
+bool TPictureDocument::DecodeFile(const QString &name, QImage &picture, QString &error, bool &cancelled)
 {
     error.clear();
     cancelled = false;
     // Off the window's thread, so the window keeps painting; Escape stops it.
-    HourglassScope hourglass;
-    if (!DecodePictureInBackground(name, picture, error, &cancelled))
-        return false;
+    return DecodePictureInBackground(name, picture, error, &cancelled);
+}
+
+void TPictureDocument::ReadMetadata(const QString &name)
+{
     // Exiv2 reads the whole file: on a worker too.
+    PictureMetadata metadata;
     RunOffUiThread([&] { metadata = ReadPictureMetadataFile(name); });
-    return true;
+    m_metadata = std::move(metadata);
 }
 
 bool TPictureDocument::WriteBytes(const QString &name, const QByteArray &bytes, QString &error)

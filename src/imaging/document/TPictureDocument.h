@@ -43,10 +43,11 @@ public:
 
     // Finishes a save of name that a crash stopped, and says so, before the file is read.
     void RecoverUnfinishedSave(const QString &name);
-    // Reads the picture and its metadata off the window's thread (Escape stops it: cancelled);
-    // the document is left as it is, for the caller to take them.
-    bool ReadFile(const QString &name, QImage &picture, PictureMetadata &metadata, QString &error,
-                  bool &cancelled) const;
+    // Decodes the file off the window's thread (Escape stops it: cancelled); the document is
+    // left as it is, for the caller to take the picture.
+    static bool DecodeFile(const QString &name, QImage &picture, QString &error, bool &cancelled);
+    // Reads what the file carries besides its pixels into the document, off the window's thread.
+    void ReadMetadata(const QString &name);
 
     // Saves to name, asking first when verify and the file exists; a JPEG or PNG keeps the
     // format the file holds and its metadata. False when nothing was saved.

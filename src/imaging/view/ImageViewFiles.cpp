@@ -5,6 +5,7 @@
 #include "base/NembrelError.h"
 #include "base/Platform.h"
 #include "base/Prompter.h"
+#include "base/THourglass.h"
 #include "imaging/pixels/PictureDecoder.h"
 #include "imaging/pixels/PixelMath.h"
 #include "imaging/view/ImageViewSurface.h"
@@ -77,17 +78,20 @@ void TMyImageScrollBox::LoadFile(const QString &name)
 
 bool TMyImageScrollBox::DecodeImageFile(const QString &name, QString &error, bool &cancelled)
 {
-    QImage decoded;
-    PictureMetadata metadata;
-    const bool ok = m_document->ReadFile(name, decoded, metadata, error, cancelled);
-    if (cancelled)
-        return false;
-    if (ok) {
-        clearimage();
-        bmp = std::move(decoded);
-        m_document->SetMetadata(metadata);
-        zoomamt = 1.0;
-        m_document->SetFileName(name);
+    bool ok = false;
+    {
+        HourglassScope hourglass;
+        QImage decoded;
+        if (TPictureDocument::DecodeFile(name, decoded, error, cancelled)) {
+            clearimage();
+            bmp = std::move(decoded);
+            m_document->ReadMetadata(name);
+            zoomamt = 1.0;
+            m_document->SetFileName(name);
+            ok = true;
+        } else if (cancelled) {
+            return false;
+        }
     }
     m_document->SetModified(false);
     ResetHistory();
