@@ -1,13 +1,15 @@
 // The image editor on a 12-megapixel photo fitted in a window of about 1600 × 1000: the time of
 // each pen move including the repaint of what changed (median and maximum) beside what a whole
 // repaint per move costs; opening the editor on a 12-megapixel JPEG until the window shows the
-// fitted picture; inserting a 12-megapixel picture into a selection (Lanczos). Every result is
+// fitted picture; inserting a 12-megapixel picture into a selection (Lanczos); the undo
+// history's memory after 20 pen strokes, beside 20 whole-picture steps. Every result is
 // checked. Run on the offscreen platform, Release build:
 //   QT_QPA_PLATFORM=offscreen ./bench_pen_stroke
 #include "BenchSupport.h"
 #include "SilentPrompter.h"
 #include "base/DesktopPlatform.h"
 #include "imaging/editor/TEditImageForm.h"
+#include "imaging/pixels/BrushStroke.h"
 #include "imaging/pixels/PictureInsert.h"
 #include "imaging/view/ImageViewSurface.h"
 #include "imaging/view/TMyImageScrollBox.h"
@@ -121,6 +123,58 @@ OpenFigures TimeOpening(Prompter &prompter, Platform &platform, const QString &j
     return {Median(ms), Max(ms)};
 }
 
+struct HistoryFigures {
+    qint64 strokes = 0, whole = 0;
+};
+
+// The history's bytes after 20 pen strokes drawn with the mouse, and after the same strokes
+// each taken as a whole-picture step, once the encoder is done.
+HistoryFigures HistoryAfterStrokes(Prompter &prompter, Platform &platform, const QImage &photo, bool &ok)
+{
+    HistoryFigures bytes;
+    TEditImageForm editor(prompter, platform);
+    editor.resize(1600, 1000);
+    editor.image->SetFitImage(true);
+    editor.image->SetMaxUndoImages(20);
+    editor.LoadPicture(photo);
+    editor.show();
+    for (int i = 0; i < 50 && !(editor.windowHandle() && editor.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    editor.drawbtn->click();
+    editor.setPenwidth(8);
+    QWidget *surface = editor.image->image;
+    for (int i = 0; i < 20; ++i) {
+        const QPoint from(100 + 60 * i, 200 + 20 * i);
+        Send(surface, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, from);
+        Send(surface, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+        for (int k = 1; k <= 10; ++k)
+            Send(surface, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, from + QPoint(8 * k, 5 * k));
+        Send(surface, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, from + QPoint(80, 50));
+        QCoreApplication::processEvents();
+    }
+    editor.image->FlushBackups();
+    bytes.strokes = editor.image->UndoRedoLists().Bytes();
+    ok &= Check(editor.image->UndoRedoLists().UndoCount() == 20, "20 stroke steps");
+
+    TMyImageScrollBox &view = *editor.image;
+    view.LoadBitmap(&photo);
+    view.SetMaxUndoImages(20);
+    TPenStroke stroke;
+    for (int i = 0; i < 20; ++i) {
+        view.backupimage();
+        const QPoint from(400 + 150 * i, 600 + 80 * i);
+        stroke.StartStroke(from.x(), from.y(), view.Bitmap(), 8, Qt::red);
+        for (int k = 1; k <= 10; ++k)
+            stroke.ContinueStroke(from.x() + 30 * k, from.y() + 20 * k, view.Bitmap(), 8);
+        stroke.EndStroke();
+        view.SetModified(true);
+        view.FlushBackups();
+    }
+    bytes.whole = view.UndoRedoLists().Bytes();
+    ok &= Check(view.UndoRedoLists().UndoCount() == 20, "20 whole-picture steps");
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -226,6 +280,8 @@ int main(int argc, char **argv)
         insertHalf.push_back(t.nsecsElapsed() / 1e6);
     }
 
+    const HistoryFigures history = HistoryAfterStrokes(prompter, platform, photo, ok);
+
     std::printf("machine load (1, 5, 15 min): before %s, after %s; %d threads\n", qPrintable(loadBefore),
                 qPrintable(LoadAverage()), QThread::idealThreadCount());
     std::printf(
@@ -241,5 +297,8 @@ int main(int argc, char **argv)
     std::printf("insert a 4000x3000 picture (Lanczos): into the whole picture %.0f ms, into a 2000x1500 "
                 "selection %.0f ms\n",
                 Median(insertSame), Median(insertHalf));
+    std::printf("undo history after 20 pen strokes on 4000x3000: %.2f MB (the same strokes as 20 "
+                "whole-picture steps: %.1f MB)\n",
+                history.strokes / 1e6, history.whole / 1e6);
     return ok ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 #   which stand side by side; a floor includes none above it, nor imaging/ and help/ each other;
 #   search/ reaches item data only through headers of no window (not those of nembrel_widgets);
 #   a file built into nembrel_core includes neither a QtWidgets header nor a header of nembrel_widgets;
-#   in imaging/, editor/ -> view/ -> pixels/: pixels/ includes neither view/ nor editor/, view/ not editor/.
+#   in imaging/, editor/ -> view/ -> document/ -> pixels/: each room includes none above it.
 #
 #   check-includes.sh check <src dir> <core list> <widgets list> <QtWidgets include dir>
 #     The lists name the files of each library, one a line, absolute or relative to <src dir>.
@@ -91,8 +91,13 @@ check() {
                     bad=1
                 fi
             fi
-            if [[ $rel == imaging/pixels/* && ($target == imaging/view/* || $target == imaging/editor/*) ]]; then
+            if [[ $rel == imaging/pixels/* &&
+                ($target == imaging/view/* || $target == imaging/editor/* || $target == imaging/document/*) ]]; then
                 echo "$rel: imaging/pixels includes a room above it: $inc"
+                bad=1
+            fi
+            if [[ $rel == imaging/document/* && ($target == imaging/view/* || $target == imaging/editor/*) ]]; then
+                echo "$rel: imaging/document includes a room above it: $inc"
                 bad=1
             fi
             if [[ $rel == imaging/view/* && $target == imaging/editor/* ]]; then
@@ -109,9 +114,10 @@ selfcheck() {
     local qtwidgets=$1 tmp failed=0
     tmp=$(mktemp -d) || return 2
     trap 'rm -rf "$tmp"' RETURN
-    mkdir -p "$tmp"/src/{base,search,help,itemdata,app,imaging/pixels,imaging/view,imaging/editor}
+    mkdir -p "$tmp"/src/{base,search,help,itemdata,app,imaging/pixels,imaging/document,imaging/view,imaging/editor}
     printf '#pragma once\n#include <QImage>\n#include <QAction>\n' >"$tmp/src/imaging/pixels/Pix.h"
-    printf '#include "imaging/pixels/Pix.h"\n#include "base/Low.h"\n' >"$tmp/src/imaging/view/View.h"
+    printf '#pragma once\n#include "imaging/pixels/Pix.h"\n' >"$tmp/src/imaging/document/Doc.h"
+    printf '#include "imaging/document/Doc.h"\n#include "base/Low.h"\n' >"$tmp/src/imaging/view/View.h"
     printf '#include "imaging/view/View.h"\n#include "./Tool.h"\n#include <QWidget>\n' >"$tmp/src/imaging/editor/Ed.cpp"
     printf '#pragma once\n' >"$tmp/src/imaging/editor/Tool.h"
     printf '#pragma once\n#include <QString>\n' >"$tmp/src/base/Low.h"
@@ -122,7 +128,7 @@ selfcheck() {
     printf '#include "itemdata/Store.h"\n#include "imaging/view/View.h"\n#include "help/Help.h"\n' \
         >"$tmp/src/itemdata/Dialog.h"
     printf '#pragma once\n#include "base/Low.h"\n' >"$tmp/src/help/Help.h"
-    printf '%s\n' imaging/pixels/Pix.h imaging/view/View.h base/Low.h search/S.h itemdata/Store.h >"$tmp/core"
+    printf '%s\n' imaging/pixels/Pix.h imaging/document/Doc.h imaging/view/View.h base/Low.h search/S.h itemdata/Store.h >"$tmp/core"
     printf '%s\n' imaging/editor/Ed.cpp imaging/editor/Tool.h base/Win.cpp app/Top.h itemdata/Dialog.h \
         help/Help.h >"$tmp/widgets"
 
@@ -154,6 +160,9 @@ selfcheck() {
         'imaging/pixels/Bad.cpp|#include "imaging/view/View.h"|imaging/pixels includes a room above it'
         'imaging/pixels/Bad.cpp|#include "imaging/editor/Tool.h"|imaging/pixels includes a room above it'
         'imaging/pixels/Bad.cpp|#include "../editor/Tool.h"|imaging/pixels includes a room above it'
+        'imaging/pixels/Bad.cpp|#include "imaging/document/Doc.h"|imaging/pixels includes a room above it'
+        'imaging/document/Bad.cpp|#include "imaging/view/View.h"|imaging/document includes a room above it'
+        'imaging/document/Bad.cpp|#include "../editor/Tool.h"|imaging/document includes a room above it'
         'imaging/view/Bad.cpp|#include "imaging/editor/Tool.h"|imaging/view includes imaging/editor'
         'imaging/view/Bad.cpp|  #  include "imaging/editor/Tool.h"|imaging/view includes imaging/editor'
     )

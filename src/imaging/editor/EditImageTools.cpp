@@ -56,30 +56,35 @@ void TEditImageForm::toolClicked(QToolButton *button)
         textbuttonClick();
     else if (button == highlightbtn)
         highlightbtnClick();
+    chooseTool(button->isChecked() ? &toolFor(button) : m_noTool.get());
     image->image->setCursor(toolFor(button).Cursor());
+}
+
+void TEditImageForm::chooseTool(TEditorTool *tool)
+{
+    m_activeTool = tool;
+    allowdrawing = tool->Kind() == TEditorTool::Gesture::Stroke;
+    DrawingArrow = tool->Kind() == TEditorTool::Gesture::Arrow;
+    // Set only when it changes: setting it off takes a selection away.
+    const bool band = tool->Kind() == TEditorTool::Gesture::Area;
+    if (image->AllowSelection() != band)
+        image->SetAllowSelection(band);
 }
 
 void TEditImageForm::drawbtnClick()
 {
-    if (drawbtn->isChecked()) {
-        allowdrawing = true;
-        DrawingArrow = false;
+    if (drawbtn->isChecked())
         startDrawingTool();
-    } else {
-        allowdrawing = false;
+    else
         image->SetAllowDragging(true);
-    }
 }
 
 void TEditImageForm::arrowbtnClick()
 {
     if (arrowbtn->isChecked()) {
-        DrawingArrow = true;
-        allowdrawing = false;
         drawbtn->setChecked(false);
         startDrawingTool();
     } else {
-        DrawingArrow = false;
         image->SetAllowDragging(true);
     }
 }
@@ -89,7 +94,6 @@ void TEditImageForm::startDrawingTool()
     // The drawing tools (pen, arrow) take the mouse from the selecting ones.
     highlightbtn->setChecked(false);
     ClearSelectionInfo();
-    image->SetAllowSelection(false);
     // A view without a step per stroke keeps one step for everything drawn with this tool.
     if (!image->MultiUndo())
         image->backupimage();
@@ -98,29 +102,21 @@ void TEditImageForm::startDrawingTool()
 void TEditImageForm::startSelectingTool()
 {
     // The selecting tools (select, text, highlight) take the mouse from the pen and the arrow.
-    image->SetAllowSelection(true);
     drawbtn->setChecked(false);
-    allowdrawing = false;
-    DrawingArrow = false;
 }
 
 void TEditImageForm::selectbtnClick()
 {
-    if (selectbtn->isChecked()) {
+    if (selectbtn->isChecked())
         startSelectingTool();
-    } else {
-        image->SetAllowSelection(false);
-    }
 }
 
 void TEditImageForm::textbuttonClick()
 {
-    if (textbutton->isChecked()) {
+    if (textbutton->isChecked())
         startSelectingTool();
-    } else {
-        image->SetAllowSelection(false);
+    else
         image->SetAllowDragging(true);
-    }
 }
 
 void TEditImageForm::highlightbtnClick()
@@ -129,8 +125,6 @@ void TEditImageForm::highlightbtnClick()
         startSelectingTool();
         if (!image->MultiUndo())
             image->backupimage();
-    } else {
-        image->SetAllowSelection(false);
     }
 }
 
@@ -176,6 +170,8 @@ void TEditImageForm::makeTools()
     m_highlight = std::make_unique<THighlightTool>(m_toolHost);
     m_select = std::make_unique<TSelectTool>(m_toolHost);
     m_text = std::make_unique<TTextTool>(m_toolHost);
+    m_noTool = std::make_unique<TEditorTool>(m_toolHost);
+    m_activeTool = m_noTool.get();
 }
 
 TEditorTool &TEditImageForm::toolFor(const QToolButton *button) const
@@ -191,53 +187,23 @@ TEditorTool &TEditImageForm::toolFor(const QToolButton *button) const
     return *m_highlight;
 }
 
-TEditorTool *TEditImageForm::selectingTool() const
-{
-    if (highlightbtn->isChecked())
-        return m_highlight.get();
-    if (selectbtn->isChecked())
-        return m_select.get();
-    if (textbutton->isChecked())
-        return m_text.get();
-    return nullptr;
-}
-
 // ---- Mouse handling (image coordinates) ----
 
 void TEditImageForm::imageMouseDown(Qt::MouseButton button, int x, int y)
 {
     if (button != Qt::LeftButton && image->SelectionActive())
         ClearSelectionInfo();
-    if (!image->AllowSelection() && allowdrawing)
-        m_pen->Press(x, y);
-    else if (image->AllowSelection())
-        return; // the view draws its selection band
-    else if (DrawingArrow)
-        m_arrow->Press(x, y);
+    m_activeTool->MousePress(button, x, y);
 }
 
 void TEditImageForm::imageMouseMove(Qt::MouseButtons buttons, int x, int y)
 {
     if (!image->IsEmptyImage() && !image->SelectionActive())
         setPanel(2, QStringLiteral("(x: %1, y: %2)     ").arg(x).arg(y));
-    if (!(buttons & Qt::LeftButton))
-        return;
-    if (allowdrawing && m_pen->Dragging())
-        m_pen->Move(x, y);
-    else if (DrawingArrow && m_arrow->Dragging())
-        m_arrow->Move(x, y);
+    m_activeTool->MouseMove(buttons, x, y);
 }
 
 void TEditImageForm::imageMouseUp(Qt::MouseButton button, int x, int y)
 {
-    if (button != Qt::LeftButton)
-        return;
-    if (allowdrawing) {
-        m_pen->Release(x, y);
-    } else if (image->AllowSelection() && image->SelectionActive()) {
-        if (TEditorTool *tool = selectingTool())
-            tool->Release(x, y);
-    } else if (DrawingArrow && m_arrow->Dragging()) {
-        m_arrow->Release(x, y);
-    }
+    m_activeTool->MouseRelease(button, x, y);
 }

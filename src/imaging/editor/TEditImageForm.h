@@ -200,6 +200,7 @@ public:
     void OpenFile(const QString &fileName);
 
     // Internal state
+    // What the chosen tool draws: a stroke, an arrow (set with the tool, read only).
     bool allowdrawing = false;
     bool DrawingArrow = false;
     bool FOkBtnPressed = false;
@@ -243,8 +244,8 @@ private:
     void imageMouseDown(Qt::MouseButton button, int x, int y);
     void imageMouseMove(Qt::MouseButtons buttons, int x, int y);
     void imageMouseUp(Qt::MouseButton button, int x, int y);
-    // The tool whose button is down among the selecting ones (highlight, select, text).
-    TEditorTool *selectingTool() const;
+    // The tool that receives the view's mouse from now on; the flags and the band follow it.
+    void chooseTool(TEditorTool *tool);
     TEditorTool &toolFor(const QToolButton *button) const;
     void makeTools();
     void updateCaption();
@@ -325,6 +326,8 @@ private:
     std::unique_ptr<TPenTool> m_pen;
     std::unique_ptr<TArrowTool> m_arrow;
     std::unique_ptr<TEditorTool> m_highlight, m_select, m_text;
+    std::unique_ptr<TEditorTool> m_noTool; // chosen while no tool button is down
+    TEditorTool *m_activeTool = nullptr;
     bool m_closeAgreed = false; // CanCloseEditor already said yes for this close
 
     // Filter runs off the user-interface thread, newest settings first (EditImageFilters.cpp).

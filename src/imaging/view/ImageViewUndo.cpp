@@ -26,6 +26,7 @@ void TMyImageScrollBox::ResetHistory()
     ++m_generation;
     m_decoding.clear(); // results of running jobs are simply never used
     m_shownStream.clear();
+    m_partialId = 0;
     FundoRedo->Reset();
 }
 
@@ -222,6 +223,10 @@ void TMyImageScrollBox::FlushBackups()
 
 void TMyImageScrollBox::StepHistory(bool undo)
 {
+    if ((undo ? FundoRedo->PriorEntry() : FundoRedo->NextEntry()).partial) {
+        StepPartial(undo);
+        return;
+    }
     HourglassScope hourglass;
     TUndoEntry &target = undo ? FundoRedo->PriorEntry() : FundoRedo->NextEntry();
     QImage restored;
@@ -273,7 +278,7 @@ void TMyImageScrollBox::RestoreView(const TUndoEntry &e)
 
 void TMyImageScrollBox::Undo()
 {
-    if (!Fmodified || !FundoRedo->CanUndo())
+    if (!Modified() || !FundoRedo->CanUndo())
         return;
     StepHistory(true);
 }

@@ -36,8 +36,11 @@ void stepForward(TMyScrollBar *bar, int step)
 
 TMyImageScrollBox::TMyImageScrollBox(Prompter *prompter, Platform *platform, QWidget *parent)
     : QWidget(parent), m_prompter(prompter), m_platform(platform),
-      FundoRedo(std::make_unique<TUndoRedoLists>(prompter)), m_encoder(std::make_unique<QThreadPool>())
+      FundoRedo(std::make_unique<TUndoRedoLists>(prompter)),
+      m_document(std::make_unique<TPictureDocument>(prompter)), bmp(m_document->Picture()),
+      m_encoder(std::make_unique<QThreadPool>())
 {
+    m_document->SetSaveHooks([this] { Q_EMIT OnBeforeSave(this); }, [this] { Q_EMIT OnImageSaved(this); });
     // States are filed at once and their streams follow by id, so the order of jobs is free.
     m_encoder->setMaxThreadCount(2);
     m_spareWorker = std::make_unique<QThreadPool>();

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "imaging/document/TPictureDocument.h"
 #include "imaging/pixels/PictureBufferPool.h"
-#include "imaging/pixels/PictureMetadata.h"
-#include "imaging/pixels/RewriteInPlace.h"
 #include "imaging/view/ImageViewStretch.h"
 #include "imaging/view/TMyScrollBar.h"
 #include "imaging/view/TUndoRedoLists.h"
@@ -24,9 +23,10 @@ class Platform;
 class Prompter;
 class QThreadPool;
 
-// The image view: one picture shown zoomed and scrolled on a drawing surface with two
-// scroll bars, wheel zoom about the mouse, panning, a rubber-band selection read back in
-// image coordinates, files, clipboard and an undo history of compressed snapshots.
+// The image view: the picture of one document shown zoomed and scrolled on a drawing surface
+// with two scroll bars, wheel zoom about the mouse, panning, a rubber-band selection read back
+// in image coordinates, clipboard and an undo history of compressed snapshots. The document
+// holds the pixels, the file and its metadata, and reads and writes the file.
 class TMyImageScrollBox : public QWidget
 {
     Q_OBJECT
@@ -97,11 +97,13 @@ public:
     QRect SelectionImageRect() const;
 
     bool IsEmptyImage() const { return bmp.width() == 0 || bmp.height() == 0; }
-    bool Empty() const { return bmp.isNull() || bmp.width() <= 0; }
+    bool Empty() const { return m_document->Empty(); }
+    TPictureDocument &Document() { return *m_document; }
+    const TPictureDocument &Document() const { return *m_document; }
 
     // Published properties
-    int SaveQuality() const { return FSaveQuality; }
-    void SetSaveQuality(int q) { FSaveQuality = q; }
+    int SaveQuality() const { return m_document->SaveQuality(); }
+    void SetSaveQuality(int q) { m_document->SetSaveQuality(q); }
     bool AllowSelection() const { return FAllowSelection; }
     void SetAllowSelection(bool allow);
     bool AllowDragging() const { return FAllowDragging; }
@@ -120,8 +122,8 @@ public:
     void SetAnnotationY(int y) { FAnnotationY = y; }
     QColor Color() const { return FColor; }
     void SetColor(const QColor &c) { FColor = c; }
-    bool Modified() const { return Fmodified; }
-    void SetModified(bool m) { Fmodified = m; }
+    bool Modified() const { return m_document->Modified(); }
+    void SetModified(bool m) { m_document->SetModified(m); }
     bool MultiUndo() const { return true; }
 
     // The picture itself; hosts that change it in place repaint afterwards. It may be shared
@@ -138,20 +140,20 @@ public:
     const ReducedPictureCache &ReducedPictures() const { return m_reduced; }
 
     // Files and clipboard
-    QString FileName() const { return FFileName; }
+    QString FileName() const { return m_document->FileName(); }
     // What the file the picture came from carries besides its pixels; every save writes it
     // into the new file. Empty after a paste, a clear or a picture handed in by a host.
-    const PictureMetadata &Metadata() const { return m_metadata; }
-    void SetMetadata(const PictureMetadata &metadata) { m_metadata = metadata; }
+    const PictureMetadata &Metadata() const { return m_document->Metadata(); }
+    void SetMetadata(const PictureMetadata &metadata) { m_document->SetMetadata(metadata); }
     void SetFileName(const QString &name);
-    void SetFileNameOnly(const QString &name) { FFileName = name; }
+    void SetFileNameOnly(const QString &name) { m_document->SetFileName(name); }
     void ReloadImage();
     void LoadFile(const QString &name);
     void LoadBitmap(const QImage *b);
     void clearimage();
-    bool SaveImage(const QString &name, bool verify);
-    bool SaveJPG();
-    bool savepng();
+    bool SaveImage(const QString &name, bool verify) { return m_document->Save(name, verify); }
+    bool SaveJPG() { return m_document->SaveJpegCopy(); }
+    bool savepng() { return m_document->SavePngCopy(); }
     void CopyToClipboard();
     void CopySelectionToClipboard();
     // The clipboard's picture, read like a picture file (the same limits and the same message
@@ -168,6 +170,11 @@ public:
 
     // Undo history
     void backupimage(const QImage *b = nullptr);
+    // An undo step for a change of one part of the picture whose extent is known only at its
+    // end (a pen stroke): begun like backupimage before the change, it keeps, once ended, only
+    // the pixels of the changed rectangle (image coordinates).
+    void BeginPartialStep();
+    void EndPartialStep(const QRect &changed);
     void Undo();
     void Redo();
     bool CanUndo() const { return FundoRedo->CanUndo(); }
@@ -179,7 +186,7 @@ public:
     // Waits for the worker's encoding and decoding and files what it finished.
     void FlushBackups();
     // The system calls used to rewrite a picture file in place (tests play a full disk).
-    void SetRewriteSystemCalls(const RewriteSystemCalls &calls) { m_rewriteCalls = calls; }
+    void SetRewriteSystemCalls(const RewriteSystemCalls &calls) { m_document->SetRewriteSystemCalls(calls); }
     const TUndoRedoLists &UndoRedoLists() const { return *FundoRedo; }
 
     // Adjustments
@@ -231,11 +238,8 @@ private:
     void PaintPicture(QImage &canvas, int sw, int sh, const QRect &clip);
     bool PaintedGeometryCurrent() const;
     void DrawAnnotation(QImage &canvas);
-    // False with m_decodeCancelled set when the user stopped the decoding (Escape): nothing changed.
-    bool DecodeImageFile(const QString &name, QString &error);
-    bool WriteBytesInPlace(const QString &name, const QByteArray &bytes, QString &error);
-    bool EncodeWithCodec(const QString &name, double q);
-    bool WriteCopy(const QString &extension, const char *format, const QString &failure);
+    // False with cancelled set when the user stopped the decoding (Escape): nothing changed.
+    bool DecodeImageFile(const QString &name, QString &error, bool &cancelled);
     TUndoEntry CurrentEntry(const QImage &picture);
     void StartEncoding(const TUndoEntry &e);
     void DeliverEncoded(quint64 generation, quint64 id, const QByteArray &stream);
@@ -244,6 +248,7 @@ private:
     bool TakePicture(TUndoEntry &e, QImage &picture);
     static QByteArray WithHeader(const QByteArray &stream, const TSaveImageRec &rec);
     void StepHistory(bool undo);
+    void StepPartial(bool undo);
     // Starts a copy of the picture on a worker once it has rested, so that the next change
     // after an undo snapshot finds a copy of its own ready instead of making one here.
     void PrepareSpareCopy();
@@ -251,14 +256,14 @@ private:
     void ResetHistory();
     void Info(const QString &text, const QString &detail = QString());
     void Plain(const QString &text);
-    void ReportMetadataLeftOut(const QString &reason);
 
     Prompter *m_prompter;
     Platform *m_platform;
     TMyScrollBar *hscroll = nullptr;
     TMyScrollBar *vscroll = nullptr;
     std::unique_ptr<TUndoRedoLists> FundoRedo;
-    QImage bmp;
+    std::unique_ptr<TPictureDocument> m_document;
+    QImage &bmp; // the document's picture
 
     double zoomamt = 1.0;
     float FZoomrat = 0.7f;
@@ -278,7 +283,6 @@ private:
     bool dragm = false;
     bool repainting = false;
 
-    int FSaveQuality = 90;
     bool FAllowSelection = false;
     bool FAllowDragging = true;
     bool FFitImage = true;
@@ -287,9 +291,6 @@ private:
     int FAnnotationFontSize = 12;
     int FAnnotationX = 10, FAnnotationY = 10;
     QColor FColor = QColor(0xF0, 0xF0, 0xF0);
-    bool Fmodified = false;
-    QString FFileName;
-    PictureMetadata m_metadata;
 
     bool FCompressUndo = true;
     int FMaxUndoImages = 10;
@@ -315,8 +316,7 @@ private:
     // The stream of the picture on view when it came from the history, while it is unchanged.
     QByteArray m_shownStream;
     qint64 m_shownKey = 0;
-    RewriteSystemCalls m_rewriteCalls = RewriteSystemCalls::System();
-    bool m_decodeCancelled = false;
+    quint64 m_partialId = 0; // the entry begun by BeginPartialStep and not yet ended
     std::shared_ptr<PictureBufferPool> m_buffers = PictureBufferPool::Create();
     std::unique_ptr<QThreadPool> m_spareWorker;
     class QTimer *m_spareTimer = nullptr;

@@ -114,6 +114,15 @@ TUndoEntry *TUndoRedoLists::Find(quint64 id)
     return nullptr;
 }
 
+qint64 TUndoRedoLists::Bytes() const
+{
+    qint64 total = 0;
+    for (const QList<TUndoEntry> *list : {&FUndoList, &FRedoList})
+        for (const TUndoEntry &e : *list)
+            total += e.Bytes();
+    return total;
+}
+
 void TUndoRedoLists::SetMaxUndo(int value)
 {
     FMaxUndo = TMax_Undo(value < 0 ? 0 : (value > 100 ? 100 : value));

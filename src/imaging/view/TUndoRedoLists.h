@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <cstdint>
 
 class Prompter;
@@ -37,8 +38,15 @@ struct TUndoEntry {
     bool fitted = false;   // the picture was fitted to the view
     QSize size;            // the picture's size, to check the stream against
     quint64 id = 0;
+    // A step that changed one part of the picture keeps that part alone, and no stream: on the
+    // undo list the pixels it had before the change, on the redo list the ones it had after.
+    bool partial = false;
+    QRect patchRect; // image coordinates; empty when the change touched no pixel
+    QImage patch;
 
-    bool isEmpty() const { return stream.isEmpty() && picture.isNull(); }
+    bool isEmpty() const { return !partial && stream.isEmpty() && picture.isNull(); }
+    // The memory the entry holds: stream, decoded picture and patch.
+    qint64 Bytes() const { return stream.size() + picture.sizeInBytes() + patch.sizeInBytes(); }
 };
 
 // Two bounded lists of saved states. A state is an opaque byte stream (see TSaveImageRec
@@ -81,6 +89,8 @@ public:
     void SetMaxUndo(int value);
 
     int UndoCount() const { return int(FUndoList.size()); }
+    // What both lists hold in memory, decoded pictures included.
+    qint64 Bytes() const;
     int RedoCount() const { return int(FRedoList.size()); }
 
 private:

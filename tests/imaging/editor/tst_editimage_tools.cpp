@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
@@ -24,6 +25,9 @@ private Q_SLOTS:
     void selectButtonFollowsAllowSelecting();
     void startInDrawingMode();
     void penStrokeChangesPixelsAndOneUndoRestores();
+    void strokesUndoAndRedoExactly();
+    void strokesAroundAWholePictureCommand();
+    void aStrokeOverMuchOfThePictureKeepsAWholeStep();
     void arrowChangesPixelsAndOneUndoRestores();
     void shortArrowDrawsNothing();
     void highlightOnRelease();
@@ -160,6 +164,110 @@ void TestEditImageTools::penStrokeChangesPixelsAndOneUndoRestores()
 
     QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(SamePixels(f.editor->Picture(), before));
+}
+
+// A picture in which every pixel differs from its neighbours, so a patch put back one pixel
+// off or in the wrong layout shows.
+static QImage NoisePicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_BGR888);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, rng.generate() | 0xff000000u);
+    return img;
+}
+
+// Short strokes in random colours and widths, with the picture after each.
+static QList<QImage> DrawRandomStrokes(EditorFixture &f, int count, QRandomGenerator &rng)
+{
+    QList<QImage> after;
+    for (int i = 0; i < count; ++i) {
+        f.editor->setPenwidth(1 + rng.bounded(20));
+        f.editor->setPencolor(QColor::fromRgb(rng.generate() | 0xff000000u));
+        const QSize size = f.editor->Picture().size();
+        const QPoint from(20 + rng.bounded(size.width() - 40), 20 + rng.bounded(size.height() - 40));
+        const QPoint to = from + QPoint(rng.bounded(-40, 40), rng.bounded(-40, 40));
+        f.drag(from, to, 4);
+        after << f.editor->Picture().copy();
+    }
+    return after;
+}
+
+void TestEditImageTools::strokesUndoAndRedoExactly()
+{
+    EditorFixture f(NoisePicture(400, 300));
+    f.editor->image->SetMaxUndoImages(30);
+    const QImage original = f.editor->Picture().copy();
+    f.clickTool(f.editor->drawbtn);
+    QRandomGenerator rng(36);
+    const QList<QImage> after = DrawRandomStrokes(f, 20, rng);
+    QCOMPARE(f.editor->image->UndoRedoLists().UndoCount(), 20);
+    // Each step holds what its stroke covered, not a copy of the picture.
+    QVERIFY2(f.editor->image->UndoRedoLists().Bytes() < original.sizeInBytes(),
+             qPrintable(QString::number(f.editor->image->UndoRedoLists().Bytes())));
+
+    for (int i = 19; i >= 0; --i) {
+        QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(SamePixels(f.editor->Picture(), i ? after[i - 1] : original),
+                 qPrintable(QString::number(i)));
+    }
+    QVERIFY(!f.editor->image->CanUndo());
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(SamePixels(f.editor->Picture(), after[i]), qPrintable(QString::number(i)));
+    }
+    QVERIFY(!f.editor->image->CanRedo());
+}
+
+void TestEditImageTools::strokesAroundAWholePictureCommand()
+{
+    EditorFixture f(NoisePicture(400, 300));
+    f.editor->image->SetMaxUndoImages(30);
+    QList<QImage> states{f.editor->Picture().copy()};
+    f.clickTool(f.editor->drawbtn);
+    QRandomGenerator rng(4);
+    states << DrawRandomStrokes(f, 3, rng);
+    f.clickTool(f.editor->drawbtn); // a right press would draw with the pen
+    // Turning the picture changes its size: the strokes before it were made on another layout.
+    f.press(QPoint(80, 60), Qt::RightButton);
+    QMenu *menu = OpenMenu();
+    QVERIFY(menu);
+    QVERIFY(ClickMenuPath(menu, {QStringLiteral("T2"), QStringLiteral("imagerotateleftitem")}));
+    f.release(QPoint(80, 60), Qt::RightButton);
+    QTRY_COMPARE(f.editor->Picture().size(), QSize(300, 400));
+    states << f.editor->Picture().copy();
+    f.clickTool(f.editor->drawbtn);
+    states << DrawRandomStrokes(f, 3, rng);
+    const int steps = int(states.size()) - 1;
+    QTRY_COMPARE(f.editor->image->UndoRedoLists().UndoCount(), steps);
+
+    for (int i = steps - 1; i >= 0; --i) {
+        QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY2(SamePixels(f.editor->Picture(), states[i]), qPrintable(QString::number(i)));
+    }
+    for (int i = 1; i <= steps; ++i) {
+        QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY2(SamePixels(f.editor->Picture(), states[i]), qPrintable(QString::number(i)));
+    }
+}
+
+void TestEditImageTools::aStrokeOverMuchOfThePictureKeepsAWholeStep()
+{
+    EditorFixture f(NoisePicture(1200, 900));
+    const QImage before = f.editor->Picture().copy();
+    f.clickTool(f.editor->drawbtn);
+    f.editor->setPenwidth(20);
+    f.drag(QPoint(50, 50), QPoint(1150, 850));
+    const QImage after = f.editor->Picture().copy();
+    f.editor->image->FlushBackups();
+    // The encoded picture and the picture itself, not a patch smaller than the picture.
+    QVERIFY2(f.editor->image->UndoRedoLists().Bytes() > before.sizeInBytes(),
+             qPrintable(QString::number(f.editor->image->UndoRedoLists().Bytes())));
+    QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(SamePixels(f.editor->Picture(), before));
+    QTest::keyClick(f.editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(SamePixels(f.editor->Picture(), after));
 }
 
 void TestEditImageTools::arrowChangesPixelsAndOneUndoRestores()

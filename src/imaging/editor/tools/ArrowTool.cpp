@@ -62,3 +62,21 @@ void TArrowTool::Release(int x, int y)
     view.DoPaint(nullptr);
     view.SetAllowDragging(true);
 }
+
+void TArrowTool::MousePress(Qt::MouseButton, int x, int y)
+{
+    if (!m_host.View().AllowSelection())
+        Press(x, y);
+}
+
+void TArrowTool::MouseMove(Qt::MouseButtons buttons, int x, int y)
+{
+    if ((buttons & Qt::LeftButton) && Dragging())
+        Move(x, y);
+}
+
+void TArrowTool::MouseRelease(Qt::MouseButton button, int x, int y)
+{
+    if (button == Qt::LeftButton && Dragging())
+        Release(x, y);
+}

@@ -8,6 +8,10 @@ class TArrowTool : public TEditorTool
 {
 public:
     using TEditorTool::TEditorTool;
+    Gesture Kind() const override { return Gesture::Arrow; }
+    void MousePress(Qt::MouseButton button, int x, int y) override;
+    void MouseMove(Qt::MouseButtons buttons, int x, int y) override;
+    void MouseRelease(Qt::MouseButton button, int x, int y) override;
     void Press(int x, int y) override;
     void Move(int x, int y) override;
     void Release(int x, int y) override;

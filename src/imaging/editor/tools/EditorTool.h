@@ -26,16 +26,41 @@ protected:
     ~TEditorToolHost() = default;
 };
 
-// One tool of the editor's tool group. The editor hands it the left-button gestures on the
-// picture, in picture coordinates, while its button is down; the tool changes the picture
-// through the view, taking the undo copy itself.
+// One tool of the editor's tool group, or none. The tool whose button is down receives every
+// mouse event of the view, in picture coordinates, and decides which of them make its gesture
+// (Press, Move, Release); it changes the picture through the view, taking the undo step itself.
+// The base class is the editor's tool while no button is down: it ignores the mouse.
 class TEditorTool
 {
 public:
+    // What the tool makes of the mouse; the editor's drawing flags and whether the view draws
+    // a selection band follow it.
+    enum class Gesture { None, Stroke, Arrow, Area };
+
     explicit TEditorTool(TEditorToolHost &host) : m_host(host) {}
     virtual ~TEditorTool() = default;
     TEditorTool(const TEditorTool &) = delete;
     TEditorTool &operator=(const TEditorTool &) = delete;
+
+    virtual Gesture Kind() const { return Gesture::None; }
+    virtual void MousePress(Qt::MouseButton button, int x, int y)
+    {
+        Q_UNUSED(button)
+        Q_UNUSED(x)
+        Q_UNUSED(y)
+    }
+    virtual void MouseMove(Qt::MouseButtons buttons, int x, int y)
+    {
+        Q_UNUSED(buttons)
+        Q_UNUSED(x)
+        Q_UNUSED(y)
+    }
+    virtual void MouseRelease(Qt::MouseButton button, int x, int y)
+    {
+        Q_UNUSED(button)
+        Q_UNUSED(x)
+        Q_UNUSED(y)
+    }
 
     virtual void Press(int x, int y)
     {

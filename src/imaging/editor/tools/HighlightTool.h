@@ -1,11 +1,11 @@
 #pragma once
 
-#include "imaging/editor/tools/EditorTool.h"
+#include "imaging/editor/tools/AreaTool.h"
 
 // The view draws the selection band; the area is highlighted when the button comes up.
-class THighlightTool : public TEditorTool
+class THighlightTool : public TAreaTool
 {
 public:
-    using TEditorTool::TEditorTool;
+    using TAreaTool::TAreaTool;
     void Release(int x, int y) override;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "imaging/editor/tools/EditorTool.h"
+#include "imaging/editor/tools/AreaTool.h"
 
 // The view draws the selection band; when the button comes up the selection's menu opens
 // where the mouse is.
-class TSelectTool : public TEditorTool
+class TSelectTool : public TAreaTool
 {
 public:
-    using TEditorTool::TEditorTool;
+    using TAreaTool::TAreaTool;
     void Release(int x, int y) override;
 };

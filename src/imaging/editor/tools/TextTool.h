@@ -1,12 +1,12 @@
 #pragma once
 
-#include "imaging/editor/tools/EditorTool.h"
+#include "imaging/editor/tools/AreaTool.h"
 
 // The view draws the selection band; when the button comes up the text dialog asks for the
 // text that fills the selected area, and the selection goes.
-class TTextTool : public TEditorTool
+class TTextTool : public TAreaTool
 {
 public:
-    using TEditorTool::TEditorTool;
+    using TAreaTool::TAreaTool;
     void Release(int x, int y) override;
 };
