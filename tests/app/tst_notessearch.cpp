@@ -1,3 +1,4 @@
+#include "ListedForm.h"
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
@@ -110,22 +111,8 @@ void TestNotesSearch::cleanup()
 
 void TestNotesSearch::makeForm()
 {
-    form = std::make_unique<TForm1>(prompter, platform, *settings, QStringList{tree->path()});
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QApplication::setActiveWindow(form.get());
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    // The first search runs once the window has been shown; the watcher starts at its end.
-    QTRY_VERIFY(form->search->notify1()->isStarted() && !form->searching);
-    if (!form->recursecb->isChecked()) {
-        QTest::mouseClick(form->recursecb, Qt::LeftButton);
-        waitForSearch();
-    }
-    // Listed by the modified times the fixture gives, newest first.
-    if (form->sortbycreationtime) {
-        QTest::mouseClick(form->timebtn, Qt::LeftButton);
-        waitForSearch();
-    }
+    form = OpenRecursingForm(prompter, platform, *settings, tree->path());
+    QVERIFY(form);
 }
 
 void TestNotesSearch::typeSearch(const QString &text)

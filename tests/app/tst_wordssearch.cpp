@@ -1,3 +1,4 @@
+#include "ListedForm.h"
 #include "RecordingPlatform.h"
 #include "ScriptedPrompter.h"
 #include "TempTree.h"
@@ -68,21 +69,8 @@ void TestWordsSearch::cleanup()
 
 void TestWordsSearch::makeForm()
 {
-    form = std::make_unique<TForm1>(prompter, platform, *settings, QStringList{tree->path()});
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QApplication::setActiveWindow(form.get());
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    QTRY_VERIFY(form->search->notify1()->isStarted() && !form->searching);
-    if (!form->recursecb->isChecked()) {
-        QTest::mouseClick(form->recursecb, Qt::LeftButton);
-        waitForSearch();
-    }
-    // Creation times cannot be set: date: is asked of the modified times the fixture gives.
-    if (form->sortbycreationtime) {
-        QTest::mouseClick(form->timebtn, Qt::LeftButton);
-        waitForSearch();
-    }
+    form = OpenRecursingForm(prompter, platform, *settings, tree->path());
+    QVERIFY(form);
 }
 
 void TestWordsSearch::typeSearch(const QString &text)
