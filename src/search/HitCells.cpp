@@ -220,7 +220,7 @@ QString TypeCellOf(const QString &fileName)
         return QStringLiteral("Ebay");
     if (HasAliTag(upper))
         return QStringLiteral("Ali");
-    if (upper.contains(QLatin1String("AMAZON")))
+    if (HasAmazonTag(upper))
         return QStringLiteral("Amazon");
     return QString();
 }

@@ -179,14 +179,32 @@ void TestHitListModel::typeCell_data()
                                    << "-Info-";
     QTest::newRow("ebay") << "my eBay thing"
                           << "Ebay";
-    QTest::newRow("ali with blank") << "Bali trip.jpg"
+    QTest::newRow("ebay inside a word") << "webay.txt"
+                                        << "";
+    QTest::newRow("ebay after a digit") << "2ebay.txt"
+                                        << "";
+    QTest::newRow("ebay after a dash") << "order-ebay.txt"
+                                       << "Ebay";
+    QTest::newRow("ali with blank") << "Ali Baba lamp.jpg"
                                     << "Ali";
-    QTest::newRow("ali without blank") << "Bali.jpg"
+    QTest::newRow("ali inside a word") << "Bali beach.jpg"
+                                       << "";
+    QTest::newRow("ali ending a word") << "Denali trip.jpg"
+                                       << "";
+    QTest::newRow("ali without blank") << "Ali.jpg"
                                        << "";
     QTest::newRow("aliexpress") << "AliExpress.txt"
                                 << "Ali";
+    QTest::newRow("aliexpress after a blank") << "bought on AliExpress.pdf"
+                                              << "Ali";
+    QTest::newRow("aliexpress after a letter") << "pcaliexpress.txt"
+                                               << "";
+    QTest::newRow("aliexpress after an accented letter") << "éaliexpress.txt"
+                                                         << "";
     QTest::newRow("amazon") << "amazon.txt"
                             << "Amazon";
+    QTest::newRow("amazon inside a word") << "myamazonia.txt"
+                                          << "";
     QTest::newRow("none") << "plain.txt"
                           << "";
 }

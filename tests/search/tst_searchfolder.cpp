@@ -196,14 +196,11 @@ void TestSearchFolder::marketplaceFilter_data()
 {
     QTest::addColumn<int>("filter");
     QTest::addColumn<QStringList>("expected");
+    // "Bali trip" holds "ALI " inside a word only: no marketplace item.
     QTest::newRow("both") << int(MarketplaceFilter::Both)
-                          << QStringList{QStringLiteral("Bali trip.jpg"),
-                                         QStringLiteral("aliexpress order.txt"),
-                                         QStringLiteral("ebay invoice.pdf")};
+                          << QStringList{QStringLiteral("aliexpress order.txt"), QStringLiteral("ebay invoice.pdf")};
     QTest::newRow("ebay") << int(MarketplaceFilter::Ebay) << QStringList{QStringLiteral("ebay invoice.pdf")};
-    QTest::newRow("ali") << int(MarketplaceFilter::Ali)
-                         << QStringList{QStringLiteral("Bali trip.jpg"),
-                                        QStringLiteral("aliexpress order.txt")};
+    QTest::newRow("ali") << int(MarketplaceFilter::Ali) << QStringList{QStringLiteral("aliexpress order.txt")};
 }
 
 void TestSearchFolder::marketplaceFilter()
