@@ -289,6 +289,14 @@ void TForm1::createControls()
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName(QStringLiteral("escapekey"));
     connect(escape, &QShortcut::activated, this, &TForm1::findedKeyDown);
+    // As in a browser or a file manager: Ctrl+F or Ctrl+L, from anywhere in the window, to type a new search.
+    for (const QKeySequence &keys : {QKeySequence(QKeySequence::Find), QKeySequence(QStringLiteral("Ctrl+L"))}) {
+        auto *toSearch = new QShortcut(keys, this);
+        connect(toSearch, &QShortcut::activated, this, [this] {
+            finded->setFocus(Qt::ShortcutFocusReason);
+            finded->selectAll();
+        });
+    }
     for (QRadioButton *rb : {allrb, bothrb, ebayrb, alirb})
         connect(rb, &QRadioButton::clicked, this, &TForm1::findbtnClick);
 }

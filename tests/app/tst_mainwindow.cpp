@@ -53,6 +53,8 @@ private Q_SLOTS:
     void optionsDialogSwitchesDataColumn();
     void optionsDialogCancelChangesNothing();
     void ctrlCInSearchBoxGoesToTheCommand();
+    void ctrlFAndCtrlLSelectTheSearchText_data();
+    void ctrlFAndCtrlLSelectTheSearchText();
     void downOnLastRowKeepsFocus();
     void downAndUpMoveFocusToGrid();
     void developerModeShowsExtraControls();
@@ -276,6 +278,34 @@ void TestMainWindow::ctrlCInSearchBoxGoesToTheCommand()
     QTest::keyClick(form->finded, Qt::Key_End);
     QTest::keyClicks(form->finded, "d");
     QCOMPARE(form->finded->text(), QStringLiteral("abcd"));
+}
+
+void TestMainWindow::ctrlFAndCtrlLSelectTheSearchText_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+F in the grid") << "grid" << int(Qt::Key_F);
+    QTest::newRow("Ctrl+L in the grid") << "grid" << int(Qt::Key_L);
+    QTest::newRow("Ctrl+F in the folder box") << "folder" << int(Qt::Key_F);
+    QTest::newRow("Ctrl+L in the folder box") << "folder" << int(Qt::Key_L);
+}
+
+void TestMainWindow::ctrlFAndCtrlLSelectTheSearchText()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    TempTree tree;
+    auto form = makeListedForm(tree);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClicks(form->finded, QStringLiteral("ab"));
+    QWidget *start = from == QLatin1String("grid") ? static_cast<QWidget *>(form->grid)
+                                                   : static_cast<QWidget *>(form->foldered);
+    QTest::mouseClick(from == QLatin1String("grid") ? form->grid->viewport() : start, Qt::LeftButton, {},
+                      QPoint(5, 5));
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    QTest::keyClick(start, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), form->finded);
+    QCOMPARE(form->finded->selectedText(), QStringLiteral("ab"));
 }
 
 std::unique_ptr<TForm1> TestMainWindow::makeListedForm(TempTree &tree)
