@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileSystemName.h"
+#include "base/SpecialFolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -123,12 +124,7 @@ QString parse(const QByteArray &descriptor, const QByteArray &payload, UnsavedPi
 
 QString KeptWorkFolder()
 {
-    // GenericStateLocation came with Qt 6.7; the variable and its default as the base directory
-    // specification names them.
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || !QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/Nembrel/recovery");
+    return StateFolder() + QStringLiteral("/recovery");
 }
 
 bool KeepUnsavedWork(const QString &folder, const std::vector<UnsavedPiece> &pieces, QString *error)

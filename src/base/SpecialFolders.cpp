@@ -56,3 +56,12 @@ bool IsDeveloperMachine()
 {
     return QFileInfo::exists(JoinPath(SettingsFolder(), QStringLiteral("developer-mode")));
 }
+
+QString StateFolder()
+{
+    // Qt 6.4 has no standard location for state; the variable and its default are the desktop's rule.
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/Nembrel");
+}

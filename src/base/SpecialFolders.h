@@ -14,6 +14,9 @@ QString HelpFolder();
 // The same for a program in programFolder: beside it, else share/nembrel above
 // it (a program in bin/, or the window program in libexec/nembrel/).
 QString HelpFolderFor(const QString &programFolder);
+// The program's folder for state that outlives a run: $XDG_STATE_HOME/Nembrel, or
+// ~/.local/state/Nembrel when the variable is unset or not an absolute path.
+QString StateFolder();
 // The folder of the program's settings file (application data / Brackwin / Nembrel).
 QString SettingsFolder();
 // Developer mode: the file "developer-mode" exists in the settings folder.

@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/FileSystemName.h"
 #include "base/Prompter.h"
+#include "base/SpecialFolders.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -223,10 +224,7 @@ SaveRecovery Outcome(const QString &file, SaveRecovery::Outcome outcome, const Q
 
 QString UnfinishedSavesFolder()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!state.startsWith(QLatin1Char('/')))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/Nembrel/saves");
+    return StateFolder() + QStringLiteral("/saves");
 }
 
 QByteArray SaveJournalPath(const QByteArray &file)
