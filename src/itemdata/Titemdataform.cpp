@@ -332,7 +332,8 @@ void Titemdataform::FormActivate()
         abandon();
         return;
     }
-    setWindowTitle(QStringLiteral("Associated Data"));
+    // Named after the item, so that two such windows (or the task bar) tell which file is which.
+    setWindowTitle(QStringLiteral("Associated Data \u2014 ") + FsDisplay(QFileInfo(filename).fileName()));
     loadNote();
     locationmodified = false;
     memo->document()->setModified(false);
@@ -574,9 +575,8 @@ void Titemdataform::loadbtnClick()
     request.folder = QFileInfo(filename).absolutePath();
     // Patterns in both cases: file choosers on Linux compare names with case.
     request.filter =
-        QStringLiteral("All Supported Formats (*.JPG, *.JPEG, *.PNG) (*.JPG *.JPEG *.PNG *.jpg "
-                       "*.jpeg *.png);;JPEG files (*.JPG, *.JPEG) (*.JPG *.JPEG *.jpg *.jpeg);;PNG "
-                       "files (*.PNG) (*.PNG *.png)");
+        QStringLiteral("All Supported Formats (*.JPG *.JPEG *.PNG *.jpg *.jpeg *.png);;"
+                       "JPEG files (*.JPG *.JPEG *.jpg *.jpeg);;PNG files (*.PNG *.png)");
     request.overwritePrompt = false;
     const QString path = m_prompter.ChooseOpenFile(request);
     if (path.isEmpty())

@@ -227,7 +227,7 @@ void TestItemDataForm::layoutKeepsOrderAndAnchors()
 {
     const QString item = tree->write(QStringLiteral("a.txt"), "a");
     open(item);
-    QCOMPARE(form->windowTitle(), QStringLiteral("Associated Data"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Associated Data \u2014 a.txt"));
     QCOMPARE(form->minimumSize(), QSize(500, 600));
     QVERIFY(form->savebtn->isDefault());
     QCOMPARE(form->locationcb->maxVisibleItems(), 24);
@@ -560,11 +560,11 @@ void TestItemDataForm::loadChecksNameAndFile()
     QTest::mouseClick(form->loadbtn, Qt::LeftButton);
     QCOMPARE(prompter.calls.size(), 2);
     QCOMPARE(prompter.last().text, message);
+    // Each pattern once: the file chooser shows the filter as it is given.
     const QStringList filters = prompter.calls.first().extra.first().split(QStringLiteral(";;"));
-    QCOMPARE(filters.size(), 3);
-    QVERIFY(filters.at(0).startsWith(QLatin1String("All Supported Formats (*.JPG, *.JPEG, *.PNG) (")));
-    QVERIFY(filters.at(1).startsWith(QLatin1String("JPEG files (*.JPG, *.JPEG) (")));
-    QVERIFY(filters.at(2).startsWith(QLatin1String("PNG files (*.PNG) (")));
+    QCOMPARE(filters, (QStringList{QStringLiteral("All Supported Formats (*.JPG *.JPEG *.PNG *.jpg *.jpeg *.png)"),
+                                   QStringLiteral("JPEG files (*.JPG *.JPEG *.jpg *.jpeg)"),
+                                   QStringLiteral("PNG files (*.PNG *.png)")}));
     QVERIFY(form->image->Empty());
     QVERIFY(!form->Modified());
 }
