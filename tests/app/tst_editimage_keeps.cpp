@@ -194,10 +194,7 @@ void TestEditImageKeeps::strokeAndAccept(TEditImageForm &editor, bool turned)
     editor.image->DoPaint(nullptr);
     const QSize size = editor.Picture().size();
     const int y = size.height() / 2;
-    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(editor, QPoint(8, y)));
-    for (int i = 1; i <= 8; ++i)
-        QTest::mouseMove(surface, EditorPoint(editor, QPoint(8 + (size.width() - 16) * i / 8, y)));
-    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(editor, QPoint(size.width() - 8, y)));
+    DrawStroke(editor, QPoint(8, y), QPoint(size.width() - 8, y), 8);
     if (turned) {
         const QPoint inWindow = surface->mapTo(&editor, EditorPoint(editor, QPoint(10, 10)));
         QTest::mousePress(editor.windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);

@@ -119,12 +119,8 @@ void TestEditImageOpener::drawAcceptAndTheFileIsSaved()
             const int screenHeight = editor->screen()->availableGeometry().height();
             QCOMPARE(editor->height(), screenHeight - screenHeight / 10);
         }();
-        QWidget *surface = editor->image->image;
         editor->image->DoPaint(nullptr);
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(400, 600)));
-        for (int i = 1; i <= 10; ++i)
-            QTest::mouseMove(surface, EditorPoint(*editor, QPoint(400 + i * 80, 600)));
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(1200, 600)));
+        DrawStroke(*editor, QPoint(400, 600), QPoint(1200, 600), 10);
         editor->penwidthse->setValue(12);
         QTest::mouseClick(editor->okbtn, Qt::LeftButton);
         return editor->result();
@@ -153,10 +149,7 @@ void TestEditImageOpener::cancelLeavesTheFileAlone()
         if (!editor)
             return QDialog::Rejected;
         editor->show();
-        QWidget *surface = editor->image->image;
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(400, 600)));
-        QTest::mouseMove(surface, EditorPoint(*editor, QPoint(800, 600)));
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(800, 600)));
+        DrawStroke(*editor, QPoint(400, 600), QPoint(800, 600), 1);
         editor->penwidthse->setValue(width + 5);
         prompter.answer(DialogResult::Yes); // "Close dialog"
         QTest::mouseClick(editor->cancelbtn, Qt::LeftButton);
@@ -190,11 +183,8 @@ void TestEditImageOpener::failedSaveShowsTheEditorAgain()
                 return -1;
             };
             editor->image->SetRewriteSystemCalls(full);
-            QWidget *surface = editor->image->image;
             editor->image->DoPaint(nullptr);
-            QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(400, 600)));
-            QTest::mouseMove(surface, EditorPoint(*editor, QPoint(800, 600)));
-            QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(800, 600)));
+            DrawStroke(*editor, QPoint(400, 600), QPoint(800, 600), 1);
             drawn = editor->Picture();
         } else {
             // Shown again with the drawing in it; the disk has room now.
@@ -258,12 +248,8 @@ void TestEditImageOpener::itemDataEditTakesThePictureBack()
             QCOMPARE(editor->penwidth(), 20);
             QCOMPARE(editor->pencolor(), QColor(255, 0, 0));
         }();
-        QWidget *surface = editor->image->image;
         editor->image->DoPaint(nullptr);
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(100, 150)));
-        for (int i = 1; i <= 10; ++i)
-            QTest::mouseMove(surface, EditorPoint(*editor, QPoint(100 + i * 20, 150)));
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(300, 150)));
+        DrawStroke(*editor, QPoint(100, 150), QPoint(300, 150), 10);
         editor->penwidthse->setValue(9);
         QTest::mouseClick(editor->okbtn, Qt::LeftButton);
         return editor->result();

@@ -186,12 +186,8 @@ void TestUnsavedWork::signalKeepsTheEditorsPicture()
             auto *editor = qobject_cast<TEditImageForm *>(modal);
             if (stage == 0 && editor && editor->isVisible() && editor->image->image->width() > 0) {
                 stage = 1;
-                QWidget *surface = editor->image->image;
                 editor->image->DoPaint(nullptr);
-                QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(100, 150)));
-                for (int i = 1; i <= 10; ++i)
-                    QTest::mouseMove(surface, EditorPoint(*editor, QPoint(100 + i * 20, 150)));
-                QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(300, 150)));
+                DrawStroke(*editor, QPoint(100, 150), QPoint(300, 150), 10);
                 drawn = editor->Picture();
                 if (during == "drawing") {
                     stage = 3;
@@ -291,12 +287,8 @@ void TestUnsavedWork::signalKeepsTheItemsWork()
                     QTimer::singleShot(0, data, [data] { QTest::mouseClick(data->editbtn, Qt::LeftButton); });
                 }
             } else if (stage == 1 && editor && editor->isVisible() && editor->image->image->width() > 0) {
-                QWidget *surface = editor->image->image;
                 editor->image->DoPaint(nullptr);
-                QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(20, 75)));
-                for (int i = 1; i <= 8; ++i)
-                    QTest::mouseMove(surface, EditorPoint(*editor, QPoint(20 + i * 20, 75)));
-                QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(*editor, QPoint(180, 75)));
+                DrawStroke(*editor, QPoint(20, 75), QPoint(180, 75), 8);
                 drawn = editor->Picture();
                 stage = 3;
                 ::raise(SIGTERM);

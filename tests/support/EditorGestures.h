@@ -31,3 +31,15 @@ inline TEditImageForm *ShownEditor(QDialog &dialog)
     editor->show();
     return QTest::qWaitForWindowExposed(editor) ? editor : nullptr;
 }
+
+// One pen stroke by mouse events on the editor's surface: pressed at one picture point, moved
+// in steps along the line and released at the other.
+inline void DrawStroke(TEditImageForm &editor, QPoint from, QPoint to, int steps)
+{
+    QWidget *surface = editor.image->image;
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(editor, from));
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(surface, EditorPoint(editor, QPoint(from.x() + (to.x() - from.x()) * i / steps,
+                                                             from.y() + (to.y() - from.y()) * i / steps)));
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, EditorPoint(editor, to));
+}
